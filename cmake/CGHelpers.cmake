@@ -1,0 +1,39 @@
+# Helpers shared by every folder of the build.
+
+# cg_add_gtest(<name> SOURCES <files...> [LIBS <targets...>])
+# One GoogleTest executable, discovered by CTest before each run.
+function(cg_add_gtest name)
+  if(NOT CG_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} cg_testing GTest::gtest GTest::gtest_main Threads::Threads)
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+    PROPERTIES ENVIRONMENT "CG_LIB_DIR=${CG_LIB_DIR};CG_TESTDATA_DIR=${CMAKE_SOURCE_DIR}/testdata")
+endfunction()
+
+# cg_add_bundle(<name> <sources...>): a plug-in bundle of the graphics
+# interface family, an ELF loadable module named <name>.bundle.
+function(cg_add_bundle name)
+  add_library(${name} MODULE ${ARGN})
+  set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ".bundle")
+endfunction()
+
+# cg_add_plugin(<name> <sources...>): a plug-in library of the graphics
+# system, a loadable module named <name>.so.
+function(cg_add_plugin name)
+  add_library(${name} MODULE ${ARGN})
+  set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ".so")
+endfunction()
+
+# cg_shared_library(<name> <sources...>): a deliverable shared library whose
+# file is lib<name>.so, or <name>.so when the name already starts with "lib".
+function(cg_shared_library name)
+  add_library(${name} SHARED ${ARGN})
+  if(name MATCHES "^lib")
+    set_target_properties(${name} PROPERTIES PREFIX "")
+  endif()
+endfunction()
