@@ -161,7 +161,8 @@ std::string nameOf(std::string const& path) {
 
 __CFBundle* makeMainBundle() {
     Dl_info info{};
-    if (dladdr(reinterpret_cast<void*>(&CF::BundleGetMainBundle), &info) == 0 || !info.dli_fname) return nullptr;
+    if (dladdr(reinterpret_cast<void*>(&CF::BundleGetMainBundle), &info) == 0 || !info.dli_fname)
+        return nullptr;
     std::string library;
     struct stat st {};
     if (!canonical(info.dli_fname, library, st)) return nullptr;
@@ -182,8 +183,12 @@ __CFBundle* makeMainBundle() {
 
 namespace CF {
 
-void Release(__CFString const* object) { release(object); }
-void Release(__CFURL const* object) { release(object); }
+void Release(__CFString const* object) {
+    release(object);
+}
+void Release(__CFURL const* object) {
+    release(object);
+}
 
 void Release(__CFBundle const* object) {
     if (!object || object->main) return;  // the main bundle lives as long as the process
@@ -218,9 +223,13 @@ __CFString const* StringCreateWithFileSystemRepresentation(char const* path) {
     return s;
 }
 
-long StringGetLength(__CFString const* string) { return string ? static_cast<long>(string->text.size()) : 0; }
+long StringGetLength(__CFString const* string) {
+    return string ? static_cast<long>(string->text.size()) : 0;
+}
 
-wchar_t const* StringGetCharacters(__CFString const* string) { return string ? string->text.c_str() : nullptr; }
+wchar_t const* StringGetCharacters(__CFString const* string) {
+    return string ? string->text.c_str() : nullptr;
+}
 
 bool StringGetFileSystemRepresentation(__CFString const* string, char* buffer, long size) {
     if (!string || !buffer || size <= 0) return false;
@@ -248,7 +257,9 @@ __CFString const* URLCopyFileSystemPath(__CFURL const* url) {
     return url ? StringCreateWithFileSystemRepresentation(url->path.c_str()) : nullptr;
 }
 
-bool URLHasDirectoryPath(__CFURL const* url) { return url && url->directory; }
+bool URLHasDirectoryPath(__CFURL const* url) {
+    return url && url->directory;
+}
 
 // ---- File references
 
@@ -351,7 +362,9 @@ bool BundleLoadExecutable(__CFBundle* bundle) {
     return true;
 }
 
-bool BundleIsExecutableLoaded(__CFBundle const* bundle) { return bundle && (bundle->main || bundle->handle); }
+bool BundleIsExecutableLoaded(__CFBundle const* bundle) {
+    return bundle && (bundle->main || bundle->handle);
+}
 
 void* BundleGetFunctionPointerForName(__CFBundle* bundle, __CFString const* name) {
     if (!bundle || !name) return nullptr;

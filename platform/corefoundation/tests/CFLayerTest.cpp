@@ -1,5 +1,3 @@
-#include "corefoundation/CFLayer.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -7,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "corefoundation/CFLayer.h"
 #include "testing/Paths.h"
 #include "testing/TempDir.h"
 

@@ -1,0 +1,100 @@
+// Placeholder standard 2D routines: each routine accepts its arguments and draws
+// nothing, so that every action slot holding one is safe to call. The
+// routines that transform, clip, break down and rasterise the primitives
+// replace these definitions one by one.
+
+#include "pexal/PV_Standard_2D.h"
+
+void PV_Standard_Draw_2D_Polytriangle(PX_Renderer_Data const*, PX_Rendition const*, int, PX_Point const*) {}
+void PV_Standard_Draw_2DI_Polytriangle(PX_Renderer_Data const*, PX_Rendition const*, int,
+                                       PX_DCI_Point const*) {}
+void PV_Standard_Draw_2DD_Polytriangle(PX_Renderer_Data const*, PX_Rendition const*, int, PX_Point_D const*) {
+}
+void PV_Standard_Draw_2D_Colorized_Polytriangle(PX_Renderer_Data const*, PX_Rendition const*, int,
+                                                PX_Point const*, PX_RGB32 const*, bool) {}
+void PV_Standard_Draw_2DI_Colorized_Polytriangle(PX_Renderer_Data const*, PX_Rendition const*, int,
+                                                 PX_DCI_Point const*, PX_RGB32 const*, bool) {}
+void PV_Standard_Draw_2DD_Colorized_Polytriangle(PX_Renderer_Data const*, PX_Rendition const*, int,
+                                                 PX_Point_D const*, PX_RGB32 const*, bool) {}
+void PV_Standard_Draw_2D_Gouraud_Polytriangle(PX_Renderer_Data const*, PX_Rendition const*, int,
+                                              PX_Point const*, PX_RGB32 const*) {}
+void PV_Standard_Draw_2DI_Gouraud_Polytriangle(PX_Renderer_Data const*, PX_Rendition const*, int,
+                                               PX_DCI_Point const*, PX_RGB32 const*) {}
+void PV_Standard_Draw_2DD_Gouraud_Polytriangle(PX_Renderer_Data const*, PX_Rendition const*, int,
+                                               PX_Point_D const*, PX_RGB32 const*) {}
+void PV_Standard_Draw_2D_Phong_Polytriangle(PX_Renderer_Data const*, PX_Rendition const*, int,
+                                            PX_Point const*, PX_Vector const*, PX_RGB32 const*,
+                                            PX_Point const*, float const*) {}
+void PV_Standard_Draw_2DI_Phong_Polytriangle(PX_Renderer_Data const*, PX_Rendition const*, int,
+                                             PX_DCI_Point const*, PX_Vector const*, PX_RGB32 const*,
+                                             PX_Point const*, float const*) {}
+void PV_Standard_Draw_2DD_Phong_Polytriangle(PX_Renderer_Data const*, PX_Rendition const*, int,
+                                             PX_Point_D const*, PX_Vector const*, PX_RGB32 const*,
+                                             PX_Point_D const*, float const*) {}
+void PV_Standard_Draw_2D_Textured_Polytriangle(PX_Renderer_Data const*, PX_Rendition const*, int,
+                                               PX_Point const*, PX_RGB32 const*, PX_Parameter const*, int,
+                                               float const*, PX_Vector const*) {}
+void PV_Standard_Draw_2DI_Textured_Polytriangle(PX_Renderer_Data const*, PX_Rendition const*, int,
+                                                PX_DCI_Point const*, PX_RGB32 const*, PX_Parameter const*,
+                                                int, float const*, PX_Vector const*) {}
+void PV_Standard_Draw_2DD_Textured_Polytriangle(PX_Renderer_Data const*, PX_Rendition const*, int,
+                                                PX_Point_D const*, PX_RGB32 const*, PX_Parameter const*, int,
+                                                float const*, PX_Vector const*) {}
+void PV_Standard_Draw_2D_Polyline(PX_Renderer_Data const*, PX_Rendition const*, int, PX_Point const*) {}
+void PV_Standard_Draw_2DI_Polyline(PX_Renderer_Data const*, PX_Rendition const*, int, PX_DCI_Point const*) {}
+void PV_Standard_Draw_2DD_Polyline(PX_Renderer_Data const*, PX_Rendition const*, int, PX_Point_D const*) {}
+void PV_Standard_Draw_2D_Colorized_Polyline(PX_Renderer_Data const*, PX_Rendition const*, int,
+                                            PX_Point const*, PX_RGB32 const*, bool) {}
+void PV_Standard_Draw_2DI_Colorized_Polyline(PX_Renderer_Data const*, PX_Rendition const*, int,
+                                             PX_DCI_Point const*, PX_RGB32 const*, bool) {}
+void PV_Standard_Draw_2DD_Colorized_Polyline(PX_Renderer_Data const*, PX_Rendition const*, int,
+                                             PX_Point_D const*, PX_RGB32 const*, bool) {}
+void PV_Standard_Draw_2D_Gouraud_Polyline(PX_Renderer_Data const*, PX_Rendition const*, int, PX_Point const*,
+                                          PX_RGB32 const*) {}
+void PV_Standard_Draw_2DI_Gouraud_Polyline(PX_Renderer_Data const*, PX_Rendition const*, int,
+                                           PX_DCI_Point const*, PX_RGB32 const*) {}
+void PV_Standard_Draw_2DD_Gouraud_Polyline(PX_Renderer_Data const*, PX_Rendition const*, int,
+                                           PX_Point_D const*, PX_RGB32 const*) {}
+void PV_Standard_Draw_2D_Phong_Polyline(PX_Renderer_Data const*, PX_Rendition const*, int, PX_Point const*,
+                                        PX_Vector const*, PX_RGB32 const*, PX_Point const*, float const*) {}
+void PV_Standard_Draw_2DI_Phong_Polyline(PX_Renderer_Data const*, PX_Rendition const*, int,
+                                         PX_DCI_Point const*, PX_Vector const*, PX_RGB32 const*,
+                                         PX_Point const*, float const*) {}
+void PV_Standard_Draw_2DD_Phong_Polyline(PX_Renderer_Data const*, PX_Rendition const*, int, PX_Point_D const*,
+                                         PX_Vector const*, PX_RGB32 const*, PX_Point_D const*, float const*) {
+}
+void PV_Standard_Draw_2D_Polymarker(PX_Renderer_Data const*, PX_Rendition const*, int, PX_Point const*) {}
+void PV_Standard_Draw_2DI_Polymarker(PX_Renderer_Data const*, PX_Rendition const*, int, PX_DCI_Point const*) {
+}
+void PV_Standard_Draw_2D_Colorized_Polymarker(PX_Renderer_Data const*, PX_Rendition const*, int,
+                                              PX_Point const*, PX_RGB32 const*, bool) {}
+void PV_Standard_Draw_2DI_Colorized_Polymarker(PX_Renderer_Data const*, PX_Rendition const*, int,
+                                               PX_DCI_Point const*, PX_RGB32 const*, bool) {}
+void PV_Standard_Draw_2D_Polygon(PX_Renderer_Data const*, PX_Rendition const*, int, PX_Point const*,
+                                 PX_RGB32 const*) {}
+void PV_Standard_Draw_2DI_Polygon(PX_Renderer_Data const*, PX_Rendition const*, int, PX_DCI_Point const*,
+                                  PX_RGB32 const*) {}
+void PV_Standard_Draw_2D_Ellipse(PX_Renderer_Data const*, PX_Rendition const*, PX_Point const*,
+                                 PX_Point const*, double, double, double, PX_RGB32 const*) {}
+void PV_Standard_Draw_2DI_Ellipse(PX_Renderer_Data const*, PX_Rendition const*, PX_DCI_Point const*,
+                                  PX_DCI_Point const*, double, double, double, PX_RGB32 const*) {}
+void PV_Standard_Draw_2D_Elliptical_Arc(PX_Renderer_Data const*, PX_Rendition const*, PX_Point const*,
+                                        PX_Point const*, double, double, double, PX_RGB32 const*) {}
+void PV_Standard_Draw_2DI_Elliptical_Arc(PX_Renderer_Data const*, PX_Rendition const*, PX_DCI_Point const*,
+                                         PX_DCI_Point const*, double, double, double, PX_RGB32 const*) {}
+void PV_Standard_Draw_2D_Dot(PX_Renderer_Data const*, PX_Rendition const*, PX_Point const*, PX_RGB32 const*) {
+}
+void PV_Standard_Draw_2DI_Dot(PX_Renderer_Data const*, PX_Rendition const*, PX_DCI_Point const*,
+                              PX_RGB32 const*) {}
+void PV_Standard_Draw_2D_Image(PX_Renderer_Data const*, PX_Rendition const*, PX_Point const*,
+                               PX_Shared_Image const*) {}
+void PV_Standard_Draw_2DI_Image(PX_Renderer_Data const*, PX_Rendition const*, PX_DCI_Point const*,
+                                PX_Shared_Image const*) {}
+void PV_Standard_Draw_2D_Text(PX_Renderer_Data const*, PX_Rendition const*, PX_Point const*, char const*,
+                              int) {}
+void PV_Standard_Draw_2D_Text_Wide(PX_Renderer_Data const*, PX_Rendition const*, PX_Point const*,
+                                   wchar_t const*, int) {}
+void PV_Standard_Draw_2DI_Text(PX_Renderer_Data const*, PX_Rendition const*, PX_DCI_Point const*, char const*,
+                               int) {}
+void PV_Standard_Draw_2DI_Text_Wide(PX_Renderer_Data const*, PX_Rendition const*, PX_DCI_Point const*,
+                                    wchar_t const*, int) {}

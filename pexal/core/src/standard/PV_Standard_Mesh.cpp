@@ -1,0 +1,10 @@
+// Placeholder standard 3D mesh routines: each routine accepts its arguments and draws
+// nothing, so that every action slot holding one is safe to call. The
+// routines that transform, clip, break down and rasterise the primitives
+// replace these definitions one by one.
+
+#include "pexal/PV_Standard_Mesh.h"
+
+void PV_Standard_Draw_3D_Shell(PX_Renderer_Data const*, PX_Rendition const*, PX_Shell const*) {}
+void PV_Standard_Draw_3D_Lattice(PX_Renderer_Data const*, PX_Rendition const*, PX_Lattice const*) {}
+void PV_Standard_Draw_3D_Tristrip(PX_Renderer_Data const*, PX_Rendition const*, PX_Tristrip const*) {}
