@@ -270,15 +270,26 @@ TEST_F(BundleLoader, BadInputGivesTheDocumentedStatus) {
 }
 
 TEST_F(BundleLoader, RelativeSearchPathPiecesAreNeverUsed) {
+    // A relative piece would name a folder of whatever the working folder is;
+    // it is skipped, and the next absolute piece still counts.
     copy_bundle("test_beta.bundle", tmp.path() / "rel", "found.bundle");
     fs::path const saved = fs::current_path();
     fs::current_path(tmp.path());
     PX_Dynamic_Load_Status status = PX_Dynamic_Load_OK;
     void* routine = PV_Load_Dynamic_Routine(L"found.bundle", L"PV_Test_Beta", L"rel;./rel", &status);
-    fs::current_path(saved);
     EXPECT_EQ(routine, nullptr);
     EXPECT_EQ(status, PX_Dynamic_Load_Not_Found);
     EXPECT_EQ(entry_count(), 0);
+
+    fs::path const absolute = tmp.path() / "abs";
+    copy_bundle("test_beta.bundle", absolute, "found.bundle");
+    std::wstring const search = L"rel;" + wide(absolute);
+    routine = PV_Load_Dynamic_Routine(L"found.bundle", L"PV_Test_Beta", search.c_str(), &status);
+    fs::current_path(saved);
+    EXPECT_NE(routine, nullptr);
+    EXPECT_EQ(status, PX_Dynamic_Load_OK);
+    EXPECT_TRUE(PX_Dynamic_Routine_Loaded(L"found.bundle", wide(absolute).c_str()));
+    EXPECT_FALSE(PX_Dynamic_Routine_Loaded(L"found.bundle", wide(tmp.path() / "rel").c_str()));
 }
 
 TEST_F(BundleLoader, UnloadOfAnUnknownFileKeepsTheRegistry) {
