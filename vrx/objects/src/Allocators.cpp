@@ -4,6 +4,7 @@
 #include "vrx/objects/Allocators.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include <oneapi/tbb/scalable_allocator.h>
@@ -40,6 +41,15 @@ HeapAllocCallback AllocCB() { return HeapManager::mHeapAllocCB ? HeapManager::mH
 HeapDeallocCallback DeallocCB() {
     return HeapManager::mHeapDeallocCB ? HeapManager::mHeapDeallocCB : &OsHeapDealloc;
 }
+
+// Free-list links live in the first 8 bytes of a block, which may be only
+// 4-aligned: they are read and written bytewise.
+void* LoadLink(const void* block) {
+    void* next;
+    std::memcpy(&next, block, sizeof next);
+    return next;
+}
+void StoreLink(void* block, void* next) { std::memcpy(block, &next, sizeof next); }
 
 }  // namespace
 
@@ -90,6 +100,8 @@ void HeapManager::Initialize() {
     }
     mIsInitialized = true;
 }
+
+bool HeapManager::UsesScalableAllocator() { return !mHeapAllocCB || mHeapAllocCB == &OsHeapAlloc; }
 
 void HeapManager::Release() {
     delete mOOMSyncRoot;
@@ -183,7 +195,7 @@ void* DefaultFixedBlockedAllocator::Allocate() {
     Threads::SpinLock lock(mLock);
     if (mFreeList) {
         void* p = mFreeList;
-        mFreeList = *static_cast<void**>(p);
+        mFreeList = LoadLink(p);
         --mFreeCount;
         return p;
     }
@@ -213,7 +225,7 @@ void* DefaultFixedBlockedAllocator::Allocate() {
 void DefaultFixedBlockedAllocator::Deallocate(void* p) {
     if (!p) return;
     Threads::SpinLock lock(mLock);
-    *static_cast<void**>(p) = mFreeList;
+    StoreLink(p, mFreeList);
     mFreeList = p;
     ++mFreeCount;
 }
@@ -337,7 +349,7 @@ void* MemoryPool::Alloc() {
     Threads::SpinLock lock(mLock);
     if (mFreeList) {
         void* p = mFreeList;
-        mFreeList = *static_cast<void**>(p);
+        mFreeList = LoadLink(p);
         return p;
     }
     if (mRemaining) {
@@ -366,7 +378,7 @@ void* MemoryPool::Alloc() {
 void MemoryPool::Free(void* p) {
     if (!p) return;
     Threads::SpinLock lock(mLock);
-    *static_cast<void**>(p) = mFreeList;
+    StoreLink(p, mFreeList);
     mFreeList = p;
 }
 

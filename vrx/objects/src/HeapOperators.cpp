@@ -52,6 +52,15 @@ void* HeapOperators::operator new[](std::size_t size, const char* file, int line
     return AllocateWithHeader(ObjModel::mDefaultAllocator, size, file ? file : "", line);
 }
 
+void* HeapOperators::operator new(std::size_t size, IMemoryAllocator* allocator) {
+    return AllocateWithHeader(allocator, size, nullptr, 0);
+}
+void* HeapOperators::operator new(std::size_t size, IMemoryAllocator* allocator, const char* file, int line) {
+    return AllocateWithHeader(allocator, size, file ? file : "", line);
+}
+void HeapOperators::operator delete(void* p, IMemoryAllocator*) noexcept { FreeWithHeader(p); }
+void HeapOperators::operator delete(void* p, IMemoryAllocator*, const char*, int) noexcept { FreeWithHeader(p); }
+
 void HeapOperators::operator delete(void* p) noexcept { FreeWithHeader(p); }
 void HeapOperators::operator delete[](void* p) noexcept { FreeWithHeader(p); }
 void HeapOperators::operator delete(void* p, IMemoryAllocator&) noexcept { FreeWithHeader(p); }

@@ -179,7 +179,8 @@ bool ObjModel::RetryOutOfMemory(EOutOfMemoryIn kind, int attempt) {
         mMemoryMonitor.SystemMemoryLimit(limit);
         mMemoryMonitor.UpdateSystemMemoryPressure();
         if (mFixedBlockAllocatorCreator) mFixedBlockAllocatorCreator->FreeCrawl();
-        if (!HeapManager::mUseCRTAllocation) scalable_allocation_command(TBBMALLOC_CLEAN_ALL_BUFFERS, nullptr);
+        if (!HeapManager::mUseCRTAllocation && HeapManager::UsesScalableAllocator())
+            scalable_allocation_command(TBBMALLOC_CLEAN_ALL_BUFFERS, nullptr);
     } else if (kind == eDeviceMemory) {
         unsigned long limit =
             static_cast<unsigned long>(mMemoryMonitor.DeviceMemoryInUse()) + remaining * mReservedDeviceMemorySize;

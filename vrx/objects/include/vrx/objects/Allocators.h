@@ -64,6 +64,8 @@ public:
     // Allocates from the heap, retrying under the out-of-memory policy; raises
     // std::bad_alloc when the policy gives up.
     static void* SafeAllocate(void* heap, unsigned long size);
+    // True while the built-in set over the scalable allocator is installed.
+    static bool UsesScalableAllocator();
 
     static CreateHeapCallback mCreateHeapCB;
     static DestroyHeapCallback mDestroyHeapCB;

@@ -18,15 +18,17 @@ public:
     static void* operator new[](std::size_t size);
     static void* operator new(std::size_t size, const char* file, int line);
     static void* operator new[](std::size_t size, const char* file, int line);
-    // Placement onto existing storage (used by containers and pools).
-    static void* operator new(std::size_t, void* where) noexcept { return where; }
+    // Explicit allocator (null: the C heap), as the global forms below.
+    static void* operator new(std::size_t size, IMemoryAllocator* allocator);
+    static void* operator new(std::size_t size, IMemoryAllocator* allocator, const char* file, int line);
 
     static void operator delete(void* p) noexcept;
     static void operator delete[](void* p) noexcept;
     static void operator delete(void* p, IMemoryAllocator& allocator) noexcept;
     static void operator delete(void* p, const char* file, int line) noexcept;
     static void operator delete[](void* p, const char* file, int line) noexcept;
-    static void operator delete(void*, void*) noexcept {}
+    static void operator delete(void* p, IMemoryAllocator* allocator) noexcept;
+    static void operator delete(void* p, IMemoryAllocator* allocator, const char* file, int line) noexcept;
 
     // Shared implementation of every new form: allocator null means the C heap.
     static void* AllocateWithHeader(IMemoryAllocator* allocator, std::size_t size,
