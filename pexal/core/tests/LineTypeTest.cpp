@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <thread>
 #include <vector>
 
@@ -74,6 +75,44 @@ TEST(LineTypePattern, CreateInternsWithinTheTolerance) {
     PX_Line_Type_Pattern loose(a, 2, 11);
     EXPECT_NE(loose.data(), p1.data());
     EXPECT_TRUE(PX_Line_Type_Pattern::None.empty());
+}
+
+// The registry must answer like an in-order search for the first equal
+// pattern, also for values crowded around its internal bucket edges.
+TEST(LineTypePattern, CreateMatchesAnInOrderSearch) {
+    int const kind = 777001;
+    double const edge = 3.0 / 524288.0 * 1000.0;  // a multiple of 2^-19
+    std::vector<std::vector<double>> requests;
+    unsigned seed = 12345;
+    for (int i = 0; i < 400; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        double const jitter = (static_cast<int>((seed >> 8) % 10001) - 5000) * 1e-9;  // +-5e-6
+        requests.push_back({edge + jitter, -1.0 - ((seed >> 4) % 3) * 0.5});
+    }
+    std::vector<PX_Line_Type_Pattern> registered;  // reference registry, in order
+    for (auto const& v : requests) {
+        PX_Line_Type_Pattern const* expected = nullptr;
+        for (auto const& p : registered)
+            if (p.data()->is_equal_to(v.data(), 2, kind)) {
+                expected = &p;
+                break;
+            }
+        PX_Line_Type_Pattern got = PX_Line_Type_Pattern::create(v.data(), 2, kind);
+        if (expected != nullptr) {
+            EXPECT_EQ(got.data(), expected->data());
+        } else {
+            for (auto const& p : registered) EXPECT_NE(got.data(), p.data());
+            registered.push_back(got);
+        }
+    }
+    EXPECT_GT(registered.size(), 10u);
+
+    // Non-finite values never equal anything, so each request is a new body.
+    double const nan_pattern[] = {std::nan(""), -1.0};
+    EXPECT_NE(PX_Line_Type_Pattern::create(nan_pattern, 2, kind).data(),
+              PX_Line_Type_Pattern::create(nan_pattern, 2, kind).data());
+    EXPECT_EQ(PX_Line_Type_Pattern::create(nullptr, 0, kind).data(),
+              PX_Line_Type_Pattern::create(nullptr, -3, kind).data());
 }
 
 TEST(LineTypePattern, ConcurrentCreatorsShareOneBody) {

@@ -2,7 +2,10 @@
 
 #include <cmath>
 #include <cstring>
+#include <climits>
+#include <cstdint>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
 // ---------------------------------------------------------------------------
@@ -137,14 +140,50 @@ PX_Line_Type_Pattern::PX_Line_Type_Pattern(double const* values, int n, int kind
 namespace {
 
 // The registry of interned patterns, in insertion order; never shrinks.
+//
+// Searching it in order for the first equal pattern is indexed: a pattern can
+// only equal one of the same kind and length whose first value lies within the
+// tolerance, so the bodies are bucketed by kind, length and the first value
+// quantised to a step wider than the tolerance. A request looks at its own
+// bucket and the two beside it and takes the earliest registered match, which
+// is the body an in-order search would find.
+struct Pattern_Key {
+    int32_t kind;
+    int32_t length;
+    double step;  // floor(first value / 2^-19); 0 without values
+
+    bool operator==(Pattern_Key const&) const = default;
+};
+
+struct Pattern_Key_Hash {
+    std::size_t operator()(Pattern_Key const& k) const {
+        return std::hash<double>()(k.step) ^ (static_cast<std::size_t>(hash_code(k.kind)) * 31u) ^
+               (static_cast<std::size_t>(hash_code(k.length)) << 20);
+    }
+};
+
 struct Pattern_Registry {
     std::mutex pattern_set_mutex;
     std::vector<PX_Pointer<PX_Line_Type_Pattern_Data>> s_pattern_set;
+    std::unordered_map<Pattern_Key, std::vector<uint32_t>, Pattern_Key_Hash> index;
 };
 
 Pattern_Registry& registry() {
     static Pattern_Registry instance;
     return instance;
+}
+
+// The bucket step of a request; false when its first value is not finite (such
+// a pattern equals no other, as no difference with it is within the tolerance).
+bool pattern_step(double const* values, int n, double& step) {
+    if (n <= 0) {
+        step = 0.0;
+        return true;
+    }
+    double const first = values != nullptr ? values[0] : 0.0;
+    if (!std::isfinite(first)) return false;
+    step = std::floor(std::ldexp(first, 19));
+    return true;
 }
 
 }  // namespace
@@ -154,14 +193,30 @@ PX_Line_Type_Pattern PX_Line_Type_Pattern::create(double const* values, int n, i
     Pattern_Registry& r = registry();
     std::lock_guard<std::mutex> lock(r.pattern_set_mutex);
     PX_Line_Type_Pattern result;
-    for (auto const& body : r.s_pattern_set) {
-        if (body->is_equal_to(values, n, kind)) {
-            result.m_body = body;
+    double step = 0.0;
+    bool const indexable = pattern_step(values, n, step);
+    if (indexable) {
+        uint32_t best = UINT32_MAX;
+        for (double d : {-1.0, 0.0, 1.0}) {
+            auto const it = r.index.find(Pattern_Key{kind, n, step + d});
+            if (it == r.index.end()) continue;
+            for (uint32_t i : it->second) {
+                if (i >= best) break;
+                if (r.s_pattern_set[i]->is_equal_to(values, n, kind)) {
+                    best = i;
+                    break;
+                }
+            }
+        }
+        if (best != UINT32_MAX) {
+            result.m_body = r.s_pattern_set[best];
             return result;
         }
     }
     PX_Pointer<PX_Line_Type_Pattern_Data> fresh(new PX_Line_Type_Pattern_Data(values, n, kind));
+    auto const position = static_cast<uint32_t>(r.s_pattern_set.size());
     r.s_pattern_set.push_back(fresh);
+    if (indexable) r.index[Pattern_Key{kind, n, step}].push_back(position);
     result.m_body = fresh;
     return result;
 }
