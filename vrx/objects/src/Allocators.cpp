@@ -77,9 +77,9 @@ void HeapManager::InitializeHeapCallbacks(CreateHeapCallback create, DestroyHeap
 void HeapManager::Initialize() {
     if (mIsInitialized) return;
     mOOMSyncRoot = new Threads::Mutex;
-    // The built-in sets installed by an earlier start are chosen afresh, so
-    // that a new system-memory limit reaches the scalable allocator.
-    const bool builtIn = !mCreateHeapCB || mCreateHeapCB == &OsCreateHeap || mCreateHeapCB == &CreateHeapCRT;
+    // The scalable-allocator set installed by an earlier start is chosen
+    // afresh, so that a new system-memory limit reaches the allocator.
+    const bool builtIn = !mCreateHeapCB || mCreateHeapCB == &OsCreateHeap;
     if (!builtIn) {
         mDefaultHeapHandle = mCreateHeapCB(eHeapDefault, 0x100000, 0);
     } else if (mUseCRTAllocation) {
