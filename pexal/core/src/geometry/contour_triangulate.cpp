@@ -1,0 +1,829 @@
+// Triangulation of contour sets by a plateau sweep with chains of pending vertices.
+#include <cmath>
+
+#include "contour_internal.h"
+#include "pexal/PV_Geometry.h"
+
+namespace {
+
+template <class P>
+class Triangulation_Sweep {
+public:
+    typedef Processing_Info_T<P> Info;
+    typedef typename Info::T T;
+    typedef typename Info::Vertex Vertex;
+    typedef typename Info::Plateau Plateau;
+    typedef typename Info::Plateau_Side Side;
+    typedef typename Info::Edge Edge;
+    typedef typename Info::Node Node;
+
+    explicit Triangulation_Sweep(Info* info) : m(info), eps(Contour_Traits<P>::eps) {}
+
+    void run() {
+        while (m->plateaus) {
+            Plateau* pl = m->plateaus;
+            m->plateaus = pl->next;
+            pl->next = nullptr;
+            bool ok;
+            if (pl->type == 5) {
+                pl->next = m->created_blocks;
+                m->created_blocks = pl;
+                ok = crossing(pl);
+            } else {
+                switch (pl->type) {
+                    case 0: ok = peak(pl); break;
+                    case 1: ok = walk_left(pl); break;
+                    case 2: ok = walk_right(pl); break;
+                    case 3: ok = valley(pl); break;
+                    default: ok = pass_through(pl); break;
+                }
+                delete pl;
+            }
+            if (!ok) break;
+        }
+        m->end_run();
+    }
+
+private:
+    Info* m;
+    T const eps;
+
+    T u(Vertex const& x) const { return m->u(x.point); }
+    T v(Vertex const& x) const { return m->v(x.point); }
+
+    void emit(Vertex const& a, Vertex const& b, Vertex const& c) {
+        PX_Contour_Point_Source sa{a.source}, sb{b.source}, sc{c.source};
+        m->triangle_callback(a.point, b.point, c.point, &sa, &sb, &sc, m->user_data);
+    }
+
+    static void push(Edge* e, Vertex const& x) {
+        if (e->chain && e->chain->vertex.point == x.point) return;
+        Node* n = new Node();
+        n->vertex = x;
+        n->next = e->chain;
+        e->chain = n;
+    }
+    static void pop(Edge* e) {
+        Node* n = e->chain;
+        e->chain = n->next;
+        delete n;
+    }
+    static Vertex head(Edge const* e) { return e->chain ? e->chain->vertex : e->bottom; }
+    static void set_head(Edge* e, Vertex const& x) {
+        if (e->chain)
+            e->chain->vertex = x;
+        else
+            push(e, x);
+    }
+
+    void unlink(Edge* e) {
+        if (e->prev)
+            e->prev->next = e->next;
+        else
+            m->edges = e->next;
+        if (e->next) e->next->prev = e->prev;
+        e->next = e->prev = nullptr;
+    }
+    void insert_before(Edge* at, Edge* e) {  // at null: append
+        if (!at) {
+            Edge* last = m->edges;
+            while (last && last->next) last = last->next;
+            e->prev = last;
+            e->next = nullptr;
+            if (last)
+                last->next = e;
+            else
+                m->edges = e;
+            return;
+        }
+        e->next = at;
+        e->prev = at->prev;
+        if (at->prev)
+            at->prev->next = e;
+        else
+            m->edges = e;
+        at->prev = e;
+    }
+
+    Edge* edge_with_top(P const* p) const {
+        for (Edge* e = m->edges; e; e = e->next)
+            if (e->top.point == p) return e;
+        return nullptr;
+    }
+    static Edge* first_live_right(Edge* e) {
+        Edge* g = e->next;
+        while (g && g->dead()) g = g->next;
+        return g;
+    }
+
+    void check(Edge* l, Edge* r, T ml, T mr) {
+        if (l && r) m->check_crossings(l, r, ml, mr);
+    }
+    void check(Edge* l, Edge* r) { check(l, r, eps, eps); }
+
+    Vertex cut_point(Edge* e, Vertex const& f) {
+        Vertex const h = head(e);
+        P const* t = e->top.point;
+        P x;
+        if (m->v(t) == v(h)) {
+            x = *t;
+        } else {
+            T const tt = (v(f) - v(h)) / (m->v(t) - v(h));
+            P const& hp = *h.point;
+            x.x = hp.x + tt * (t->x - hp.x);
+            x.y = hp.y + tt * (t->y - hp.y);
+            x.z = hp.z + tt * (t->z - hp.z);
+        }
+        return m->new_created_point(x)->own_vertex;
+    }
+
+    void triangles_from_left(Edge* e, Vertex const& x, bool fan = true) {
+        while (e->chain && e->chain->next) {
+            Vertex const c0 = e->chain->vertex, c1 = e->chain->next->vertex;
+            bool go;
+            if (v(c0) != v(c1))
+                go = (v(x) - v(c0)) * (u(c0) - u(c1)) <= (u(x) - u(c0)) * (v(c0) - v(c1));
+            else
+                go = u(c0) <= u(c1);
+            if (!go) break;
+            emit(x, c0, c1);
+            pop(e);
+        }
+        if (e->chain && e->chain->next) return;
+        Edge* n = e->next;
+        if (fan && n && n->chain && n->chain->next) {
+            Vertex const h = n->chain->vertex;
+            while (n->chain->next) {
+                emit(x, n->chain->vertex, n->chain->next->vertex);
+                pop(n);
+            }
+            n->chain->vertex = h;
+            if (e->chain) e->chain->vertex = h;
+        }
+        while (e->next && e->next->dead()) {
+            Edge* d = e->next;
+            Edge* k = d->next;
+            e->free_chain();
+            if (k) {
+                e->chain = k->chain;
+                k->chain = nullptr;
+                unlink(k);
+                delete k;
+            }
+            unlink(d);
+            delete d;
+        }
+    }
+
+    void triangles_from_right(Edge* e, Vertex const& x, bool fan = true) {
+        while (e->chain && e->chain->next) {
+            Vertex const c0 = e->chain->vertex, c1 = e->chain->next->vertex;
+            bool go;
+            if (v(c0) != v(c1))
+                go = (u(x) - u(c0)) * (v(c0) - v(c1)) <= (v(x) - v(c0)) * (u(c0) - u(c1));
+            else
+                go = u(c1) <= u(c0);
+            if (!go) break;
+            emit(x, c0, c1);
+            pop(e);
+        }
+        if (e->chain && e->chain->next) return;
+        Edge* n = e->prev;
+        if (fan && n && n->chain && n->chain->next) {
+            Vertex const h = n->chain->vertex;
+            while (n->chain->next) {
+                emit(x, n->chain->vertex, n->chain->next->vertex);
+                pop(n);
+            }
+            n->chain->vertex = h;
+            if (e->chain) e->chain->vertex = h;
+        }
+        while (e->prev && e->prev->dead()) {
+            Edge* d = e->prev;
+            Edge* k = d->prev;
+            e->free_chain();
+            if (k) {
+                e->chain = k->chain;
+                k->chain = nullptr;
+                unlink(k);
+                delete k;
+            }
+            unlink(d);
+            delete d;
+        }
+    }
+
+    // ---- events ----------------------------------------------------------
+
+    bool valley(Plateau* pl) {
+        Side const& fs = pl->first;
+        Side const& ss = pl->second;
+        Vertex const F = fs.end, S = ss.end;
+        Edge* a = new Edge();
+        a->side = 0;
+        push(a, F);
+        a->bottom = F;
+        a->top = fs.neighbour;
+        Edge* b = new Edge();
+        b->side = 1;
+        b->top = ss.neighbour;
+        Edge* x = m->edges;
+        while (x && (x->dead() || !side_to_left(*x, fs, false, m))) x = x->next;
+        if (!x) {
+            Edge* last = m->edges;
+            while (last && last->next) last = last->next;
+            insert_before(nullptr, a);
+            insert_before(nullptr, b);
+            check(last, a);
+            push(b, F);
+            b->bottom = F;
+            if (u(F) != u(S)) {
+                push(b, S);
+                b->bottom = S;
+            }
+            check(a, b);
+            return true;
+        }
+        check(x->prev, a);
+        Edge* e;
+        if (x->side == 0) {
+            insert_before(x, a);
+            insert_before(x, b);
+            e = b;
+        } else if (x->prev && x->prev->dead()) {
+            Edge* d2 = x->prev;
+            Edge* d1 = d2->prev;
+            delete a;
+            delete b;
+            if (!d1) return false;
+            triangles_from_right(d1, F);
+            push(d1, F);
+            d1->bottom = F;
+            d1->top = fs.neighbour;
+            triangles_from_left(d2, F);
+            d2->top = ss.neighbour;
+            check(d1->prev, d1);
+            e = d2;
+        } else {
+            Edge* lf = x->prev;
+            if (!lf) {
+                delete a;
+                delete b;
+                return false;
+            }
+            a->side = 1;
+            b->side = 0;
+            Vertex const h1 = head(lf), h2 = head(x);
+            triangles_from_left(lf, F, false);
+            triangles_from_right(x, F, false);
+            if (!lf->chain || !lf->chain->next) {
+                set_head(lf, h1);
+                lf->bottom = h1;
+                push(b, h2);
+                b->bottom = h2;
+            } else {
+                b->chain = lf->chain;
+                lf->chain = nullptr;
+                push(lf, h1);
+                lf->bottom = h1;
+            }
+            if (!x->chain || !x->chain->next) {
+                set_head(a, h1);
+                a->bottom = h1;
+                set_head(x, h2);
+            } else {
+                std::swap(a->chain, x->chain);
+                set_head(x, h2);
+            }
+            x->bottom = h2;
+            insert_before(x, a);
+            insert_before(x, b);
+            push(a, F);
+            a->bottom = F;
+            e = b;
+        }
+        // walk right along the span
+        Vertex cur = F;
+        Edge* r = e->next;
+        bool at_step4 = false;
+        for (;;) {
+            if (!at_step4) {
+                r = e->next;
+                if (!r) return false;
+                if (!r->dead()) {
+                    if (side_to_left(*r, ss, true, m)) {
+                        if (e->side == 0 && u(F) != u(S)) {
+                            emit(head(e), cur, S);
+                            triangles_from_left(e, S);
+                        } else {
+                            push(e, cur);
+                            e->bottom = cur;
+                        }
+                        push(e, S);
+                        e->bottom = S;
+                        e->top = ss.neighbour;
+                        check(e->prev, e);
+                        check(e, e->next);
+                        return true;
+                    }
+                    Vertex const d = cut_point(r, F);
+                    if (e->side == 0) {
+                        emit(head(e), cur, d);
+                        triangles_from_left(e, d);
+                        triangles_from_right(r, d);
+                        set_head(e, d);
+                        set_head(r, d);
+                    } else {
+                        push(e, cur);
+                        push(e, d);
+                    }
+                    cur = d;
+                    e->top = r->top;
+                    e->bottom = r->bottom;
+                    r->top = ss.neighbour;
+                    check(e->prev, e);
+                }
+            }
+            at_step4 = false;
+            // step 4 with r
+            if (!r) return false;
+            if (!r->next) {
+                push(r, cur);
+                push(r, S);
+                r->bottom = S;
+                r->top = ss.neighbour;
+                check(r->prev, r);
+                return true;
+            }
+            if (r->side == 0)
+                triangles_from_left(r, cur);
+            else
+                triangles_from_right(r, cur);
+            e = r;
+        }
+    }
+
+    bool peak(Plateau* pl) {
+        Vertex const F = pl->first.end, S = pl->second.end;
+        Edge* e = edge_with_top(F.point);
+        if (!e || !e->next) return false;
+        Edge* g = first_live_right(e);
+        if (g && g->top.point == S.point) {
+            if (e->side == 1) {
+                triangles_from_right(e, F);
+                push(e, F);
+                e->bottom = F;
+                if (u(F) != u(S)) {
+                    push(e, S);
+                    e->bottom = S;
+                }
+                e->top = Vertex();
+                Edge* e2 = e->next;
+                triangles_from_left(e2, S);
+                push(e2, S);
+                e2->bottom = S;
+                e2->top = Vertex();
+                check(e->prev, e2->next);
+            } else {
+                triangles_from_left(e, F);
+                if (u(F) != u(S)) emit(head(e), F, S);
+                Edge* n = e->next;
+                if (!n) return false;
+                triangles_from_right(n, S);
+                Edge* left = e->prev;
+                Edge* right = n->next;
+                unlink(e);
+                unlink(n);
+                delete e;
+                delete n;
+                check(left, right);
+            }
+            return true;
+        }
+        // the span passes over other edges
+        Edge* f2 = first_live_right(e);
+        if (!f2 || side_to_left(*f2, pl->second, false, m)) return false;
+        Edge* x;
+        Vertex cut_a{}, cut_b;
+        bool has_a = false;
+        if (e->side == 0) {
+            triangles_from_left(e, F);
+            if (!e->next) return false;
+            Vertex const c = cut_point(e->next, F);
+            emit(head(e), F, c);
+            x = e;
+            cut_b = c;
+        } else {
+            triangles_from_right(e, F);
+            push(e, F);
+            e->bottom = F;
+            Edge* e2 = e->next;
+            Vertex const c = cut_point(e2, F);
+            push(e, c);
+            e->top = e2->top;
+            e->bottom = e2->bottom;
+            Vertex ca;
+            if (e2->next && e2->next->top.point == S.point) {
+                ca = S;
+            } else {
+                Edge* k = e2->next;
+                while (k && k->dead()) k = k->next;
+                if (!k) return false;
+                ca = cut_point(k, F);
+            }
+            triangles_from_left(e2, c);
+            emit(head(e2), c, ca);
+            x = e2;
+            cut_b = ca;
+        }
+        Edge* n = x->next;
+        if (!n) return false;
+        triangles_from_right(n, cut_b);
+        Vertex pend_top = n->top, pend_bottom = n->bottom;
+        Edge* before = x->prev;
+        Edge* r = n->next;
+        unlink(x);
+        unlink(n);
+        delete x;
+        delete n;
+        if (cut_b.point == S.point) return true;
+        (void)before;
+        for (;;) {
+            while (r && r->dead()) r = r->next;
+            if (!r) return false;
+            if (r->top.point == S.point) break;
+            Vertex const d = cut_point(r, F);
+            if (r->side == 0) {
+                triangles_from_left(r, d);
+            } else {
+                triangles_from_right(r, d);
+                emit(head(r), cut_b, d);
+                set_head(r, cut_b);
+                if (has_a && r->prev) {
+                    set_head(r->prev, cut_b);
+                    if (cut_a.point != cut_b.point) push(r->prev, cut_a);
+                }
+            }
+            std::swap(r->top, pend_top);
+            std::swap(r->bottom, pend_bottom);
+            cut_a = cut_b;
+            has_a = true;
+            cut_b = d;
+            r = r->next;
+        }
+        Edge* g2 = r;
+        if (g2->side == 1) {
+            triangles_from_right(g2, S);
+            emit(head(g2), cut_b, S);
+            if (g2->prev && head(g2).point == head(g2->prev).point)
+                set_head(g2, cut_b);
+            else
+                push(g2, cut_b);
+            g2->top = pend_top;
+            g2->bottom = pend_bottom;
+            if (has_a && g2->prev) {
+                set_head(g2->prev, cut_b);
+                if (cut_a.point != cut_b.point) push(g2->prev, cut_a);
+            }
+        } else {
+            triangles_from_left(g2, S);
+            push(g2, S);
+            g2->bottom = S;
+            push(g2, cut_b);
+            g2->top = pend_top;
+            g2->bottom = pend_bottom;
+        }
+        return true;
+    }
+
+    // type 1: the contour comes up into S and leaves upward from F
+    bool walk_left(Plateau* pl) {
+        Side const& fs = pl->first;
+        Vertex const F = fs.end, S = pl->second.end;
+        Edge* e = edge_with_top(S.point);
+        if (!e) return false;
+        Vertex cur = S;
+        while (e->prev) {
+            if (e->side == 1)
+                triangles_from_right(e, cur);
+            else
+                triangles_from_left(e, cur);
+            push(e, cur);
+            e->bottom = cur;
+            Edge* l = e->prev;
+            if (!l) break;
+            if (l->dead()) {
+                e = l;
+                continue;
+            }
+            if (!side_to_left(*l, fs, true, m)) {
+                if (e->side == 1) {
+                    emit(head(e), cur, F);
+                    triangles_from_right(e, F);
+                }
+                push(e, F);
+                e->bottom = F;
+                e->top = fs.neighbour;
+                check(e->prev, e, eps, 0);
+                check(e, e->next, 0, eps);
+                return true;
+            }
+            Vertex const d = cut_point(l, F);
+            if (e->side == 1) {
+                emit(head(e), cur, d);
+                triangles_from_right(e, d);
+                triangles_from_left(l, d);
+                set_head(e, d);
+                set_head(l, d);
+            } else {
+                push(e, cur);
+                push(e, d);
+            }
+            cur = d;
+            e->top = l->top;
+            e->bottom = l->bottom;
+            l->top = fs.neighbour;
+            check(e, e->next);
+            e = l;
+        }
+        triangles_from_left(e, cur);
+        push(e, cur);
+        push(e, F);
+        e->bottom = F;
+        e->top = fs.neighbour;
+        check(e, e->next);
+        return true;
+    }
+
+    // type 2: the contour comes up into F and leaves upward from S
+    bool walk_right(Plateau* pl) {
+        Side const& ss = pl->second;
+        Vertex const F = pl->first.end, S = ss.end;
+        Edge* e = edge_with_top(F.point);
+        if (!e) return false;
+        Vertex cur = F;
+        while (e->next) {
+            if (e->side == 0)
+                triangles_from_left(e, cur);
+            else
+                triangles_from_right(e, cur);
+            push(e, cur);
+            e->bottom = cur;
+            Edge* r = e->next;
+            if (!r) break;
+            if (r->dead()) {
+                e = r;
+                continue;
+            }
+            if (side_to_left(*r, ss, true, m)) {
+                if (e->side == 0) {
+                    emit(head(e), cur, S);
+                    triangles_from_left(e, S);
+                }
+                push(e, S);
+                e->bottom = S;
+                e->top = ss.neighbour;
+                check(e->prev, e, eps, 0);
+                check(e, e->next, 0, eps);
+                return true;
+            }
+            Vertex const d = cut_point(r, F);
+            if (e->side == 0) {
+                emit(head(e), cur, d);
+                triangles_from_left(e, d);
+                triangles_from_right(r, d);
+                set_head(e, d);
+                set_head(r, d);
+            } else {
+                push(e, cur);
+                push(e, d);
+            }
+            cur = d;
+            e->top = r->top;
+            e->bottom = r->bottom;
+            r->top = ss.neighbour;
+            check(e->prev, e);
+            e = r;
+        }
+        triangles_from_right(e, cur);
+        push(e, cur);
+        push(e, S);
+        e->bottom = S;
+        e->top = ss.neighbour;
+        check(e->prev, e);
+        return true;
+    }
+
+    bool pass_through(Plateau* pl) {
+        Vertex const F = pl->first.end, S = pl->second.end;
+        Edge* e = edge_with_top(F.point);
+        if (!e) return false;
+        if (e->side == 0)
+            triangles_from_left(e, F);
+        else
+            triangles_from_right(e, F);
+        push(e, S);
+        e->bottom = S;
+        e->top = pl->second.neighbour;
+        for (;;) {
+            Edge* l = e->prev;
+            if (!l || l->dead() || !l->chain || !e->chain) break;
+            P const* h = e->chain->vertex.point;
+            P const* t = e->top.point;
+            P const* h2 = l->chain->vertex.point;
+            P const* t2 = l->top.point;
+            if (!same_point(*h2, *h)) break;
+            if (!((m->v(t) - m->v(h)) * (m->u(t2) - m->u(h2)) > (m->v(t2) - m->v(h2)) * (m->u(t) - m->u(h)))) break;
+            std::swap(e->top, l->top);
+            std::swap(e->bottom, l->bottom);
+            check(e, e->next, 0, eps);
+            e = l;
+        }
+        for (;;) {
+            Edge* r = e->next;
+            if (!r || r->dead() || !r->chain || !e->chain) break;
+            P const* h = e->chain->vertex.point;
+            P const* t = e->top.point;
+            P const* h2 = r->chain->vertex.point;
+            P const* t2 = r->top.point;
+            if (!same_point(*h2, *h)) break;
+            if (!((m->v(t2) - m->v(h2)) * (m->u(t) - m->u(h)) > (m->v(t) - m->v(h)) * (m->u(t2) - m->u(h2)))) break;
+            std::swap(e->top, r->top);
+            std::swap(e->bottom, r->bottom);
+            check(e->prev, e, eps, 0);
+            e = r;
+        }
+        check(e->prev, e, eps, 0);
+        check(e, e->next, 0, eps);
+        return true;
+    }
+
+    bool crossing(Plateau* pl) {
+        Vertex const X = pl->own_vertex;
+        Edge* e = edge_with_top(X.point);
+        if (!e || !e->next) return false;
+        Edge* n = e->next;
+        if (e->side == 0) {
+            triangles_from_left(e, X);
+            n = e->next;
+            if (!n) return false;
+            triangles_from_right(n, X);
+            set_head(e, X);
+            set_head(n, X);
+            e->top = pl->first.neighbour;
+            n->top = pl->second.neighbour;
+        } else {
+            triangles_from_right(e, X);
+            push(e, X);
+            e->top = pl->first.neighbour;
+            n = e->next;
+            if (!n) return false;
+            triangles_from_left(n, X);
+            push(n, X);
+            n->top = pl->second.neighbour;
+        }
+        std::swap(e->bottom, n->bottom);
+        check(e->prev, e);
+        check(e, e->next);
+        return true;
+    }
+};
+
+// ---- entry ----------------------------------------------------------------
+
+template <class P>
+P* points_of(PX_Contour_Set_Data const& s);
+template <>
+PX_Point* points_of<PX_Point>(PX_Contour_Set_Data const& s) {
+    return s.points;
+}
+template <>
+PX_Point_D* points_of<PX_Point_D>(PX_Contour_Set_Data const& s) {
+    return s.points_d;
+}
+
+template <class P>
+void vector_area(P const* p, int n, double& x, double& y, double& z) {
+    x = y = z = 0;
+    for (int i = 0; i < n; ++i) {
+        P const& a = p[(i == 0) ? n - 1 : i - 1];
+        P const& b = p[i];
+        x += double(a.y) * double(b.z) - double(a.z) * double(b.y);
+        y += double(a.z) * double(b.x) - double(a.x) * double(b.z);
+        z += double(a.x) * double(b.y) - double(a.y) * double(b.x);
+    }
+    x *= 2;
+    y *= 2;
+    z *= 2;
+}
+
+template <class P>
+void triangulate_impl(PX_Contour_Set_Data& s,
+                      void (*cb)(P const*, P const*, P const*, PX_Contour_Point_Source const*,
+                                 PX_Contour_Point_Source const*, PX_Contour_Point_Source const*, void*),
+                      void* user) {
+    P* pts = points_of<P>(s);
+    if (s.contour_count <= 0 || !pts) return;
+    if (s.contour_count == 1 && PV_Rank_Polygon(s.contour_lengths[0], pts) == 0) {
+        int const n = s.contour_lengths[0];
+        auto emit = [&](int a, int b, int c) {
+            PX_Contour_Point_Source sa{a}, sb{b}, sc{c};
+            cb(&pts[a], &pts[b], &pts[c], &sa, &sb, &sc, user);
+        };
+        if (n < 3) return;
+        if (n == 3) {
+            emit(0, 1, 2);
+            return;
+        }
+        int c = 0, f = 1, b = n - 1;
+        for (int k = 0; k < (n - 4) / 2 + 1; ++k) {
+            emit(c, f, b);
+            emit(f, f + 1, b);
+            c = b;
+            ++f;
+            --b;
+        }
+        if (n & 1) emit(c, f, f + 1);
+        return;
+    }
+    if (s.fill_rule == 2) {
+        int first = 0, base = 0;
+        while (first < s.contour_count && s.contour_lengths[first] < 3) base += s.contour_lengths[first++];
+        if (first == s.contour_count) return;
+        double n0x, n0y, n0z;
+        vector_area(pts + base, s.contour_lengths[first], n0x, n0y, n0z);
+        bool same = true;
+        int off = base + s.contour_lengths[first];
+        for (int k = first + 1; k < s.contour_count && same; ++k) {
+            int const n = s.contour_lengths[k];
+            if (n >= 3) {
+                double x, y, z;
+                vector_area(pts + off, n, x, y, z);
+                if (!((x * n0x + y * n0y) + z * n0z > 0)) same = false;
+            }
+            off += n > 0 ? n : 0;
+        }
+        if (same) {
+            off = 0;
+            for (int k = 0; k < s.contour_count; ++k) {
+                int const n = s.contour_lengths[k];
+                PX_Contour_Set part(n, pts + off, false);
+                part->triangulate(cb, user);
+                off += n > 0 ? n : 0;
+            }
+            return;
+        }
+    } else if (s.fill_rule == 1) {
+        if (!s.resolved_set) {
+            PX_Contour_Set_Data* r = s.process(PX_Contour_Operation{1}, nullptr);
+            s.resolved_set = r;
+        }
+        if (s.resolved_set) s.resolved_set->triangulate(cb, user);
+        return;
+    }
+    auto* info = static_cast<Processing_Info_T<P>*>(s.processing());
+    if (info->axis_u == -1) info->determine_projection(s.point_count, pts);
+    info->rule_a = s.fill_rule;
+    info->rule_b = -1;
+    info->triangle_callback = cb;
+    info->user_data = user;
+    info->created_count = 0;
+    info->generate_plateaus(s.contour_count, s.contour_lengths, pts);
+    Triangulation_Sweep<P>(info).run();
+}
+
+struct Simple_Pair {
+    void* callback;
+    void* user;
+};
+
+void triangulate_to_simple(PX_Point const* a, PX_Point const* b, PX_Point const* c, PX_Contour_Point_Source const*,
+                           PX_Contour_Point_Source const*, PX_Contour_Point_Source const*, void* pair) {
+    auto* p = static_cast<Simple_Pair*>(pair);
+    reinterpret_cast<PX_Contour_Set_Data::Simple_Triangle_Callback>(p->callback)(a, b, c, p->user);
+}
+
+void triangulate_to_simple_d(PX_Point_D const* a, PX_Point_D const* b, PX_Point_D const* c,
+                             PX_Contour_Point_Source const*, PX_Contour_Point_Source const*,
+                             PX_Contour_Point_Source const*, void* pair) {
+    auto* p = static_cast<Simple_Pair*>(pair);
+    reinterpret_cast<PX_Contour_Set_Data::Simple_Triangle_Callback_D>(p->callback)(a, b, c, p->user);
+}
+
+}  // namespace
+
+void PX_Contour_Set_Data::triangulate(Triangle_Callback cb, void* user) { triangulate_impl<PX_Point>(*this, cb, user); }
+
+void PX_Contour_Set_Data::triangulate(Triangle_Callback_D cb, void* user) {
+    triangulate_impl<PX_Point_D>(*this, cb, user);
+}
+
+void PX_Contour_Set_Data::triangulate(Simple_Triangle_Callback cb, void* user) {
+    Simple_Pair pair{reinterpret_cast<void*>(cb), user};
+    triangulate_impl<PX_Point>(*this, triangulate_to_simple, &pair);
+}
+
+void PX_Contour_Set_Data::triangulate(Simple_Triangle_Callback_D cb, void* user) {
+    Simple_Pair pair{reinterpret_cast<void*>(cb), user};
+    triangulate_impl<PX_Point_D>(*this, triangulate_to_simple_d, &pair);
+}

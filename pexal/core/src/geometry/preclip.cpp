@@ -1,0 +1,135 @@
+// Pre-clipping of device segments to an integer rectangle, with colour interpolation.
+#include "pexal/PV_Geometry.h"
+
+namespace {
+
+inline int round_half_up(double r) { return static_cast<int>(r >= 0 ? r + 0.5 : r + -0.49999999999); }
+
+// Differences in the precision of the points, widened for the division.
+template <class P>
+struct Segment {
+    P const& p0;
+    P const& p1;
+    double dx() const { return double(p1.x - p0.x); }
+    double dy() const { return double(p1.y - p0.y); }
+    double dz() const { return double(p1.z - p0.z); }
+    double to_x(int bound) const { return double(decltype(p0.x)(bound) - p0.x); }
+    double to_y(int bound) const { return double(decltype(p0.y)(bound) - p0.y); }
+};
+
+template <class P>
+double entry_parameter(short code, PX_Int_Rectangle const& r, Segment<P> const& s) {
+    double t = 0;
+    if (code & 1)
+        t = s.to_x(r.left) / s.dx();
+    else if (code & 4)
+        t = s.to_x(r.right) / s.dx();
+    double ty;
+    bool has_y = true;
+    if (code & 8)
+        ty = s.to_y(r.bottom) / s.dy();
+    else if (code & 2)
+        ty = s.to_y(r.top) / s.dy();
+    else
+        has_y = false;
+    if (has_y && ty > t) t = ty;
+    return t;
+}
+
+template <class P>
+double exit_parameter(short code, PX_Int_Rectangle const& r, Segment<P> const& s) {
+    double t = 1;
+    if (code & 1)
+        t = s.to_x(r.left) / s.dx();
+    else if (code & 4)
+        t = s.to_x(r.right) / s.dx();
+    double ty;
+    bool has_y = true;
+    if (code & 8)
+        ty = s.to_y(r.bottom) / s.dy();
+    else if (code & 2)
+        ty = s.to_y(r.top) / s.dy();
+    else
+        has_y = false;
+    if (has_y && ty < t) t = ty;
+    return t;
+}
+
+template <class P>
+void point_at(Segment<P> const& s, double t, PX_DCI_Point& out) {
+    out.x = round_half_up(double(s.p0.x) + t * s.dx());
+    out.y = round_half_up(double(s.p0.y) + t * s.dy());
+    out.z = round_half_up(double(s.p0.z) + t * s.dz());
+}
+
+// Interpolates blue, green and red; the alpha byte of out keeps its value.
+void colour_at(PX_RGB32 const* c, double t, PX_RGB32& out) {
+    uint32_t v = out.value & 0xFF000000u;
+    for (int shift = 0; shift < 24; shift += 8) {
+        double const c0 = double((c[0].value >> shift) & 0xFFu);
+        double const c1 = double((c[1].value >> shift) & 0xFFu);
+        uint32_t const b = static_cast<uint32_t>(round_half_up(c0 + t * (c1 - c0))) & 0xFFu;
+        v |= b << shift;
+    }
+    out.value = v;
+}
+
+template <class P>
+void head(short code, PX_Int_Rectangle const& r, P const* seg, PX_DCI_Point* out, PX_RGB32 const* c, PX_RGB32* oc) {
+    Segment<P> s{seg[0], seg[1]};
+    double const t = entry_parameter(code, r, s);
+    point_at(s, t, *out);
+    if (c) colour_at(c, t, *oc);
+}
+
+template <class P>
+void tail(short code, PX_Int_Rectangle const& r, P const* seg, PX_DCI_Point* out, PX_RGB32 const* c, PX_RGB32* oc) {
+    Segment<P> s{seg[0], seg[1]};
+    double const t = exit_parameter(code, r, s);
+    point_at(s, t, *out);
+    if (c) colour_at(c, t, *oc);
+}
+
+template <class P>
+bool ends(short const* codes, PX_Int_Rectangle const& r, P const* seg, PX_DCI_Point* out, PX_RGB32 const* c,
+          PX_RGB32* oc) {
+    Segment<P> s{seg[0], seg[1]};
+    double const t0 = entry_parameter(codes[0], r, s);
+    if (t0 >= 1) return false;
+    double const t1 = exit_parameter(codes[1], r, s);
+    if (t0 >= t1) return false;
+    point_at(s, t0, out[0]);
+    point_at(s, t1, out[1]);
+    if (c) {
+        colour_at(c, t0, oc[0]);
+        colour_at(c, t1, oc[1]);
+    }
+    return true;
+}
+
+}  // namespace
+
+void PV_Preclip_Head(short code, PX_Int_Rectangle const& r, PX_Point const* s, PX_DCI_Point* o, PX_RGB32 const* c,
+                     PX_RGB32* oc) {
+    head(code, r, s, o, c, oc);
+}
+void PV_Preclip_Head(short code, PX_Int_Rectangle const& r, PX_Point_D const* s, PX_DCI_Point* o, PX_RGB32 const* c,
+                     PX_RGB32* oc) {
+    head(code, r, s, o, c, oc);
+}
+void PV_Preclip_Tail(short code, PX_Int_Rectangle const& r, PX_Point const* s, PX_DCI_Point* o, PX_RGB32 const* c,
+                     PX_RGB32* oc) {
+    tail(code, r, s, o, c, oc);
+}
+void PV_Preclip_Tail(short code, PX_Int_Rectangle const& r, PX_Point_D const* s, PX_DCI_Point* o, PX_RGB32 const* c,
+                     PX_RGB32* oc) {
+    tail(code, r, s, o, c, oc);
+}
+bool PV_Preclip_Ends(short const* codes, PX_Int_Rectangle const& r, PX_Point const* s, PX_DCI_Point* o,
+                     PX_RGB32 const* c, PX_RGB32* oc) {
+    return ends(codes, r, s, o, c, oc);
+}
+bool PV_Preclip_Ends(short const* codes, PX_Int_Rectangle const& r, PX_Point_D const* s, PX_DCI_Point* o,
+                     PX_RGB32 const* c, PX_RGB32* oc) {
+    return ends(codes, r, s, o, c, oc);
+}
