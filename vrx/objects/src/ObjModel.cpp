@@ -12,17 +12,11 @@
 
 #include "vrx/objects/Allocators.h"
 #include "vrx/objects/ClassFactory.h"
+#include "vrx/objects/GridLocaleStrategy.h"
 #include "vrx/objects/KString.h"
 #include "vrx/objects/Threads.h"
 #include "vrx/objects/UString.h"
 #include "vrx/objects/primitives/PrimitiveCache.h"
-
-// The grid locale strategy registers its prototype when the object model
-// starts and removes it when it stops.
-#if __has_include("vrx/objects/GridLocaleStrategy.h")
-#include "vrx/objects/GridLocaleStrategy.h"
-#define VRX_HAS_GRID_LOCALE_STRATEGY 1
-#endif
 
 namespace VRX::Objects {
 
@@ -30,18 +24,6 @@ namespace {
 
 int initCount = 0;
 int unmatchedInitialize = 1;
-
-void StartGridLocaleStrategy() {
-#ifdef VRX_HAS_GRID_LOCALE_STRATEGY
-    GridLocaleStrategy::Initialize();
-#endif
-}
-
-void StopGridLocaleStrategy() {
-#ifdef VRX_HAS_GRID_LOCALE_STRATEGY
-    GridLocaleStrategy::Shutdown();
-#endif
-}
 
 KString& ErrorPrefix() {
     static KString prefix(L"VRX ERROR: ");
@@ -185,7 +167,7 @@ bool ObjModel::Initialize() {
         PrimitiveCache::mInstance->Initialize();
         delete mpMutexCache;
         mpMutexCache = new Threads::MutexCache;
-        StartGridLocaleStrategy();
+        GridLocaleStrategy::Initialize();
         HeapManager::Initialize();
         if (!mDefaultAllocator) mDefaultAllocator = new GeneralAllocator(HeapManager::mDefaultHeapHandle);
         if (!mFixedBlockAllocatorCreator) mFixedBlockAllocatorCreator = new DefaultFixedBlockAllocatorCreator;
@@ -198,7 +180,7 @@ int ObjModel::Release() {
     if (initCount <= 0) return initCount;
     if (initCount != unmatchedInitialize) return --initCount;
 
-    StopGridLocaleStrategy();
+    GridLocaleStrategy::Shutdown();
     delete mFactory;
     mFactory = nullptr;
     if (mOutOfMemoryHandler) {
