@@ -148,7 +148,7 @@ int Compare<char>(const char* a, const char* b) { return std::strcmp(a, b); }
         const List& bin = mBins[hash % static_cast<unsigned int>(mBinCount)];                 \
         for (int i = 0; i < bin.Count(); ++i) {                                               \
             Str* s = bin[i];                                                                  \
-            if (s->HashCode() == hash && s->mLength == length && Compare(s->mText, text) == 0) \
+            if (CachedHash(s) == hash && s->mLength == length && Compare(s->mText, text) == 0) \
                 return s;                                                                     \
         }                                                                                     \
         return nullptr;                                                                       \
@@ -211,7 +211,7 @@ int Compare<char>(const char* a, const char* b) { return std::strcmp(a, b); }
             List& bin = mBins[b];                                                             \
             for (int i = 0; i < bin.Count(); ++i) {                                           \
                 Str* s = bin[i];                                                              \
-                bins[s->HashCode() % static_cast<unsigned int>(count)].Append(s);             \
+                bins[CachedHash(s) % static_cast<unsigned int>(count)].Append(s);             \
             }                                                                                 \
         }                                                                                     \
         delete[] mBins;                                                                       \
@@ -219,6 +219,26 @@ int Compare<char>(const char* a, const char* b) { return std::strcmp(a, b); }
         mBinCount = count;                                                                    \
         return true;                                                                          \
     }
+
+// The cached hash of a string of the table, computed and stored when still 0
+// (the same as HashCode(), without the virtual call in the lookup loop).
+unsigned int UniqueStringTable::CachedHash(const UString* s) {
+    unsigned int h = LoadHash(s->mHash);
+    if (h == 0) {
+        h = HashOf(s->mText, nullptr);
+        StoreHash(s->mHash, h);
+    }
+    return h;
+}
+
+unsigned int UniqueStringTableA::CachedHash(const UStringA* s) {
+    unsigned int h = LoadHash(s->mHash);
+    if (h == 0) {
+        h = UStringA::HashCodeOfString(s->mText, nullptr);
+        StoreHash(s->mHash, h);
+    }
+    return h;
+}
 
 VRX_STRING_TABLE_COMMON(UniqueStringTable, UString, ListOfPUStrings, wchar_t)
 VRX_STRING_TABLE_COMMON(UniqueStringTableA, UStringA, ListOfPUStringsA, char)

@@ -115,6 +115,7 @@ public:
 
 private:
     void Construct(int bins, int chunk);
+    static unsigned int CachedHash(const UString* s);
     UString* Lookup(unsigned int hash, int length, const wchar_t* text) const;
 
     ListOfPUStrings* mBins;
@@ -155,6 +156,7 @@ public:
 
 private:
     void Construct(int bins, int chunk);
+    static unsigned int CachedHash(const UStringA* s);
     UStringA* Lookup(unsigned int hash, int length, const char* text) const;
 
     ListOfPUStringsA* mBins;
