@@ -1,0 +1,99 @@
+#pragma once
+// Selectors: devices that do not draw but find out which primitives of a picture
+// touch a selection region. The client marks what it draws with key paths; the
+// selector breaks every primitive down through the standard routines until the
+// device-coordinate actions, which selector bundles override with hit tests, and
+// records each hit primitive with its key path and proximity in a list ordered
+// nearest first.
+
+#include "pexal/PX_Device.h"
+#include "pexal/PX_Object.h"
+#include "pexal/PX_Option_Table.h"
+
+#include <cstdint>
+
+class PX_Selector_Item {
+public:
+    PX_Selector_Item() = default;
+    PX_Selector_Item(int count, void const* const* keys, int ordinal, float proximity);
+    PX_Selector_Item(PX_Selector_Item const& other);
+    // Copies count, ordinal, proximity and keys, reallocating the key array only
+    // when the counts differ.
+    PX_Selector_Item& operator=(PX_Selector_Item const& other);
+    ~PX_Selector_Item();
+
+    void const** keys = nullptr;  // key path from level 0
+    int32_t key_count = 0;
+    int32_t primitive_ordinal = 0;  // number of the primitive since the last key change, from 1
+    float proximity = 0.0f;         // smaller is nearer
+};
+
+// Adds the option "Is Selector" (bool, local, default true) to a table, so that a
+// selector can be recognised through its options.
+class PX_Selector_Options {
+public:
+    explicit PX_Selector_Options(PX_Option_Table& table);
+};
+
+class PX_Selector_Data : public PX_Device_Data {
+public:
+    PX_Selector_Data();
+    PX_Selector_Data(PX_Selector_Data const&) = delete;
+    PX_Selector_Data& operator=(PX_Selector_Data const&) = delete;
+    ~PX_Selector_Data() override;
+
+    // Installs the selector actions (wrapping and forwarding forms) as own slots.
+    void set_selector_actions();
+
+    // Stores key at level (a negative level is refused), raises the key depth to
+    // level and restarts the primitive ordinal.
+    void set_selection_key(void const* key, int level);
+    bool keys_match(PX_Selector_Item const& item) const;
+    // Records the current primitive when a hit test marked it.
+    void add_selection_item();
+    // Hands out the nearest item and removes it; false when the list is empty.
+    bool show_next_selection_item(PX_Selector_Item* item);
+
+    void begin_picture(PX_Document_Info* info) override;
+    void end_picture() override;
+    void update(PX_Int_Rectangle const& rectangle) override;
+    void load_palette() override;
+
+    // The steps of the wrapping actions: entering the outermost action of a
+    // primitive counts it and clears hit and missed; leaving it records the item.
+    void begin_primitive();
+    void end_primitive();
+    // Leaves a primitive without recording it (a breakdown that was interrupted).
+    void end_primitive_quietly();
+
+    int key_depth() const { return m_key_depth; }
+    int primitive_ordinal() const { return m_primitive_ordinal; }
+    int item_count() const { return m_item_count; }
+    int nesting_depth() const { return m_nesting_depth; }
+    void const* key(int level) const { return level >= 0 && level <= m_key_depth ? m_keys[level] : nullptr; }
+
+    bool nearest_only = false;
+    bool partial_allowed = true;
+    int32_t line_weight_limit = 1;
+
+    // Written by the hit tests for the current primitive.
+    float proximity = 0.0f;
+    bool hit = false;
+    bool missed = false;
+
+private:
+    struct Node {
+        PX_Selector_Item item;
+        Node* next;
+    };
+    void clear_items();
+
+    PX_Growable_Array<void const*> m_keys;
+    int32_t m_key_depth;
+    int32_t m_primitive_ordinal;
+    int32_t m_item_count;
+    int32_t m_nesting_depth;
+    Node* m_items;
+    PX_Selector_Options m_own_selector_options;
+    PX_Selector_Options m_current_selector_options;
+};
