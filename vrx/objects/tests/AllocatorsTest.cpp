@@ -269,10 +269,15 @@ TEST_F(FixedBlockOperatorsTest, ClassBlocksComeFromOneAllocatorRenewedAfterResta
     EXPECT_EQ(reinterpret_cast<char*>(h) - reinterpret_cast<char*>(k), 24);
     delete k;
     delete h;
-    // Objects of another size take the global heap.
+    // Objects of another size take the global heap, in both new forms.
     HotDerived* d = new HotDerived;
     EXPECT_EQ(d->d, 4);
     delete d;
+    HotDerived* e = new (__FILE__, __LINE__) HotDerived;
+    delete e;  // ASan checks that the global delete matches the allocation
+    Hot* f = new (__FILE__, __LINE__) Hot;
+    EXPECT_EQ(f->c, 3);
+    delete f;
 
     ObjModel::Release();
     ObjModel::Initialize();

@@ -181,8 +181,10 @@ public:
         if (size != S) return ::operator new(size);
         return Block();
     }
-    static void* operator new(std::size_t size, const char* file, int line) {
-        if (size != S) return ::operator new(size, static_cast<IMemoryAllocator*>(nullptr), file, line);
+    // Other sizes (derived classes) take the global heap in both forms, so
+    // that the sized delete below can give them back with the global delete.
+    static void* operator new(std::size_t size, const char*, int) {
+        if (size != S) return ::operator new(size);
         return Block();
     }
     static void operator delete(void* p, std::size_t size) noexcept {
@@ -192,6 +194,7 @@ public:
         else
             ::operator delete(p);
     }
+    // Only reached when a constructor of the file-and-line form throws.
     static void operator delete(void* p, const char*, int) noexcept {
         if (p) mState.mpDefaultAllocator->Deallocate(p);
     }
