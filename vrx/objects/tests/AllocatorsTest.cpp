@@ -3,7 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <oneapi/tbb/scalable_allocator.h>
+
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <new>
 #include <set>
@@ -384,4 +390,49 @@ TEST(MemoryPoolTest, CarvesReusesAndFreesOnTheCHeap) {
     pool.Free(nullptr);
     EXPECT_EQ(pool.Alloc(), some);
     // The destructor frees every chunk (LeakSanitizer checks).
+}
+
+namespace {
+
+// Runs body in a child process and answers its exit status (0: success).
+template <class F>
+int InChild(F body) {
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) _exit(body() ? 0 : 1);
+    int status = -1;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+}
+
+}  // namespace
+
+// The application's default heap: without installed callbacks the object
+// model draws from the scalable allocator and cleans its buffers when a
+// system allocation is retried. Run in a child process, because a process
+// must not change heaps while blocks of the old one are alive.
+TEST(DefaultHeapTest, ScalableAllocatorServesTheClassHeapAndIsCleanedOnRetry) {
+    const int status = InChild([] {
+        if (ObjModel::InitCount() != 0) return false;
+        HeapManager::mCreateHeapCB = nullptr;
+        HeapManager::mDestroyHeapCB = nullptr;
+        HeapManager::mHeapAllocCB = nullptr;
+        HeapManager::mHeapDeallocCB = nullptr;
+        HeapManager::mHeapReallocCB = nullptr;
+        ObjModel::Initialize();
+        if (!HeapManager::UsesScalableAllocator() || HeapManager::mDefaultHeapHandle != nullptr) return false;
+        Forty* f = new Forty;
+        f->bytes[39] = 7;
+        const bool fromScalable = scalable_msize(static_cast<char*>(static_cast<void*>(f)) - 8) >= sizeof(Forty) + 8;
+        delete f;
+        const bool retried = ObjModel::RetryOutOfMemory(eSystemMemory, 1);
+        ObjModel::Release();
+        ObjModel::CPUMemoryLimit(0x40000000ul);
+        ObjModel::Initialize();  // a restart takes the new soft limit
+        const bool restarted = HeapManager::UsesScalableAllocator();
+        ObjModel::Release();
+        ObjModel::CPUMemoryLimit(0x80000000ul);
+        return fromScalable && retried && restarted;
+    });
+    EXPECT_EQ(status, 0);
 }
