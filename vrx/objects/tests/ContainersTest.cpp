@@ -274,3 +274,20 @@ TEST(HashSetTest, FindOrAddAddsOnce) {
     EXPECT_TRUE(set.Remove(12));
     EXPECT_FALSE(set.Contains(12));
 }
+
+TEST(ListTest, ConstructionFromPointersCopiesOrStartsEmpty) {
+    _ArrayList<int> source(3);
+    source.Append(7);
+    _ListBase<int> copy(&source);
+    EXPECT_EQ(copy.Capacity(), 3);
+    ASSERT_EQ(copy.Count(), 1);
+    EXPECT_EQ(copy[0], 7);
+    _ListBase<int> none(static_cast<const _ListBase<int>*>(nullptr));
+    EXPECT_EQ(none.Count(), 0);
+    EXPECT_EQ(none.Items(), nullptr);
+    _HashMap<int, int> map(5);
+    map.Add(1, 10);
+    _HashMap<int, int> mapCopy(&map);
+    EXPECT_EQ(mapCopy.BinCount(), 5);
+    EXPECT_EQ(*mapCopy.Find(1), 10);
+}

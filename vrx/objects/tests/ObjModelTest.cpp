@@ -206,3 +206,19 @@ TEST(ObjModelDirectoryTest, TrailingSeparatorIsAddedOnce) {
     ObjModel::PluginDirectory(KString(L""));
     ObjModel::ApplicationTempDirectory(KString(L""));
 }
+
+namespace {
+class Unregistered : public IClone {
+public:
+    IClone* Clone() const override { return new Unregistered; }
+};
+}  // namespace
+
+TEST_F(ObjModelLifecycle, FactoryNameStartsTheObjectModelImplicitly) {
+    Unregistered object;
+    EXPECT_EQ(object.FactoryName(), nullptr);
+    EXPECT_EQ(ObjModel::InitCount(), 1);
+    EXPECT_EQ(ObjModel::UnmatchedInitialize(), 2);
+    ObjModel::Initialize();  // the application's own start
+    EXPECT_EQ(ObjModel::Release(), 0);
+}
