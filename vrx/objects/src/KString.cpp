@@ -14,6 +14,7 @@
 #include <cwctype>
 #include <iconv.h>
 #include <memory>
+#include <new>
 #include <vector>
 
 namespace VRX::Objects {
@@ -102,6 +103,11 @@ unsigned long EncodablePrefix(const wchar_t* text, unsigned long length)
     }
     return length;
 }
+
+// Longest text a buffer can hold; longer requests fail like an allocation
+// that the heap refuses instead of wrapping the size around.
+template <typename C>
+constexpr unsigned long kMaxLength = static_cast<unsigned long>(PTRDIFF_MAX) / sizeof(C) - 1;
 
 // The working buffer of FindAndReplace.
 constexpr unsigned long kReplaceBuffer = 4096;
@@ -343,6 +349,8 @@ bool KStringBase<C, S>::AllocBuffer(unsigned long n)
 template <typename C, typename S>
 bool KStringBase<C, S>::AllocBuffer(unsigned long n, C*& previousHeapBuffer)
 {
+    if (n > kMaxLength<C>)
+        throw std::bad_array_new_length();
     previousHeapBuffer = IsHeap() ? mData : nullptr;
     mData = n <= kInlineLimit ? mInline : new C[n + 1];
     mData[n] = 0;
@@ -356,6 +364,8 @@ bool KStringBase<C, S>::AllocBuffer(unsigned long n, C*& previousHeapBuffer)
 template <typename C, typename S>
 void KStringBase<C, S>::Place(unsigned long a, const C* first, unsigned long b, const C* second)
 {
+    if (a > kMaxLength<C> || b > kMaxLength<C> - a)
+        throw std::bad_array_new_length();
     const unsigned long n = a + b;
     C* old = mData;
     const bool oldHeap = IsHeap();
@@ -410,6 +420,8 @@ bool KStringBase<C, S>::ConcatInPlace(unsigned long n, const C* source)
         return false;
     if (n == 0)
         return true;
+    if (n > kMaxLength<C> - mLength)
+        throw std::bad_array_new_length();
     if (mLength + n <= mCapacity) {
         std::memmove(mData + mLength, source, n * sizeof(C));
         mLength += n;

@@ -306,6 +306,16 @@ TEST(KStringHeap, CreateDestroyAndHandOver)
     EXPECT_TRUE(buf.IsInline());
 }
 
+TEST(KStringHeap, SizesBeyondMemoryFailLikeTheAllocation)
+{
+    KString s(L"keep");
+    EXPECT_THROW(s.AllocBuffer(ULONG_MAX), std::bad_alloc);
+    EXPECT_THROW(s.ConcatCopy(ULONG_MAX, L"a", 2, L"bc"), std::bad_alloc);
+    EXPECT_THROW(s.ConcatInPlace(ULONG_MAX - 1, L"x"), std::bad_alloc);
+    EXPECT_THROW(KString(L'x', ULONG_MAX), std::bad_alloc);
+    EXPECT_EQ(W(s), L"keep");
+}
+
 TEST(KStringTransforms, PaddingTable)
 {
     using K = KString;
