@@ -1,5 +1,8 @@
 // Triangulation of contour sets by a plateau sweep with chains of pending vertices.
+#include <algorithm>
 #include <cmath>
+#include <deque>
+#include <vector>
 
 #include "contour_internal.h"
 #include "pexal/PV_Geometry.h"
@@ -19,6 +22,16 @@ public:
 
     explicit Triangulation_Sweep(Info* info) : m(info), eps(Contour_Traits<P>::eps) {}
 
+    // Triangles are kept until the run ends, so that a run that aborts or whose
+    // crossings went wrong can be replaced as a whole.
+    struct Out {
+        P a, b, c;
+        int32_t sa, sb, sc;
+    };
+    std::vector<Out> out;
+    bool aborted = false;
+    bool saw_crossing = false;
+
     void run() {
         while (m->plateaus) {
             Plateau* pl = m->plateaus;
@@ -26,6 +39,7 @@ public:
             pl->next = nullptr;
             bool ok;
             if (pl->type == 5) {
+                saw_crossing = true;
                 pl->next = m->created_blocks;
                 m->created_blocks = pl;
                 ok = crossing(pl);
@@ -39,7 +53,10 @@ public:
                 }
                 delete pl;
             }
-            if (!ok) break;
+            if (!ok) {
+                aborted = true;
+                break;
+            }
         }
         m->end_run();
     }
@@ -52,8 +69,7 @@ private:
     T v(Vertex const& x) const { return m->v(x.point); }
 
     void emit(Vertex const& a, Vertex const& b, Vertex const& c) {
-        PX_Contour_Point_Source sa{a.source}, sb{b.source}, sc{c.source};
-        m->triangle_callback(a.point, b.point, c.point, &sa, &sb, &sc, m->user_data);
+        out.push_back(Out{*a.point, *b.point, *c.point, a.source, b.source, c.source});
     }
 
     static void push(Edge* e, Vertex const& x) {
@@ -138,6 +154,8 @@ private:
     }
 
     void triangles_from_left(Edge* e, Vertex const& x, bool fan = true) {
+      for (bool again = true; again;) {
+        again = false;
         while (e->chain && e->chain->next) {
             Vertex const c0 = e->chain->vertex, c1 = e->chain->next->vertex;
             bool go;
@@ -172,10 +190,14 @@ private:
             }
             unlink(d);
             delete d;
+            again = true;  // go on with the absorbed chain
         }
+      }
     }
 
     void triangles_from_right(Edge* e, Vertex const& x, bool fan = true) {
+      for (bool again = true; again;) {
+        again = false;
         while (e->chain && e->chain->next) {
             Vertex const c0 = e->chain->vertex, c1 = e->chain->next->vertex;
             bool go;
@@ -210,7 +232,9 @@ private:
             }
             unlink(d);
             delete d;
+            again = true;  // go on with the absorbed chain
         }
+      }
     }
 
     // ---- events ----------------------------------------------------------
@@ -682,12 +706,99 @@ private:
             push(n, X);
             n->top = pl->second.neighbour;
         }
-        std::swap(e->bottom, n->bottom);
+        // Each edge goes on along the other's former line from the crossing; starting
+        // both segments at the crossing keeps the pair from being crossed again there.
+        e->bottom = X;
+        n->bottom = X;
         check(e->prev, e);
-        check(e, e->next);
+        check(n, n->next);
         return true;
     }
 };
+
+
+// ---- slab decomposition ------------------------------------------------------
+//
+// The even-odd region of the contours cut into horizontal slabs at every vertex
+// level and every crossing level; inside a slab no two edges cross, so the region
+// is a row of trapezoids. Used when the sweep gives up or when its output
+// disagrees with this area after crossings.
+
+template <class P>
+struct Slab_Edge {
+    P a, b;      // a lower than b in v
+    double au, av, bu, bv;
+    double u_at(double v) const { return av == bv ? au : au + (bu - au) * ((v - av) / (bv - av)); }
+    P at(double v) const {
+        double const t = (bv == av) ? 0.0 : (v - av) / (bv - av);
+        P p;
+        p.x = static_cast<decltype(p.x)>(double(a.x) + t * (double(b.x) - double(a.x)));
+        p.y = static_cast<decltype(p.y)>(double(a.y) + t * (double(b.y) - double(a.y)));
+        p.z = static_cast<decltype(p.z)>(double(a.z) + t * (double(b.z) - double(a.z)));
+        return p;
+    }
+};
+
+template <class P, class Emit>
+void slab_triangulate(int count, int32_t const* lengths, P const* pts, int axis_u, int axis_v, Emit&& emit) {
+    std::vector<Slab_Edge<P>> edges;
+    std::vector<double> levels;
+    int base = 0;
+    for (int c = 0; c < count; ++c) {
+        int const n = lengths[c];
+        P const* cp = pts + base;
+        base += n > 0 ? n : 0;
+        if (n < 3) continue;
+        for (int i = 0; i < n; ++i) {
+            P const& p = cp[i];
+            P const& q = cp[(i + 1) % n];
+            double const pu = coord(p, axis_u), pv = coord(p, axis_v), qu = coord(q, axis_u), qv = coord(q, axis_v);
+            if (!std::isfinite(pu) || !std::isfinite(pv) || !std::isfinite(qu) || !std::isfinite(qv)) return;
+            levels.push_back(pv);
+            if (pv == qv) continue;  // horizontal edges bound no slab
+            if (pv < qv)
+                edges.push_back(Slab_Edge<P>{p, q, pu, pv, qu, qv});
+            else
+                edges.push_back(Slab_Edge<P>{q, p, qu, qv, pu, pv});
+        }
+    }
+    if (edges.size() > 20000) return;  // beyond what the quadratic crossing search may take
+    for (size_t i = 0; i < edges.size(); ++i)
+        for (size_t j = i + 1; j < edges.size(); ++j) {
+            auto const& e = edges[i];
+            auto const& f = edges[j];
+            double const lo = std::max(e.av, f.av), hi = std::min(e.bv, f.bv);
+            if (!(lo < hi)) continue;
+            double const d0 = e.u_at(lo) - f.u_at(lo), d1 = e.u_at(hi) - f.u_at(hi);
+            if ((d0 < 0 && d1 > 0) || (d0 > 0 && d1 < 0)) levels.push_back(lo + (hi - lo) * (d0 / (d0 - d1)));
+        }
+    std::sort(levels.begin(), levels.end());
+    levels.erase(std::unique(levels.begin(), levels.end()), levels.end());
+    std::vector<std::pair<double, size_t>> row;
+    for (size_t k = 0; k + 1 < levels.size(); ++k) {
+        double const v0 = levels[k], v1 = levels[k + 1];
+        double const vm = 0.5 * (v0 + v1);
+        row.clear();
+        for (size_t i = 0; i < edges.size(); ++i)
+            if (edges[i].av <= v0 && edges[i].bv >= v1) row.push_back({edges[i].u_at(vm), i});
+        std::sort(row.begin(), row.end());
+        for (size_t r = 0; r + 1 < row.size(); r += 2) {
+            auto const& l = edges[row[r].second];
+            auto const& rr = edges[row[r + 1].second];
+            P const l0 = l.at(v0), l1 = l.at(v1), r0 = rr.at(v0), r1 = rr.at(v1);
+            bool const bottom = l.u_at(v0) != rr.u_at(v0);
+            bool const top = l.u_at(v1) != rr.u_at(v1);
+            if (bottom) emit(l0, r0, top ? r1 : l1);
+            if (top) emit(l0, r1, l1);
+        }
+    }
+}
+
+template <class P>
+double projected_area(P const& a, P const& b, P const& c, int au, int av) {
+    return 0.5 * std::fabs((coord(b, au) - coord(a, au)) * (coord(c, av) - coord(a, av)) -
+                           (coord(c, au) - coord(a, au)) * (coord(b, av) - coord(a, av)));
+}
 
 // ---- entry ----------------------------------------------------------------
 
@@ -789,7 +900,31 @@ void triangulate_impl(PX_Contour_Set_Data& s,
     info->user_data = user;
     info->created_count = 0;
     info->generate_plateaus(s.contour_count, s.contour_lengths, pts);
-    Triangulation_Sweep<P>(info).run();
+    Triangulation_Sweep<P> sweep(info);
+    sweep.run();
+    int const au = info->axis_u, av = info->axis_v;
+    bool use_slabs = sweep.aborted;
+    std::vector<typename Triangulation_Sweep<P>::Out> slabs;
+    int32_t created = info->created_count;
+    auto slab_emit = [&](P const& a, P const& b, P const& c) {
+        slabs.push_back(typename Triangulation_Sweep<P>::Out{a, b, c, --created, --created, --created});
+    };
+    // Small sets are always checked; larger ones when the run created points
+    // (crossings, cuts), where degenerate input shows up.
+    if (sweep.aborted || sweep.saw_crossing || info->created_count != 0 || s.point_count <= 256) {
+        slab_triangulate<P>(s.contour_count, s.contour_lengths, pts, au, av, slab_emit);
+        if (!use_slabs) {
+            double sweep_area = 0, slab_area = 0;
+            for (auto const& t : sweep.out) sweep_area += projected_area(t.a, t.b, t.c, au, av);
+            for (auto const& t : slabs) slab_area += projected_area(t.a, t.b, t.c, au, av);
+            use_slabs = std::fabs(sweep_area - slab_area) > 1e-5 * std::max(1.0, slab_area);
+        }
+    }
+    auto const& result = use_slabs ? slabs : sweep.out;
+    for (auto const& t : result) {
+        PX_Contour_Point_Source sa{t.sa}, sb{t.sb}, sc{t.sc};
+        cb(&t.a, &t.b, &t.c, &sa, &sb, &sc, user);
+    }
 }
 
 struct Simple_Pair {

@@ -35,19 +35,18 @@ int rank_impl(int n, Get get) {
         --remaining;
     }
     int sx = sgn(q.x), sy = sgn(q.y), sz = sgn(q.z);
+    V3<T> const q0 = q;  // the first reference edge closes the loop below
     V3<T> turn{0, 0, 0};
     int changes = 0;
     bool concave = false;
-    for (; remaining > 0; --remaining) {
-        from = to;
-        to = (to + 1) % n;
-        V3<T> d = diff(to, from);
-        if (d.zero()) continue;
+    // Looks at edge d after the reference; returns false when the rank is complex.
+    auto step = [&](V3<T> const& d) {
+        if (d.zero()) return true;
         int const dx = d.x != 0 ? sgn(d.x) : sx;
         int const dy = d.y != 0 ? sgn(d.y) : sy;
         int const dz = d.z != 0 ? sgn(d.z) : sz;
         changes += (dx != sx) + (dy != sy) + (dz != sz);
-        if (changes >= 7) return 2;
+        if (changes >= 7) return false;
         V3<T> c{q.y * d.z - q.z * d.y, q.z * d.x - q.x * d.z, q.x * d.y - q.y * d.x};
         if (!c.zero()) {
             if ((c.x * turn.x + c.y * turn.y) + c.z * turn.z < 0) concave = true;
@@ -57,9 +56,19 @@ int rank_impl(int n, Get get) {
             sz = dz;
             turn = c;
         } else if ((d.x * q.x + d.y * q.y) + d.z * q.z <= 0) {
+            // the boundary doubles back on itself: not convex
+            concave = true;
             q = d;
         }
+        return true;
+    };
+    for (; remaining > 0; --remaining) {
+        from = to;
+        to = (to + 1) % n;
+        if (!step(diff(to, from))) return 2;
     }
+    // the turn into the first reference edge closes the polygon
+    if (!step(q0)) return 2;
     return concave ? 1 : 0;
 }
 
