@@ -357,6 +357,7 @@ TEST(OSPaths, NormalizePathBadInput)
     temp.write("star1", "x");
     temp.write("star2", "x");
     ::setenv("VRX_OS_TEST_DIR", base.c_str(), 1);
+    ::setenv("VRX_OS_TEST_LONG", ("/" + std::string(1100, 'c') + "/" + std::string(1100, 'd')).c_str(), 1);
     const std::string marker = (base / "ran").string();
     const std::string b = base.string();
 
@@ -378,7 +379,7 @@ TEST(OSPaths, NormalizePathBadInput)
         {"glob", b + "/star*", false, ""},
         {"question glob", b + "/star?", false, ""},
         {"long", "/" + std::string(1100, 'a'), false, ""},
-        {"long after expansion", b + "/" + std::string(1000, 'b'), false, ""},
+        {"long after expansion", "$VRX_OS_TEST_LONG", false, ""},
         {"shell operators", b + "/x;rm -rf " + b, false, ""},
     };
     for (const Case& c : cases) {
@@ -403,6 +404,7 @@ TEST(OSPaths, NormalizePathBadInput)
         std::free(result);
     }
     ::unsetenv("VRX_OS_TEST_DIR");
+    ::unsetenv("VRX_OS_TEST_LONG");
 }
 
 TEST(OSFiles, OpenByWideAndStringNames)
