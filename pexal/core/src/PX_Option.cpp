@@ -41,7 +41,8 @@ T* make_array(int count, void const* source)
 
 PX_Option_Value_Data::PX_Option_Value_Data() : type(PX_Option_Enum::Empty), count(0), elements(nullptr) {}
 
-PX_Option_Value_Data::PX_Option_Value_Data(PX_Option_Enum::Type t, int n) : type(t), count(n), elements(nullptr)
+PX_Option_Value_Data::PX_Option_Value_Data(PX_Option_Enum::Type t, int n)
+    : type(t), count(n > 0 ? n : 0), elements(nullptr)
 {
     new_value(nullptr);
 }
@@ -66,7 +67,7 @@ void PX_Option_Value_Data::new_value(void const* source)
 {
     delete_value();
     if (count < 1)
-        return;  // nothing to store (a negative count is treated as 0)
+        return;  // nothing to store
     switch (type) {
     case PX_Option_Enum::Boolean: elements = make_array<bool>(count, source); break;
     case PX_Option_Enum::Integer: elements = make_array<int32_t>(count, source); break;

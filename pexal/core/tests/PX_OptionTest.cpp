@@ -35,6 +35,7 @@ TEST(PexalOptionValue, ConstructorsGiveTypeAndCount)
         {PX_Option_Value(1LL << 40), PX_Option_Enum::Long_Long, 1},
         {PX_Option_Value(PX_Option_Enum::String, 3), PX_Option_Enum::String, 3},
         {PX_Option_Value(static_cast<PX_Option_Enum::Type>(42), 3), static_cast<PX_Option_Enum::Type>(42), 3},
+        {PX_Option_Value(PX_Option_Enum::Integer, -4), PX_Option_Enum::Integer, 0},  // a negative count is 0
     };
     for (Case const& c : cases) {
         EXPECT_EQ(c.value.type(), c.type);

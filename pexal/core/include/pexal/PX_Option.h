@@ -73,7 +73,7 @@ public:
 class PX_Option_Value {
 public:
     PX_Option_Value();
-    PX_Option_Value(PX_Option_Enum::Type type, int count);
+    PX_Option_Value(PX_Option_Enum::Type type, int count);  // a negative count is taken as 0
     PX_Option_Value(bool v);
     PX_Option_Value(int a);
     PX_Option_Value(int a, int b);
