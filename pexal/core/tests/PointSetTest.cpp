@@ -213,6 +213,57 @@ TEST(SegmentSet, MalformedListsAreRefused) {
     }
 }
 
+// Negative counts and widths are taken as no entries: nothing is allocated
+// with a wrapped size and nothing is read from the caller's arrays.
+TEST(ComplexSet, NegativeCountsAreNoEntries) {
+    PX_RGBA const rgba[1] = {{1, 1, 1, 1}};
+    PX_Vector const normals[1] = {{0, 0, 1}};
+    PX_Parameter const params[1] = {{0, 0, 0}};
+    PX_Material const materials[1] = {};
+    struct Case {
+        char const* what;
+        void (*apply)(PX_Complex_Segment_Set_Data&, PX_RGBA const*, PX_Vector const*, PX_Parameter const*,
+                      PX_Material const*);
+        int32_t PX_Complex_Segment_Set_Data::*count;
+        uint32_t bit;
+    } const cases[] = {
+        {"segment colours",
+         [](auto& s, auto c, auto, auto, auto) { s.set_segment_colors(-4, c, true); },
+         &PX_Complex_Segment_Set_Data::segment_color_count, PX_OWN_SEGMENT_RGBA},
+        {"segment normals",
+         [](auto& s, auto, auto n, auto, auto) { s.set_segment_normals(-1, n, true); },
+         &PX_Complex_Segment_Set_Data::segment_normal_count, PX_OWN_SEGMENT_NORMALS},
+        {"vertex colours",
+         [](auto& s, auto c, auto, auto, auto) { s.set_vertex_colors(-9, c, true); },
+         &PX_Complex_Segment_Set_Data::vertex_color_count, PX_OWN_VERTEX_RGBA},
+        {"vertex normals",
+         [](auto& s, auto, auto n, auto, auto) { s.set_vertex_normals(INT32_MIN, n, true); },
+         &PX_Complex_Segment_Set_Data::vertex_normal_count, PX_OWN_VERTEX_NORMALS},
+        {"vertex parameters",
+         [](auto& s, auto, auto, auto p, auto) { s.set_vertex_parameters(-2, p, 3, true); },
+         &PX_Complex_Segment_Set_Data::vertex_parameter_count, PX_OWN_VERTEX_PARAMETERS},
+        {"materials",
+         [](auto& s, auto, auto, auto, auto m) { s.set_materials(-3, m, true); },
+         &PX_Complex_Segment_Set_Data::material_count, PX_OWN_MATERIALS},
+    };
+    for (auto const& c : cases) {
+        PX_Complex_Segment_Set_Data set(4, kSquare, false);
+        c.apply(set, rgba, normals, params, materials);
+        EXPECT_EQ(set.*(c.count), 0) << c.what;
+        EXPECT_EQ(set.flags & c.bit, 0u) << c.what;
+    }
+    PX_Vertex_Set_Data v(4, kSquare, false);
+    v.set_vertex_parameters(params, -5, true);
+    EXPECT_EQ(v.parameter_width, 0);
+    int const lengths[] = {2, 2};
+    PX_Complex_Segment_Set_Data set(4, kSquare, false);
+    set.set_indices(-2, lengths, nullptr, true);
+    EXPECT_EQ(set.segment_count, 0);
+    EXPECT_EQ(set.connectivity, nullptr);
+    set.set_indices(2, nullptr, nullptr, true);  // lengths missing
+    EXPECT_EQ(set.segment_count, 0);
+}
+
 TEST(VertexSet, ColorValidation) {
     PX_RGBA const rgba[1] = {{1.0f, 0.5f, 0.0f, 1.0f}};
     PX_Vertex_Set_Data a(1, kSquare, false);
