@@ -1,0 +1,25 @@
+#pragma once
+// Outcodes of screen points against an integer rectangle, and the cutting of
+// single 2D triangles (with their per-vertex data) against a rectangle.
+
+#include "pexal/PX_Types.h"
+
+class PX_Renderer_Data;
+class PX_Rendition;
+
+// Outcode bits of a point against a rectangle.
+enum : short {
+    PV_Clip_Left = 1,
+    PV_Clip_Top = 2,
+    PV_Clip_Right = 4,
+    PV_Clip_Bottom = 8,
+};
+
+// Writes one outcode per point: 1 when x < left, else 4 when x > right; then
+// 8 when y < bottom, else 2 when y > top (strict comparisons, made in the
+// points' precision). Returns the number of points with outcode 0 when there
+// is one; otherwise 0 when every point lies beyond one common edge and -1 when
+// not. A count below 1 returns 0.
+int PV_Clip(PX_Int_Rectangle const& rect, int count, PX_Point const* points, short* outcodes);
+int PV_Clip(PX_Int_Rectangle const& rect, int count, PX_Point_D const* points, short* outcodes);
+int PV_Clip(PX_Int_Rectangle const& rect, int count, PX_DCI_Point const* points, short* outcodes);
