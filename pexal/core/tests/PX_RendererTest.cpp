@@ -344,6 +344,37 @@ TEST(PexalDevice, DefaultsOwnValuesAndLocalOptions)
     EXPECT_EQ(device->current_device_options().context_id(), nullptr);
 }
 
+TEST(PexalDevice, DeviceDrawingThroughAnotherStack)
+{
+    journal.clear();
+    auto* inner = new Test_Device("inner");
+    PX_Renderer inner_handle(inner);
+    // A device over a stack: built like a renderer, its options from its own device table.
+    class Stacked_Device : public PX_Device_Data {
+    public:
+        explicit Stacked_Device(PX_Renderer_Data const* below) : PX_Device_Data(below) {}
+        int establish_configuration() override { return 0; }
+        void begin_picture(PX_Document_Info*) override { journal.push_back("stacked.begin"); }
+        void end_picture() override {}
+        void update(PX_Int_Rectangle const&) override {}
+        void load_palette() override {}
+    };
+    auto* stacked = new Stacked_Device(inner);
+    PX_Renderer stacked_handle(stacked);
+    EXPECT_EQ(stacked->level(), 1);
+    EXPECT_EQ(stacked->device(), inner);
+    inner->device_renderer_options().set_color_resolution(16);
+    stacked->device_renderer_options().set_color_resolution(32);
+    ASSERT_EQ(stacked->establish_all(), 0);
+    // Slots come from the stack below; options from the stacked device's own device table.
+    EXPECT_EQ(stacked->action(PX_Action::Draw_DC_Dot).owner, inner);
+    EXPECT_EQ(stacked->action(PX_Action::Draw_DC_Dot).flag, PX_Action_Entry::Inherited);
+    EXPECT_EQ(stacked->current_renderer_options().color_resolution(), 32);
+    stacked->begin_picture_all(nullptr);
+    EXPECT_EQ(journal.back(), "stacked.begin");
+    EXPECT_EQ(journal[journal.size() - 2], "inner.begin");
+}
+
 TEST(PexalRenderer, RasterBufferOnlyGrows)
 {
     Test_Device device;
