@@ -102,8 +102,11 @@ TEST(TextureBase, ImageBakesOnceAtTheBaseSize) {
     EXPECT_EQ(smaller.data()->height, 128);
     EXPECT_EQ(baked.data()->width, 256);  // the earlier image stays valid
 
-    PX_Shared_Image refused = t.image(-5, 3);  // an image that cannot exist is empty, not sampled
-    EXPECT_TRUE(refused.data()->empty());
+    int const samples = t.samples;
+    PX_Shared_Image refused = t.image(-5, 3);  // an image that cannot exist: nothing sampled or cached
+    EXPECT_TRUE(refused.empty());
+    EXPECT_EQ(t.samples, samples);
+    EXPECT_EQ(t.image(0, 0).data(), smaller.data());
 }
 
 TEST(TextureBase, CopyKeepsSettingsAndSharesTheCache) {

@@ -44,6 +44,7 @@ public:
     virtual PX_Shared_Image base_image() const = 0;
     // The texture baked into an RGB32 image of the size (0: the cached or base
     // size), sampled at pixel centres; rebuilt only when the size changes.
+    // Negative sizes give an empty handle and leave the cache alone.
     virtual PX_Shared_Image image(int width, int height) const;
     virtual bool is_simple_image() const { return false; }
     virtual bool is_dynamic() const { return false; }

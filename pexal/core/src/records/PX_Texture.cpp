@@ -66,8 +66,12 @@ float PX_Texture_Data::map_value(PX_RGBA const& c, PX_Channel_Mapping mapping) c
 }
 
 PX_Shared_Image PX_Texture_Data::image(int width, int height) const {
+    // A size that cannot be an image is refused without touching the cache.
+    if (width < 0 || height < 0) return PX_Shared_Image();
     PX_Shared_Image const base = base_image();
-    PX_Image_Data const* cache = image_cache.get();
+    // An image cache that holds no pixels (its allocation failed) does not
+    // stand for a size.
+    PX_Image_Data const* cache = image_cache && !image_cache->empty() ? image_cache.get() : nullptr;
     PX_Image_Data const* source = base.data();
     if (width == 0) width = cache != nullptr ? cache->width : source != nullptr ? source->width : 64;
     if (height == 0) height = cache != nullptr ? cache->height : source != nullptr ? source->height : width;
