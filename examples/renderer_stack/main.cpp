@@ -28,8 +28,9 @@ char const* status_text(PX_Dynamic_Load_Status status) {
     return "?";
 }
 
-// Which renderer an action slot of the top renderer calls, and whether that
-// renderer set the slot itself or inherited it.
+// Which renderer an action slot of the top renderer calls, whether that
+// renderer set the slot itself or inherited it, and whether the slot holds the
+// given standard routine.
 void show_slot(PX_Renderer_Data const& top, PX_Renderer_Data const& device, int slot, char const* name,
                PX_Action_Routine standard = nullptr) {
     PX_Action_Entry const& e = top.action(slot);
@@ -37,10 +38,9 @@ void show_slot(PX_Renderer_Data const& top, PX_Renderer_Data const& device, int 
     char const* how = e.flag == PX_Action_Entry::Own         ? "own"
                       : e.flag == PX_Action_Entry::Inherited ? "inherited"
                                                              : "unset";
-    char const* standard = e.function == reinterpret_cast<PX_Action_Routine>(&PV_Standard_Draw_3D_Shell)
-                               ? ", standard routine"
-                               : "";
-    std::printf("  slot %3d %-22s -> %s (%s%s)\n", slot, name, owner, how, standard);
+    char const* kind =
+        standard != nullptr && e.function == standard ? ", the library's standard routine" : "";
+    std::printf("  slot %3d %-22s -> %s (%s%s)\n", slot, name, owner, how, kind);
 }
 
 }  // namespace
