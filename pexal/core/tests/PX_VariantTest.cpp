@@ -65,6 +65,27 @@ TEST(PexalVariant, ScalarReadersByKind)
     }
 }
 
+TEST(PexalVariant, UnknownKindCodesReadAsEmpty)
+{
+    for (int32_t kind : {-1, 7, 99}) {
+        PX_Variant v;
+        v.writeable()->kind = kind;
+        v.writeable()->payload.word = 0x0101010101010101ull;
+        EXPECT_FALSE(v.as_boolean()) << kind;
+        EXPECT_EQ(v.as_int(), 0) << kind;
+        EXPECT_EQ(v.as_float(), 0.0f) << kind;
+        EXPECT_EQ(v.as_rgb(), nullptr) << kind;
+        EXPECT_EQ(v.as_char(), nullptr) << kind;
+        EXPECT_EQ(v.get_elem_count(), 0) << kind;
+        PX_Variant* found = nullptr;
+        EXPECT_FALSE(v.get_elem(L"x", found)) << kind;
+        PX_Variant copy(v.data()->copy());
+        EXPECT_EQ(copy.kind(), kind);
+        v.writeable()->reset();  // frees nothing it does not own
+        EXPECT_EQ(v.kind(), PX_VARIANT_EMPTY);
+    }
+}
+
 TEST(PexalVariant, ElementsReplaceCaseBlindAndKeepOrder)
 {
     PX_Variant tree;

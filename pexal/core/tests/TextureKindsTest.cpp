@@ -176,6 +176,12 @@ TEST(ComplexImageTexture, ChannelMappingsAndMatrix)
     float const grey = 0.3f * (0x33 * k) + 0.5f * (0x66 * k) + 0.2f * (0x99 * k);
     expect_rgba(got, {grey, grey, grey, 0x80 * k}, "grey");
 
+    // Mapping codes outside 1 to 6 give 0.
+    int32_t const odd[4] = {0, 7, -1, PX_CHANNEL_ONE};
+    for (int i = 0; i < 4; ++i)
+        texture.writeable()->channel_mappings[i] = odd[i];
+    expect_rgba(texture.data()->value(&p, 1, nullptr, nullptr, nullptr), {0, 0, 0, 1}, "out-of-range mappings");
+
     // A scale of 2 is undone by the matrix's adjoint: (1, 1, 1) samples (0.5, 0.5, 0.5).
     PX_Complex_Image_Texture scaled;
     scaled.writeable()->image = coordinate_image(3, 3).data();
@@ -303,6 +309,27 @@ TEST(CubeMapTexture, RefusedFaceImagesLeaveTheAtlas)
     EXPECT_EQ(cube.face_size(), 4);
     EXPECT_TRUE(cube.data()->is_valid());
     EXPECT_EQ(cube.data()->image_cache.get(), good.data());
+}
+
+TEST(CubeMapTexture, MalformedAtlasIsReplacedNotWritten)
+{
+    // Atlases put on the body directly, of the face size but not a 2n x 3n RGB32 image.
+    struct Case {
+        char const* what;
+        PX_Shared_Image atlas;
+    } const cases[] = {
+        {"gray", PX_Shared_Image(8, 12, PX_Image_Format(PX_IMAGE_GRAY8), 0, nullptr, false)},
+        {"too short", coordinate_image(8, 4)},
+    };
+    for (Case const& c : cases) {
+        PX_Cube_Map_Texture cube;
+        cube.writeable()->atlas = c.atlas.data();
+        ASSERT_TRUE(cube.set_face_image(PX_CUBE_FACE_NEGATIVE_Z, coordinate_image(4, 4))) << c.what;
+        EXPECT_NE(cube.data()->atlas.get(), c.atlas.data()) << c.what;
+        EXPECT_EQ(cube.data()->atlas->height, 12) << c.what;
+        PX_Parameter const z{0, 0, -1};
+        expect_rgba(cube.data()->value(&z, 1, nullptr, nullptr, nullptr), texel_at(1, 1), c.what);
+    }
 }
 
 TEST(CubeMapTexture, NewFaceSizeReplacesAtlasAndInvalidatesOtherFaces)

@@ -23,7 +23,7 @@ PX_Vector PV_Camera_Eye_Direction(PX_Camera const& camera)
     if (PX_Camera_Double_Data const* const d = camera.double_data())
         return {static_cast<float>(d->eye_direction.x), static_cast<float>(d->eye_direction.y),
                 static_cast<float>(d->eye_direction.z)};
-    return PX_Camera_Single_Data().eye_direction;  // what a default body reports
+    return {0.0f, 0.0f, -1.0f};  // what a default camera body reports
 }
 
 PX_RGBA px_shading::front_color(PX_Rendition const* rendition)

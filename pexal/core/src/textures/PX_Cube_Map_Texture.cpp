@@ -148,7 +148,11 @@ PX_Image_Data* PX_Cube_Map_Texture::prepare_face(PX_Cube_Map_Face face, PX_Image
         return nullptr;
 
     int const n = image->width;
-    if (face_size_of(texture->atlas.get()) != n) {
+    // An atlas of this face size that is not a full 2n x 3n RGB32 image (set
+    // directly on the body) is replaced like one of another size.
+    PX_Image_Data const* const held = texture->atlas.get();
+    bool const reusable = face_size_of(held) == n && is_rgb32_with_rows(held) && int64_t(held->height) >= int64_t(n) * 3;
+    if (!reusable) {
         if (int64_t(n) * 3 > INT32_MAX)
             return nullptr;
         PX_Shared_Image const fresh(2 * n, 3 * n, PX_Image_Format(PX_IMAGE_RGB32), 4, nullptr, false);
