@@ -56,7 +56,7 @@ Shared_Builder shared_builder __attribute__((init_priority(101)));
 
 // ---- dash patterns: every row is period, count n, n lengths, -1 ----
 
-constexpr int16_t dash_0[] = {0, 0, 0, -1};
+constexpr int16_t dash_0[] = {0, 0, -1};  // solid: no lengths
 constexpr int16_t dash_1[] = {50, 2, 30, 20, -1};
 constexpr int16_t dash_2[] = {20, 2, 0, 20, -1};
 constexpr int16_t dash_3[] = {50, 4, 26, 12, 0, 12, -1};

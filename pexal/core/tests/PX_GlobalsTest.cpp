@@ -138,16 +138,14 @@ TEST(PexalGlobalDashes, EveryRowHasOneLayout)
             EXPECT_GE(row[2 + i], 0) << "code " << code;
             sum += row[2 + i];
         }
-        if (code == 0) {
-            EXPECT_EQ(row[0], 0);
-            continue;
-        }
         EXPECT_EQ(n % 2, 0) << "code " << code;  // drawn and skipped alternate
         EXPECT_EQ(row[2 + n], -1) << "code " << code;
         if (code < 33) {
             EXPECT_EQ(row[0], sum) << "code " << code;  // the period is the pattern's length
         }
     }
+    int16_t const row0[] = {0, 0, -1};
+    EXPECT_EQ(0, std::memcmp(PEXAL.line_pattern(0), row0, sizeof row0));
     int16_t const row3[] = {50, 4, 26, 12, 0, 12, -1};
     EXPECT_EQ(0, std::memcmp(PEXAL.line_pattern(3), row3, sizeof row3));
     int16_t const row32[] = {154, 10, 47, 12, 47, 12, 0, 12, 0, 12, 0, 12, -1};
