@@ -3,14 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <dirent.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <set>
 #include <string>
 
 #include "testing/TempDir.h"
+
 
 namespace {
 
@@ -71,23 +73,38 @@ TEST(Directory, NonAsciiNames) {
     EXPECT_STREQ(dir.first_file().text(), L"caf\u00E9.otf");
 }
 
+// Lists a folder that cannot be read: an empty name and an error, no exception.
+bool unreadable_listing_reports_an_error(std::wstring const& path) {
+    PX_Directory dir(path.c_str());
+    try {
+        PX_String const name = dir.first_file();
+        return name.is_empty() && dir.error() != 0;
+    } catch (...) {
+        return false;
+    }
+}
+
 TEST(Directory, UnreadableFolderIsAnErrorNotAnException) {
     cgtest::TempDir tmp;
     auto const locked = tmp.path() / "locked";
     std::filesystem::create_directory(locked);
     tmp.write("locked/x", "x");
+    ::chmod(tmp.path().c_str(), 0755);
     ::chmod(locked.c_str(), 0);
-    if (DIR* d = ::opendir(locked.c_str())) {  // privileged users read it anyway
-        ::closedir(d);
-        ::chmod(locked.c_str(), 0700);
-        GTEST_SKIP() << "folder permissions are not enforced for this user";
-    }
     std::wstring const path = wide(locked);
-    PX_Directory dir(path.c_str());
-    PX_String name;
-    EXPECT_NO_THROW(name = dir.first_file());
-    EXPECT_TRUE(name.is_empty());
-    EXPECT_NE(dir.error(), 0);
+    if (::geteuid() != 0) {
+        EXPECT_TRUE(unreadable_listing_reports_an_error(path));
+    } else {
+        // Folder permissions do not bind the superuser: list as an ordinary user
+        // in a child process.
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
+        EXPECT_EXIT(
+            {
+                if (::setgid(65534) != 0 || ::setuid(65534) != 0) std::_Exit(2);
+                std::_Exit(unreadable_listing_reports_an_error(path) ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "");
+    }
     ::chmod(locked.c_str(), 0700);
 }
 
