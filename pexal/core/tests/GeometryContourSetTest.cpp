@@ -490,3 +490,119 @@ TEST(GeometryContourBoolean, SelfCrossingIsCachedAsZeroForSimpleSets) {
     EXPECT_EQ(a->processing()->self_crossing, 0);
     EXPECT_EQ(b->processing()->self_crossing, 0);
 }
+
+// ---- polygonization ------------------------------------------------------------
+
+namespace {
+
+struct Poly {
+    std::vector<PX_Point> pts;
+    std::vector<int> src;
+};
+
+void collect_poly(int n, PX_Point const* p, PX_Contour_Point_Source const* s, void* user) {
+    Poly poly;
+    for (int i = 0; i < n; ++i) {
+        poly.pts.push_back(p[i]);
+        poly.src.push_back(s[i].value);
+    }
+    static_cast<std::vector<Poly>*>(user)->push_back(poly);
+}
+
+std::vector<Poly> polygonize(PX_Contour_Set& s, int limit) {
+    std::vector<Poly> out;
+    s->polygonize(collect_poly, &out, limit);
+    return out;
+}
+
+double poly_area(Poly const& p) {
+    double a = 0;
+    for (size_t i = 0; i < p.pts.size(); ++i) {
+        auto const& u = p.pts[i];
+        auto const& v = p.pts[(i + 1) % p.pts.size()];
+        a += double(u.x) * v.y - double(v.x) * u.y;
+    }
+    return 0.5 * std::fabs(a);
+}
+
+double total_poly_area(std::vector<Poly> const& ps) {
+    double s = 0;
+    for (auto const& p : ps) s += poly_area(p);
+    return s;
+}
+
+}  // namespace
+
+TEST(GeometryContourPolygonize, ConvexQuadAndLimitThree) {
+    PX_Contour_Set q = make_set({{{0, 0, 0}, {2, 0, 0}, {3, 2, 0}, {0, 1, 0}}});
+    auto one = polygonize(q, 0);
+    ASSERT_EQ(one.size(), 1u);
+    EXPECT_EQ(one[0].src, (std::vector<int>{0, 1, 2, 3}));
+    auto tris = polygonize(q, 3);
+    ASSERT_EQ(tris.size(), 2u);
+    for (auto const& t : tris) EXPECT_EQ(t.pts.size(), 3u);
+    EXPECT_NEAR(total_poly_area(tris), total_poly_area(one), 1e-5);
+}
+
+TEST(GeometryContourPolygonize, ConcaveAndHoleCoverTheirArea) {
+    PX_Contour_Set l = make_set({{{0, 0, 0}, {3, 0, 0}, {3, 1, 0}, {1, 1, 0}, {1, 3, 0}, {0, 3, 0}}});
+    auto ps = polygonize(l, 0);
+    EXPECT_NEAR(total_poly_area(ps), 5.0, 1e-4);
+    for (auto const& p : ps) EXPECT_GE(p.pts.size(), 3u);
+    PX_Contour_Set ring = make_set({square(0, 0, 4, 4), square(1, 1, 3, 3)});
+    auto rs = polygonize(ring, 0);
+    EXPECT_NEAR(total_poly_area(rs), 12.0, 1e-4);
+    for (auto const& p : rs)
+        for (auto const& pt : p.pts) EXPECT_FALSE(pt.x > 1 && pt.x < 3 && pt.y > 1 && pt.y < 3);
+}
+
+TEST(GeometryContourPolygonize, LongConvexContourWithLimit) {
+    std::vector<PX_Point> circle;
+    for (int i = 0; i < 100; ++i)
+        circle.push_back(PX_Point{float(10 * std::cos(6.283185307 * i / 100)), float(10 * std::sin(6.283185307 * i / 100)), 0});
+    PX_Contour_Set s(100, circle.data(), false);
+    auto ps = polygonize(s, 8);
+    double area = 0;
+    for (auto const& p : ps) {
+        EXPECT_LE(p.pts.size(), 8u);
+        EXPECT_GE(p.pts.size(), 3u);
+        for (size_t i = 0; i < p.pts.size(); ++i) {
+            if (p.src[i] >= 0) {
+                EXPECT_EQ(p.pts[i], circle[p.src[i]]);
+            }
+        }
+        area += poly_area(p);
+    }
+    double ref = 0;
+    for (int i = 0; i < 100; ++i) {
+        auto const& a = circle[i];
+        auto const& b = circle[(i + 1) % 100];
+        ref += double(a.x) * b.y - double(b.x) * a.y;
+    }
+    EXPECT_NEAR(area, 0.5 * std::fabs(ref), 1e-3);
+}
+
+TEST(GeometryContourPolygonize, RuleTwoRuleOneAndPrecision) {
+    PX_Contour_Set two = make_set({square(0, 0, 1, 1), square(2, 0, 3, 1)}, 2);
+    auto ps = polygonize(two, 0);
+    ASSERT_EQ(ps.size(), 2u);
+    EXPECT_EQ(ps[1].src, (std::vector<int>{4, 5, 6, 7}));
+    PX_Contour_Set shortc = make_set({square(0, 0, 1, 1), {{5, 5, 0}, {6, 6, 0}}}, 2);
+    auto sp = polygonize(shortc, 0);
+    ASSERT_EQ(sp.size(), 2u);
+    EXPECT_EQ(sp[1].pts.size(), 2u);
+    PX_Contour_Set nz = make_set({square(0, 0, 4, 4), square(1, 1, 3, 3)}, 1);
+    EXPECT_NEAR(total_poly_area(polygonize(nz, 0)), 16.0, 1e-4);
+    auto* resolved = nz->resolved_set.get();
+    polygonize(nz, 0);
+    EXPECT_EQ(nz->resolved_set.get(), resolved);
+    PX_Point_D dp[4] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+    PX_Contour_Set d(4, dp, false);
+    EXPECT_TRUE(polygonize(d, 0).empty());
+}
+
+TEST(GeometryContourPolygonize, BowTie) {
+    PX_Contour_Set s = make_set({{{0, 0, 0}, {2, 2, 0}, {2, 0, 0}, {0, 2, 0}}});
+    auto ps = polygonize(s, 0);
+    EXPECT_NEAR(total_poly_area(ps), 2.0, 1e-5);
+}

@@ -85,6 +85,20 @@ bool inside_triangle(Tri const& t, double px, double py) {
     return (d1 > 0 && d2 > 0 && d3 > 0) || (d1 < 0 && d2 < 0 && d3 < 0);
 }
 
+struct Polygon {
+    std::vector<PX_Point> pts;
+};
+
+void collect_polygon(int n, PX_Point const* p, void* user) {
+    static_cast<std::vector<Polygon>*>(user)->push_back(Polygon{std::vector<PX_Point>(p, p + n)});
+}
+
+int polygon_coverage(std::vector<Polygon> const& ps, double px, double py) {
+    int n = 0;
+    for (auto const& p : ps) n += winding_of(p.pts, px, py) & 1;  // whole contours of rule 2 fill even-odd
+    return n;
+}
+
 int coverage(std::vector<Tri> const& ts, double px, double py) {
     int n = 0;
     for (auto const& t : ts) n += inside_triangle(t, px, py);
@@ -144,9 +158,12 @@ TEST(GeometryFuzz, TriangulationCoversTheOracleRegion) {
             PX_Contour_Set s = make_set(cs, rule, lengths, pts);
             std::vector<Tri> ts;
             s->triangulate(collect, &ts);
+            std::vector<Polygon> ps;
+            s->polygonize(collect_polygon, &ps, 3 + int(iter % 6));
             ++runs;
             int const bad = count_mismatches(grid, [&](double x, double y) {
-                return coverage(ts, x, y) == oracle(cs, rule, x, y);
+                int const want = oracle(cs, rule, x, y);
+                return coverage(ts, x, y) == want && polygon_coverage(ps, x, y) == want;
             });
             if (bad) {
                 ++failures;
