@@ -296,6 +296,13 @@ TEST_F(RendererStackTest, PaletteRequestedAboveReachesTheDevice)
     ASSERT_EQ(top->establish_all(), 0);
     EXPECT_EQ(device->palette_loads, 2);
     EXPECT_EQ(device->device_renderer_options().palette().use_count(16), 1);
+
+    // Withdrawing the request frees the entries on the next establishing.
+    top->own_renderer_options().palette_option()->unset();
+    ASSERT_EQ(top->establish_all(), 0);
+    EXPECT_FALSE(top->palette_requested());
+    EXPECT_EQ(device->device_renderer_options().palette().use_count(16), 0);
+    EXPECT_EQ(device->device_renderer_options().palette().use_count(23), 0);
 }
 
 TEST_F(RendererStackTest, NoPaletteRequestNoLoad)
