@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -112,6 +113,21 @@ TEST_F(Selector_Fixture, EqualProximityGoesFirst)
     ASSERT_EQ(items.size(), 2u);
     EXPECT_EQ(items[0].primitive_ordinal, 2);
     EXPECT_EQ(items[1].primitive_ordinal, 1);
+}
+
+TEST_F(Selector_Fixture, NaNProximityGoesLast)
+{
+    s.begin_picture(nullptr);
+    s.draw(NAN);
+    s.draw(4.0f);
+    s.draw(NAN);
+    s.draw(1.0f);
+    auto const items = s.drain();
+    ASSERT_EQ(items.size(), 4u);
+    EXPECT_FLOAT_EQ(items[0].proximity, 1.0f);
+    EXPECT_FLOAT_EQ(items[1].proximity, 4.0f);
+    EXPECT_EQ(items[2].primitive_ordinal, 1);
+    EXPECT_EQ(items[3].primitive_ordinal, 3);
 }
 
 TEST_F(Selector_Fixture, PartialHits)

@@ -11,6 +11,7 @@
 #include "pexal/PX_Option_Table.h"
 
 #include <cstdint>
+#include <map>
 
 class PX_Selector_Item {
 public:
@@ -82,10 +83,6 @@ public:
     bool missed = false;
 
 private:
-    struct Node {
-        PX_Selector_Item item;
-        Node* next;
-    };
     void clear_items();
 
     PX_Growable_Array<void const*> m_keys;
@@ -93,7 +90,8 @@ private:
     int32_t m_primitive_ordinal;
     int32_t m_item_count;
     int32_t m_nesting_depth;
-    Node* m_items;
+    // Items in ascending proximity; among equal proximities the newest first.
+    std::multimap<float, PX_Selector_Item> m_items;
     PX_Selector_Options m_own_selector_options;
     PX_Selector_Options m_current_selector_options;
 };

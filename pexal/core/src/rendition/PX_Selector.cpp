@@ -6,6 +6,8 @@
 #include "pexal/PV_Standard_Mesh.h"
 
 #include <algorithm>
+#include <iterator>
+#include <limits>
 
 // ---- Items ------------------------------------------------------------------
 
@@ -157,7 +159,7 @@ PX_Selector_Data::PX_Selector_Data()
       m_primitive_ordinal(0),
       m_item_count(0),
       m_nesting_depth(0),
-      m_items(nullptr),
+      m_items(),
       m_own_selector_options(own_option_table()),
       m_current_selector_options(current_option_table())
 {
@@ -216,24 +218,28 @@ void PX_Selector_Data::add_selection_item()
         return;
     if (!partial_allowed && missed)
         return;
-    Node** link = &m_items;
-    for (; *link != nullptr; link = &(*link)->next) {
-        PX_Selector_Item const& item = (*link)->item;
-        if (nearest_only && keys_match(item) && !(item.proximity > proximity))
-            return;
-        if (item.proximity >= proximity)
-            break;
+    // A NaN proximity has no place in the order: it goes after every item.
+    bool const unordered = proximity != proximity;
+    float const key = unordered ? std::numeric_limits<float>::infinity() : proximity;
+    if (nearest_only) {
+        // A nearer or equal hit of this key path already recorded wins. The walk
+        // covers the nearer items and the first one not nearer.
+        for (auto it = m_items.begin(); it != m_items.end(); ++it) {
+            PX_Selector_Item const& item = it->second;
+            if (keys_match(item) && !(item.proximity > proximity))
+                return;
+            if (item.proximity >= proximity)
+                break;
+        }
     }
-    Node* const node = new Node{PX_Selector_Item(m_key_depth + 1, m_keys.elements(), m_primitive_ordinal, proximity),
-                                *link};
-    *link = node;
+    auto const place = unordered ? m_items.end() : m_items.lower_bound(key);
+    auto const added = m_items.emplace_hint(
+        place, key, PX_Selector_Item(m_key_depth + 1, m_keys.elements(), m_primitive_ordinal, proximity));
     ++m_item_count;
     if (nearest_only) {
-        for (Node** later = &node->next; *later != nullptr; later = &(*later)->next) {
-            if (keys_match((*later)->item)) {
-                Node* const farther = *later;
-                *later = farther->next;
-                delete farther;
+        for (auto it = std::next(added); it != m_items.end(); ++it) {
+            if (keys_match(it->second)) {
+                m_items.erase(it);
                 --m_item_count;
                 break;
             }
@@ -243,23 +249,18 @@ void PX_Selector_Data::add_selection_item()
 
 bool PX_Selector_Data::show_next_selection_item(PX_Selector_Item* item)
 {
-    if (m_items == nullptr || item == nullptr)
+    if (m_items.empty() || item == nullptr)
         return false;
-    Node* const first = m_items;
-    *item = first->item;
-    m_items = first->next;
-    delete first;
+    auto const first = m_items.begin();
+    *item = first->second;
+    m_items.erase(first);
     --m_item_count;
     return true;
 }
 
 void PX_Selector_Data::clear_items()
 {
-    while (m_items != nullptr) {
-        Node* const node = m_items;
-        m_items = node->next;
-        delete node;
-    }
+    m_items.clear();
     m_item_count = 0;
 }
 
