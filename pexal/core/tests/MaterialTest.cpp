@@ -369,8 +369,17 @@ TEST(ExtendedMaterial, ReplacingCacheAndCopies)
 TEST(Shading, SharedBodiesShadeFromSeveralThreads)
 {
     PX_Rendition const r = lit({ambient(0.2f), PX_Distant_Light(PX_Vector{0, 1, -1})});
-    PX_Shader const shaders[] = {PX_Basic_Material(), PX_Complex_Material(), PX_Gooch_Material(),
-                                 PX_Basic_Textured_Material()};
+    // A textured material whose texture samples through a matrix.
+    PX_Complex_Image_Texture texture;
+    uint32_t const pixels[4] = {0xFF102030u, 0xFF405060u, 0xFF708090u, 0xFFA0B0C0u};
+    texture.writeable()->image = PX_Shared_Image(2, 2, PX_Image_Format(PX_IMAGE_RGB32), 4, pixels, false).data();
+    PX_Matrix m;
+    m.identity();
+    m.scale(2.0f, 2.0f, 1.0f);
+    texture.writeable()->matrix = m;
+    PX_Complex_Textured_Material textured;
+    textured.writeable()->textures[0] = texture;
+    PX_Shader const shaders[] = {PX_Basic_Material(), PX_Complex_Material(), PX_Gooch_Material(), textured};
     PX_Vector const n{0, 0.3f, -1};
     std::vector<PX_RGBA> expected;
     for (PX_Shader const& s : shaders)
@@ -389,6 +398,7 @@ TEST(Shading, SharedBodiesShadeFromSeveralThreads)
         t.join();
     for (int t = 0; t < 4; ++t)
         EXPECT_EQ(mismatches[t], 0);
+    EXPECT_EQ(m.single_body()->cached_adjoint, nullptr);
 }
 
 TEST(Shading, EyeDirectionOfEmptyCameraLeavesItEmpty)
