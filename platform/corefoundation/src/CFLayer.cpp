@@ -58,15 +58,15 @@ bool validScalar(wchar_t c) {
     return u <= 0x10FFFF && (u < 0xD800 || u > 0xDFFF);
 }
 
-// One iconv conversion of a whole buffer; false on any invalid input.
-bool convert(char const* to, char const* from, char const* in, std::size_t inBytes, std::string& out) {
-    iconv_t cd = iconv_open(to, from);
-    if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+iconv_t const kNoDescriptor = reinterpret_cast<iconv_t>(-1);
+
+// Converts a whole buffer with an open descriptor; false on any invalid input.
+bool runIconv(iconv_t cd, char const* in, std::size_t inBytes, std::string& out) {
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);  // back to the initial state
     out.assign(inBytes * 2 + 16, '\0');
     char* src = const_cast<char*>(in);
     std::size_t srcLeft = inBytes;
     std::size_t done = 0;
-    bool ok = true;
     while (srcLeft > 0) {
         char* dst = out.data() + done;
         std::size_t dstLeft = out.size() - done;
@@ -77,23 +77,60 @@ bool convert(char const* to, char const* from, char const* in, std::size_t inByt
                 out.resize(out.size() * 2);
                 continue;
             }
-            ok = false;
-            break;
+            out.clear();
+            return false;
         }
     }
+    out.resize(done);
+    return true;
+}
+
+// Descriptors are kept per thread and direction, since opening one costs far
+// more than a short conversion. The slots are plain data so that they stay
+// usable after the thread's closer ran: conversions made later by exit-time
+// code (static destructors) open and close a descriptor of their own.
+enum Direction { To_Utf8, From_Utf8 };
+struct DescriptorSlot {
+    iconv_t cd;
+    int state;  // 0 not opened, 1 open, 2 closed for good
+};
+thread_local DescriptorSlot slots[2] = {{kNoDescriptor, 0}, {kNoDescriptor, 0}};
+
+struct SlotCloser {
+    ~SlotCloser() {
+        for (auto& slot : slots) {
+            if (slot.state == 1) iconv_close(slot.cd);
+            slot.state = 2;
+        }
+    }
+};
+thread_local SlotCloser closer;
+
+char const* const kCodes[2][2] = {{"UTF-8", "UTF-32LE"}, {"UTF-32LE", "UTF-8"}};
+
+bool convert(Direction d, char const* in, std::size_t inBytes, std::string& out) {
+    DescriptorSlot& slot = slots[d];
+    if (slot.state == 0) {
+        slot.cd = iconv_open(kCodes[d][0], kCodes[d][1]);
+        if (slot.cd == kNoDescriptor) return false;
+        slot.state = 1;
+        [[maybe_unused]] SlotCloser* registered = &closer;  // closes the slots at thread exit
+    }
+    if (slot.state == 1) return runIconv(slot.cd, in, inBytes, out);
+    iconv_t cd = iconv_open(kCodes[d][0], kCodes[d][1]);
+    if (cd == kNoDescriptor) return false;
+    bool ok = runIconv(cd, in, inBytes, out);
     iconv_close(cd);
-    out.resize(ok ? done : 0);
     return ok;
 }
 
 bool wideToUtf8(std::wstring const& wide, std::string& out) {
-    return convert("UTF-8", "UTF-32LE", reinterpret_cast<char const*>(wide.data()),
-                   wide.size() * sizeof(wchar_t), out);
+    return convert(To_Utf8, reinterpret_cast<char const*>(wide.data()), wide.size() * sizeof(wchar_t), out);
 }
 
 bool utf8ToWide(char const* utf8, std::wstring& out) {
     std::string bytes;
-    if (!convert("UTF-32LE", "UTF-8", utf8, std::strlen(utf8), bytes)) return false;
+    if (!convert(From_Utf8, utf8, std::strlen(utf8), bytes)) return false;
     out.assign(reinterpret_cast<wchar_t const*>(bytes.data()), bytes.size() / sizeof(wchar_t));
     return true;
 }
@@ -114,8 +151,8 @@ static_assert(sizeof(RefBody) <= sizeof(FSRef));
 constexpr std::uint32_t kRefMagic = 0x46535246;  // "FSRF"
 
 std::mutex& pathsMutex() {
-    static std::mutex m;
-    return m;
+    static auto* m = new std::mutex();  // never destroyed: exit-time code may still call in
+    return *m;
 }
 std::map<std::pair<std::uint64_t, std::uint64_t>, std::string>& knownPaths() {
     static auto* paths = new std::map<std::pair<std::uint64_t, std::uint64_t>, std::string>();
@@ -140,8 +177,8 @@ bool canonical(char const* path, std::string& out, struct stat& st) {
 // ---- Bundles: one object per file while it lives.
 
 std::mutex& bundlesMutex() {
-    static std::mutex m;
-    return m;
+    static auto* m = new std::mutex();  // never destroyed: exit-time code may still call in
+    return *m;
 }
 std::vector<__CFBundle*>& liveBundles() {
     static auto* bundles = new std::vector<__CFBundle*>();
@@ -264,14 +301,28 @@ bool URLHasDirectoryPath(__CFURL const* url) {
 // ---- File references
 
 bool FSPathMakeRef(char const* path, FSRef& ref) {
-    std::string resolved;
     struct stat st {};
-    if (!canonical(path, resolved, st)) return false;
-    RefBody body{kRefMagic, 0, static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+    if (!path || !*path || stat(path, &st) != 0) return false;
+    std::pair<std::uint64_t, std::uint64_t> const key{static_cast<std::uint64_t>(st.st_dev),
+                                                      static_cast<std::uint64_t>(st.st_ino)};
+    // The canonical path is worked out once per file, and again only when the
+    // one remembered no longer leads to it (renamed or replaced).
+    std::string known;
     {
         std::lock_guard lock(pathsMutex());
-        knownPaths()[{body.device, body.inode}] = resolved;
+        auto it = knownPaths().find(key);
+        if (it != knownPaths().end()) known = it->second;
     }
+    struct stat again {};
+    if (known.empty() || stat(known.c_str(), &again) != 0 || again.st_dev != st.st_dev ||
+        again.st_ino != st.st_ino) {
+        std::string resolved;
+        if (!canonical(path, resolved, again) || again.st_dev != st.st_dev || again.st_ino != st.st_ino)
+            return false;
+        std::lock_guard lock(pathsMutex());
+        knownPaths()[key] = resolved;
+    }
+    RefBody body{kRefMagic, 0, key.first, key.second};
     std::memset(ref.hidden, 0, sizeof ref.hidden);
     std::memcpy(ref.hidden, &body, sizeof body);
     return true;

@@ -189,3 +189,26 @@ TEST(CFLayerBundles, MainBundleFrameworksIsTheLibraryFolder) {
 }
 
 }  // namespace
+
+namespace {
+
+// Exit-time code (static destructors of other libraries) may still convert
+// paths after this thread's conversion state was closed.
+struct ConvertsAtExit {
+    ~ConvertsAtExit() {
+        __CFString const* s = CF::StringCreateWithWide(L"/exit/\u00e9");
+        char buffer[32];
+        bool const ok = s != nullptr && CF::StringGetFileSystemRepresentation(s, buffer, sizeof buffer) &&
+                        std::string(buffer) == "/exit/\xc3\xa9";
+        CF::Release(s);
+        if (!ok) std::abort();
+    }
+};
+
+TEST(CFLayerStrings, ConversionsStillWorkFromExitTimeCode) {
+    String s(CF::StringCreateWithWide(L"/now"));
+    EXPECT_EQ(fsPath(s.get()), "/now");  // opens this thread's conversion state
+    static ConvertsAtExit at_exit;
+}
+
+}  // namespace
