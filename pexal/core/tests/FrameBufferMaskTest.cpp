@@ -149,6 +149,29 @@ TEST(FrameBufferMask, StripsAndPlacement)
     EXPECT_FALSE(mask.is_masked(9, 11));
 }
 
+TEST(FrameBufferMask, PointedTopStartsOneRowBelow)
+{
+    Frame_Buffer_Mask mask;
+    mask.establish_configuration(32, 16, 0, 0);
+    mask.clear_and_rasterize_mask(PX_Contour_Set());
+    PX_Point const tri[3] = {{10, 0, 0}, {0, 10, 0}, {20, 10, 0}};
+    VAZ_Draw_DC_Polytriangle(&mask, Frame_Buffer_Mask::m_unmask_color, 3, tri);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 32; ++x) {
+            bool const inside = y >= 1 && y <= 9 && x >= 10 - y && x < 10 + y;
+            ASSERT_EQ(mask.is_masked(x, y), !inside) << x << "," << y;
+        }
+
+    // A flat bottom vertex first in the strip order: the long edge runs from the
+    // top to the last of the two bottom vertices; the result is the same.
+    Frame_Buffer_Mask other;
+    other.establish_configuration(32, 16, 0, 0);
+    other.clear_and_rasterize_mask(PX_Contour_Set());
+    PX_Point const reordered[3] = {{20, 10, 0}, {10, 0, 0}, {0, 10, 0}};
+    VAZ_Draw_DC_Polytriangle(&other, Frame_Buffer_Mask::m_unmask_color, 3, reordered);
+    EXPECT_EQ(masked_count(other), masked_count(mask));
+}
+
 TEST(FrameBufferMask, RasteriserWritesOnlyInsideTheMask)
 {
     // A 20 x 10 mask inside a larger buffer row layout (rows of 8 bytes): a

@@ -169,7 +169,7 @@ void Frame_Buffer_Mask::rasterize_triangle(PX_Point const& pa, PX_Point const& p
 
     if (middle.y > top.y) {
         Edge const short_edge(top.x, top.y, middle.x, middle.y);
-        bool const long_is_right = long_edge.slope() > short_edge.slope();
+        bool const long_is_right = long_edge.slope() >= short_edge.slope();  // equal: short on the left
         Edge const& left = long_is_right ? short_edge : long_edge;
         Edge const& right = long_is_right ? long_edge : short_edge;
         int64_t const first = std::max<int64_t>(top.y + 1, 0);
