@@ -176,6 +176,9 @@ void* PV_Load_Dynamic_Routine(wchar_t const* file, wchar_t const* routine, wchar
             set_status(status, PX_Dynamic_Load_Failed);
             return nullptr;
         }
+        // The bundle's initialisers may have loaded or unloaded bundles too.
+        if (PEXAL.bundle_registry == nullptr) PEXAL.bundle_registry = new System_Info();
+        registry = System_Info::current();
         entry = new DLL_Info{ref, bundle, 1, true};
         registry->entries.append(entry);
     }

@@ -176,6 +176,19 @@ TEST_F(BundleLoader, BundlesShareTheLibraryTheyAreLinkedTo) {
     EXPECT_EQ(PV_Draw_Serial_Id(), in_bundle + 1);
 }
 
+TEST_F(BundleLoader, BundleInitialisersMayLoadAndUnloadOtherBundles) {
+    // While test_nested.bundle loads, its initialiser registers test_beta.bundle
+    // and gives it back, which empties (and so deletes) the registry that the
+    // outer load is about to add to.
+    auto nested = reinterpret_cast<IntRoutine>(
+        PV_Load_Dynamic_Routine(L"test_nested.bundle", L"PV_Test_Nested", nullptr, nullptr));
+    ASSERT_NE(nested, nullptr);
+    EXPECT_EQ(nested(), 1);
+    ASSERT_EQ(entry_count(), 1);
+    EXPECT_TRUE(PX_Dynamic_Routine_Loaded(L"test_nested.bundle", nullptr));
+    EXPECT_FALSE(PX_Dynamic_Routine_Loaded(L"test_beta.bundle", nullptr));
+}
+
 // One row of bad or unusual input: how to prepare the folders, what to load,
 // and what must come out.
 struct LoadCase {
