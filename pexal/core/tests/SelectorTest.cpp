@@ -1,8 +1,10 @@
+#include "pexal/PX_Rendition.h"
 #include "pexal/PX_Selector.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -16,13 +18,14 @@ public:
 
     float next_proximity = 0.0f;
     bool next_missed = false;
+    bool armed = true;
     int hit_tests = 0;
 
     static void hit_test(PX_Renderer_Data const* owner, PX_Rendition const*, int count, PX_DCI_Point const* points)
     {
         auto* s = static_cast<Test_Selector*>(const_cast<PX_Renderer_Data*>(owner));
         ++s->hit_tests;
-        if (count < 2 || points == nullptr)
+        if (!s->armed || count < 2 || points == nullptr)
             return;
         s->hit = true;
         s->missed = s->missed || s->next_missed;
@@ -37,8 +40,18 @@ public:
         next_missed = outside;
         begin_primitive();
         for (int i = 0; i < pieces; ++i)
-            PV_Call_Action<PX_Action::Draw_DCI_Colorized_Polyline>(*this, nullptr, 2, line, nullptr, true);
+            PV_Call_Action<PX_Action::Draw_DCI_Colorized_Polyline>(*this, &rendition(), 2, line, nullptr, true);
         end_primitive();
+    }
+
+    PX_Rendition const& rendition()
+    {
+        if (m_rendition == nullptr) {
+            own_renderer_options().set_window_size(PX_Int_XY{100, 100});
+            establish_all();
+            m_rendition.reset(new PX_Rendition(this));
+        }
+        return *m_rendition;
     }
 
     std::vector<PX_Selector_Item> drain()
@@ -49,6 +62,9 @@ public:
             items.push_back(item);
         return items;
     }
+
+private:
+    std::unique_ptr<PX_Rendition> m_rendition;
 };
 
 struct Selector_Fixture : ::testing::Test {
@@ -153,10 +169,12 @@ TEST_F(Selector_Fixture, PiecesOfOnePrimitiveRecordOneItem)
 TEST_F(Selector_Fixture, WrappedActionCountsAndClearsAtTheOutermostLevel)
 {
     s.begin_picture(nullptr);
-    PX_Point const pts[2] = {{0, 0, 0}, {1, 1, 0}};
+    PX_Rendition const& r = s.rendition();
+    PX_Point const pts[2] = {{10, 10, 0}, {20, 20, 0}};
+    s.armed = false;
     s.hit = true;
-    PV_Call_Action<PX_Action::Draw_2D_Polyline>(s, nullptr, 2, pts);
-    EXPECT_FALSE(s.hit);  // cleared on entry; the breakdown hit nothing
+    PV_Call_Action<PX_Action::Draw_2D_Polyline>(s, &r, 2, pts);
+    EXPECT_FALSE(s.hit);  // cleared on entry; nothing in the breakdown hit
     EXPECT_EQ(s.primitive_ordinal(), 1);
     EXPECT_EQ(s.item_count(), 0);
 
@@ -164,12 +182,24 @@ TEST_F(Selector_Fixture, WrappedActionCountsAndClearsAtTheOutermostLevel)
     s.begin_primitive();
     s.hit = true;
     s.proximity = 0.5f;
-    PV_Call_Action<PX_Action::Draw_2D_Polyline>(s, nullptr, 2, pts);
+    PV_Call_Action<PX_Action::Draw_2D_Polyline>(s, &r, 2, pts);
     EXPECT_TRUE(s.hit);
     EXPECT_EQ(s.item_count(), 0);
     s.end_primitive();
     EXPECT_EQ(s.primitive_ordinal(), 2);
     EXPECT_EQ(s.item_count(), 1);
+}
+
+// A 2D polyline goes through the wrapped action and the standard breakdown: it
+// records one item however many device pieces reach the hit test.
+TEST_F(Selector_Fixture, BreakdownRecordsOneItemPerPrimitive)
+{
+    s.begin_picture(nullptr);
+    PX_Point const pts[4] = {{10, 10, 0}, {20, 20, 0}, {30, 10, 0}, {40, 20, 0}};
+    s.next_proximity = 1.0f;
+    PV_Call_Action<PX_Action::Draw_2D_Polyline>(s, &s.rendition(), 4, pts);
+    EXPECT_EQ(s.item_count(), s.hit_tests > 0 ? 1 : 0);
+    EXPECT_EQ(s.nesting_depth(), 0);
 }
 
 TEST_F(Selector_Fixture, KeysResetOrdinalAndMatchByDepth)
@@ -224,35 +254,36 @@ TEST_F(Selector_Fixture, BeginPictureEmptiesListAndKeys)
 TEST_F(Selector_Fixture, DegeneratePrimitives)
 {
     s.begin_picture(nullptr);
+    PX_Rendition const& r = s.rendition();
     PX_Point const one[1] = {{1, 1, 0}};
     PX_DCI_Point const dci[1] = {{1, 1, 0}};
     struct Case {
         char const* what;
-        void (*call)(Test_Selector&, PX_Point const*, PX_DCI_Point const*);
+        void (*call)(Test_Selector&, PX_Rendition const*, PX_Point const*, PX_DCI_Point const*);
     } const cases[] = {
-        {"2D polyline, no points", [](Test_Selector& t, PX_Point const*, PX_DCI_Point const*) {
-             PV_Call_Action<PX_Action::Draw_2D_Polyline>(t, nullptr, 0, static_cast<PX_Point const*>(nullptr));
+        {"2D polyline, no points", [](Test_Selector& t, PX_Rendition const* rr, PX_Point const*, PX_DCI_Point const*) {
+             PV_Call_Action<PX_Action::Draw_2D_Polyline>(t, rr, 0, static_cast<PX_Point const*>(nullptr));
          }},
-        {"DCI polyline, one point", [](Test_Selector& t, PX_Point const*, PX_DCI_Point const* d) {
-             PV_Call_Action<PX_Action::Draw_DCI_Gouraud_Polyline>(t, nullptr, 1, d, nullptr);
+        {"DCI polyline, one point", [](Test_Selector& t, PX_Rendition const* rr, PX_Point const*, PX_DCI_Point const* d) {
+             PV_Call_Action<PX_Action::Draw_DCI_Gouraud_Polyline>(t, rr, 1, d, nullptr);
          }},
-        {"DC polytriangle, negative count", [](Test_Selector& t, PX_Point const* p, PX_DCI_Point const*) {
-             PV_Call_Action<PX_Action::Draw_DC_Textured_Polytriangle>(t, nullptr, -3, p, nullptr, nullptr, 0,
+        {"DC polytriangle, negative count", [](Test_Selector& t, PX_Rendition const* rr, PX_Point const* p, PX_DCI_Point const*) {
+             PV_Call_Action<PX_Action::Draw_DC_Textured_Polytriangle>(t, rr, -3, p, nullptr, nullptr, 0,
                                                                        nullptr, nullptr);
          }},
-        {"2DI polymarker, no points", [](Test_Selector& t, PX_Point const*, PX_DCI_Point const*) {
+        {"2DI polymarker, no points", [](Test_Selector& t, PX_Rendition const* rr, PX_Point const*, PX_DCI_Point const*) {
              PV_Call_Action<PX_Action::Draw_2DI_Colorized_Polymarker>(
-                 t, nullptr, 0, static_cast<PX_DCI_Point const*>(nullptr), nullptr, false);
+                 t, rr, 0, static_cast<PX_DCI_Point const*>(nullptr), nullptr, false);
          }},
-        {"DCI polygon, one point", [](Test_Selector& t, PX_Point const*, PX_DCI_Point const* d) {
-             PV_Call_Action<PX_Action::Draw_DCI_Polygon>(t, nullptr, 1, d, nullptr);
+        {"DCI polygon, one point", [](Test_Selector& t, PX_Rendition const* rr, PX_Point const*, PX_DCI_Point const* d) {
+             PV_Call_Action<PX_Action::Draw_DCI_Polygon>(t, rr, 1, d, nullptr);
          }},
-        {"depth image clear", [](Test_Selector& t, PX_Point const*, PX_DCI_Point const*) {
-             PV_Call_Action<PX_Action::Clear_Z_Buffer>(t, nullptr);
+        {"depth image clear", [](Test_Selector& t, PX_Rendition const* rr, PX_Point const*, PX_DCI_Point const*) {
+             PV_Call_Action<PX_Action::Clear_Z_Buffer>(t, rr);
          }},
     };
     for (auto const& c : cases) {
-        c.call(s, one, dci);
+        c.call(s, &r, one, dci);
         EXPECT_EQ(s.item_count(), 0) << c.what;
         EXPECT_EQ(s.nesting_depth(), 0) << c.what;
     }
