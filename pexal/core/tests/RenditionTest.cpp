@@ -324,6 +324,16 @@ TEST(Rendition, LightsAndCuttingPlanesSurviveCopyOnWrite)
     ASSERT_NE(set, nullptr);
     EXPECT_EQ(set->count(), 1);
     EXPECT_EQ(r.misc().cutting_planes.count(), 1);
+
+    PX_Light_Set lights;
+    lights.allocate();
+    r.writeable_colors()->lights = lights;
+    PX_Rendition other = r;
+    PX_Color_Data* const colors = other.writeable_colors();
+    EXPECT_NE(colors, &r.colors());
+    EXPECT_NE(colors->lights.writeable(), nullptr);
+    EXPECT_NE(colors->lights.data(), lights.data());
+    EXPECT_EQ(r.colors().lights.data(), lights.data());
 }
 
 }  // namespace
