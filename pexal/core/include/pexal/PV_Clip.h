@@ -23,3 +23,13 @@ enum : short {
 int PV_Clip(PX_Int_Rectangle const& rect, int count, PX_Point const* points, short* outcodes);
 int PV_Clip(PX_Int_Rectangle const& rect, int count, PX_Point_D const* points, short* outcodes);
 int PV_Clip(PX_Int_Rectangle const& rect, int count, PX_DCI_Point const* points, short* outcodes);
+
+// Draws the part of the segment p0-p1 inside the rendition's hard clip
+// rectangle through the DC_Polyline action, or with the two end colours c0 and
+// c1 through DC_Gouraud_Polyline (pass both colours or neither). Callers pass
+// swapped = false. Ends with a NaN or infinite coordinate draw nothing.
+void PV_Draw_Clipped_2D_Line(PX_Renderer_Data const* renderer, PX_Rendition const* rendition, PX_Point const* p0,
+                             PX_Point const* p1, PX_RGB32 const* c0, PX_RGB32 const* c1, bool swapped);
+void PV_Draw_Clipped_2D_Line(PX_Renderer_Data const* renderer, PX_Rendition const* rendition,
+                             PX_DCI_Point const* p0, PX_DCI_Point const* p1, PX_RGB32 const* c0,
+                             PX_RGB32 const* c1, bool swapped);

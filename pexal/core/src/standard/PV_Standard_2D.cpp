@@ -40,9 +40,6 @@ void PV_Standard_Draw_2DI_Textured_Polytriangle(PX_Renderer_Data const*, PX_Rend
 void PV_Standard_Draw_2DD_Textured_Polytriangle(PX_Renderer_Data const*, PX_Rendition const*, int,
                                                 PX_Point_D const*, PX_RGB32 const*, PX_Parameter const*, int,
                                                 float const*, PX_Vector const*) {}
-void PV_Standard_Draw_2D_Polyline(PX_Renderer_Data const*, PX_Rendition const*, int, PX_Point const*) {}
-void PV_Standard_Draw_2DI_Polyline(PX_Renderer_Data const*, PX_Rendition const*, int, PX_DCI_Point const*) {}
-void PV_Standard_Draw_2DD_Polyline(PX_Renderer_Data const*, PX_Rendition const*, int, PX_Point_D const*) {}
 void PV_Standard_Draw_2D_Colorized_Polyline(PX_Renderer_Data const*, PX_Rendition const*, int,
                                             PX_Point const*, PX_RGB32 const*, bool) {}
 void PV_Standard_Draw_2DI_Colorized_Polyline(PX_Renderer_Data const*, PX_Rendition const*, int,

@@ -1,0 +1,848 @@
+// Polylines in screen coordinates: window clipping of thin lines, and the
+// breakdown of wide and patterned lines into pieces, caps and joins drawn
+// through the renderer's 2D actions.
+
+#include "PV_2D_Support.h"
+
+#include "pexal/PV_Geometry.h"
+#include "pexal/PV_Standard_2D.h"
+#include "pexal/PX_Globals.h"
+#include "pexal/PX_Shape.h"
+
+#include <algorithm>
+#include <cmath>
+
+using namespace pv2d;
+
+namespace {
+
+void draw_cap(PX_Renderer_Data const* renderer, PX_Rendition const& rendition, PX_Line_Cap cap, PX_Point const& point,
+              PX_Vector const& direction, float half_width, PX_RGB32 const* color)
+{
+    if (&PV_Draw_Line_Cap != nullptr)
+        PV_Draw_Line_Cap(renderer, rendition, cap, point, direction, half_width, color);
+}
+
+void draw_join(PX_Renderer_Data const* renderer, PX_Rendition const& rendition, PX_Line_Join join,
+               PX_Point const& vertex, PX_Vector const& incoming, float angle, PX_Vector const& outgoing,
+               float half_width, PX_RGB32 const* color)
+{
+    if (&PV_Draw_Line_Join != nullptr)
+        PV_Draw_Line_Join(renderer, rendition, join, vertex, incoming, angle, outgoing, half_width, color);
+}
+
+// 2 pi in single precision, widened.
+constexpr double Full_Turn = 6.2831854820251465;
+
+// ---------------------------------------------------------------------------
+// Thin lines
+
+// Thin path of the float and double polylines: runs inside the guard
+// rectangle are rounded and handed to the 2DI polyline.
+template <class P>
+void thin_guard_path(PX_Renderer_Data const* renderer, PX_Rendition const* rendition, int count, P const* points)
+{
+    int const n = std::max(count, 0);
+    Scratch<short, 65> codes(n + 1);
+    Scratch<PX_DCI_Point> out(n);
+    int const inside = PV_Clip(Guard, n, points, codes.get());
+    if (inside == n) {
+        for (int i = 0; i < n; ++i)
+            out[i] = round_point(points[i]);
+        call<PX_Action::Draw_2DI_Polyline>(renderer, rendition, n, out.get());
+        return;
+    }
+    if (inside == 0)
+        return;
+    codes[n] = 0x1000;
+    int i = 0;
+    if (codes[0] == 0) {
+        int j = 1;
+        while (codes[j] == 0)
+            ++j;
+        for (int k = 0; k < j; ++k)
+            out[k] = round_point(points[k]);
+        PV_Preclip_Tail(codes[j], Guard, points + j - 1, &out[j], nullptr, nullptr);
+        call<PX_Action::Draw_2DI_Polyline>(renderer, rendition, j + 1, out.get());
+        i = j;
+    }
+    for (;;) {
+        while (codes[i + 1] & 0xF) {
+            if (!(codes[i] & codes[i + 1])) {
+                if (PV_Preclip_Ends(&codes[i], Guard, points + i, out.get(), nullptr, nullptr))
+                    call<PX_Action::Draw_2DI_Polyline>(renderer, rendition, 2, out.get());
+            }
+            ++i;
+        }
+        if (i + 1 == n)
+            return;
+        PV_Preclip_Head(codes[i], Guard, points + i, &out[0], nullptr, nullptr);
+        int k = 0;
+        while (codes[i + 1 + k] == 0) {
+            out[1 + k] = round_point(points[i + 1 + k]);
+            ++k;
+        }
+        if (i + k == n - 1) {
+            call<PX_Action::Draw_2DI_Polyline>(renderer, rendition, k + 1, out.get());
+            return;
+        }
+        PV_Preclip_Tail(codes[i + k + 1], Guard, points + i + k, &out[k + 1], nullptr, nullptr);
+        call<PX_Action::Draw_2DI_Polyline>(renderer, rendition, k + 2, out.get());
+        i = i + k + 1;
+    }
+}
+
+// Thin path of the integer polyline: inside runs go whole to the DCI
+// polyline, segments crossing the window edge are cut one by one.
+void thin_window_path(PX_Renderer_Data const* renderer, PX_Rendition const* rendition, int count,
+                      PX_DCI_Point const* points)
+{
+    Scratch<short> codes(count);
+    int const inside = PV_Clip(rendition->transform().hard_clip, count, points, codes.get());
+    if (inside == count) {
+        call<PX_Action::Draw_DCI_Polyline>(renderer, rendition, count, points);
+        return;
+    }
+    if (inside == 0)
+        return;
+    int i = 0;
+    while (i < count - 1) {
+        if (codes[i] & codes[i + 1]) {
+            ++i;
+        } else if (codes[i] || codes[i + 1]) {
+            PV_Draw_Clipped_2D_Line(renderer, rendition, &points[i], &points[i + 1], nullptr, nullptr, false);
+            ++i;
+        } else {
+            int j = i + 1;
+            while (j + 1 < count && codes[j + 1] == 0)
+                ++j;
+            call<PX_Action::Draw_DCI_Polyline>(renderer, rendition, j - i + 1, points + i);
+            i = j;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Wide and patterned lines
+
+// The dash definition of a rendition's line pattern, checked so that the walk
+// always advances: null for solid lines and for definitions that would make
+// no progress (no entries, a negative entry, a missing terminator, entries
+// summing to less than a sixteenth of a pixel) or codes outside the table.
+int16_t const* pattern_definition(PX_Rendition const& rendition, float unit, float* cycle_out)
+{
+    PX_Line_Pattern const code = rendition.line().line_pattern;
+    int16_t const* def = nullptr;
+    if (code == PX_Line_Pattern_User_Dash)
+        def = rendition.line().dash_pattern.pattern();
+    else if (code >= 1 && code < PX_Line_Pattern_User_Dash)
+        def = PEXAL.line_pattern(code);
+    if (!def)
+        return nullptr;
+    int const n = def[1];
+    if (n < 1 || def[n + 2] != -1)
+        return nullptr;
+    double sum = 0;
+    for (int k = 0; k < n; ++k) {
+        if (def[2 + k] < 0)
+            return nullptr;
+        sum += def[2 + k];
+    }
+    if (!(unit > 0.0f) || !std::isfinite(unit) || !(sum * unit >= 1.0 / 16.0))
+        return nullptr;
+    // A cycle length of 0 or less stands for the sum of the entries.
+    *cycle_out = def[0] > 0 ? static_cast<float>(def[0]) : static_cast<float>(sum);
+    return def;
+}
+
+inline bool same_xy(PX_Point const& a, PX_Point const& b) { return a.x == b.x && a.y == b.y; }
+inline bool same_xy(PX_DCI_Point const& a, PX_DCI_Point const& b) { return a.x == b.x && a.y == b.y; }
+
+// 2D length of a segment; a length that overflows single precision is
+// measured in double and refused (0) when it still cannot be held.
+inline float length_2d(float dx, float dy)
+{
+    float len = std::sqrt(dx * dx + dy * dy);
+    if (std::isinf(len)) {
+        double const d = std::hypot(static_cast<double>(dx), static_cast<double>(dy));
+        len = d < 3.0e38 ? static_cast<float>(d) : 0.0f;
+    }
+    return len;
+}
+
+// The rectangle grown by m on every side, kept within the integer range.
+PX_Int_Rectangle grow(PX_Int_Rectangle const& r, int64_t m)
+{
+    auto clamp = [](int64_t v) {
+        return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+    };
+    return PX_Int_Rectangle{clamp(r.left - m), clamp(r.right + m), clamp(r.bottom - m), clamp(r.top + m)};
+}
+
+template <class P>
+class Styled_Line {
+public:
+    Styled_Line(PX_Renderer_Data const* renderer, PX_Rendition const* rendition, int count, P const* points,
+                float weight, short const* codes, PX_Int_Rectangle const& outer)
+        : m_renderer(renderer),
+          m_rendition(rendition),
+          m_count(count),
+          m_points(points),
+          m_codes(codes),
+          m_w(weight),
+          m_plain(*rendition),
+          m_dot(*rendition),
+          m_derived(*rendition)
+    {
+        PX_Line_Data const& line = rendition->line();
+        PX_Renderer_Options const& options = renderer->current_renderer_options();
+        m_unit = options.pattern_scale() * 0.01f * line.line_pattern_factor;
+        m_def = pattern_definition(*rendition, m_unit, &m_cycle);
+        m_front = rendition->colors().front.rgb;
+        m_contrast = rendition->colors().contrast.rgb;
+        m_adapt = line.adapt_patterns;
+        m_mode = rendition->pattern_mode();
+        m_h = std::ceil((m_w - 1.0f) * 0.5f);
+        m_L = static_cast<float>(outer.left);
+        m_R = static_cast<float>(outer.right);
+        m_B = static_cast<float>(outer.bottom);
+        m_T = static_cast<float>(outer.top);
+        double const dw = static_cast<double>(outer.right) - outer.left;
+        double const dh = static_cast<double>(outer.top) - outer.bottom;
+        m_diagonal = std::sqrt(dw * dw + dh * dh);
+        if (m_def) {
+            m_parity = m_def[1] & 1;
+            m_entries = m_def[1];
+        }
+    }
+
+    bool patterned() const { return m_def != nullptr; }
+
+    void draw_thin_patterned()
+    {
+        m_derived.set_line_pattern(PX_Line_Pattern_Solid);
+        if (m_derived.line().line_weight != 0)
+            m_derived.writeable_line()->line_weight = 0;
+        m_wide = false;
+        if (m_count < 2)
+            return;
+        start_walk();
+        for (int i = 0; i + 1 < m_count; ++i)
+            walk_segment(i);
+    }
+
+    void draw_wide()
+    {
+        m_wide = true;
+        PX_Line_Data const& line = m_rendition->line();
+        m_plain.use_plain_form(0);
+        m_dot.set_line_pattern(PX_Line_Pattern_Solid);
+        m_dash_caps = m_mode != 1 && (line.dash_start_cap != 0 || line.dash_end_cap != 0);
+        m_both_round = m_dash_caps && line.dash_start_cap == 2 && line.dash_end_cap == 2;
+        m_no_outline = line.no_cap_outline;
+
+        int first = 0;
+        while (first + 1 < m_count && same_xy(m_points[first], m_points[first + 1]))
+            ++first;
+        bool closed = false;
+        m_v = PX_Vector{1.0f, 0.0f, 0.0f};
+        if (m_count - first >= 2) {
+            closed = m_points[first] == m_points[m_count - 1];
+            m_v = direction(to_float(m_points[first]), to_float(m_points[first + 1]));
+        }
+        PX_Vector const v_start = m_v;
+        PX_Point const start = to_float(m_points[first]);
+        if (m_codes[first] == 0) {
+            if (m_def && m_both_round && m_def[2] == 0 && line.start_cap == 2)
+                round_dot(start);
+            else if (!closed)
+                draw_cap(m_renderer, m_plain, line.start_cap, start, m_v, m_h, nullptr);
+        }
+        set_offset();
+        start_walk();
+        int i = first;
+        while (i + 1 < m_count) {
+            walk_segment(i);
+            // The next segment of non-zero length, if any, and the join before it.
+            int j = i + 1;
+            while (j + 1 < m_count && same_xy(m_points[j], m_points[j + 1]))
+                ++j;
+            if (j + 1 >= m_count)
+                break;
+            PX_Vector const n = direction(to_float(m_points[j]), to_float(m_points[j + 1]));
+            join(i + 1, n);
+            i = j;
+        }
+        if (closed) {
+            if (!join(m_count - 1, v_start) && m_codes[0] == 0)
+                draw_cap(m_renderer, m_plain, line.dash_start_cap, to_float(m_points[0]), v_start, m_h,
+                                 nullptr);
+        } else if (m_codes[m_count - 1] == 0 && (m_mode == 1 || m_drawing || line.solid_end_cap)) {
+            PX_RGB32 const* colour = (m_drawing || line.solid_end_cap) ? nullptr : &m_contrast;
+            draw_cap(m_renderer, m_plain, line.end_cap, to_float(m_points[m_count - 1]), m_v, -m_h, colour);
+        }
+    }
+
+private:
+    static PX_Vector direction(PX_Point const& a, PX_Point const& b)
+    {
+        float const dx = b.x - a.x, dy = b.y - a.y, dz = b.z - a.z;
+        float const len = length_2d(dx, dy);
+        if (!(len > 0.0f))
+            return PX_Vector{1.0f, 0.0f, 0.0f};
+        return PX_Vector{dx / len, dy / len, dz / len};
+    }
+
+    void set_offset()
+    {
+        m_ox = m_h * m_v.x;
+        m_oy = m_h * m_v.y;
+        if (m_w >= 1.5f && m_w < 3.0f) {
+            float const big = std::max(std::fabs(m_v.x), std::fabs(m_v.y));
+            if (big > 0.0f) {
+                m_ox /= big;
+                m_oy /= big;
+            }
+        }
+    }
+    PX_Point left(PX_Point const& p) const { return PX_Point{p.x - m_oy, p.y + m_ox, p.z}; }
+    PX_Point right(PX_Point const& p) const { return PX_Point{p.x + m_oy, p.y - m_ox, p.z}; }
+
+    void set_start(PX_Point const& p)
+    {
+        m_piece[0] = left(p);
+        m_piece[1] = p;
+        m_piece[2] = right(p);
+    }
+    void set_end(PX_Point const& p)
+    {
+        m_piece[3] = right(p);
+        m_piece[4] = p;
+        m_piece[5] = left(p);
+    }
+
+    void round_dot(PX_Point const& centre)
+    {
+        PX_Point const radius{m_h, m_h, 0.0f};
+        call<PX_Action::Draw_2D_Ellipse>(m_renderer, &m_plain, &centre, &radius, 0.0, Full_Turn, 0.0,
+                                         static_cast<PX_RGB32 const*>(nullptr));
+        if (!m_no_outline)
+            call<PX_Action::Draw_2D_Elliptical_Arc>(m_renderer, &m_plain, &centre, &radius, 0.0, Full_Turn, 0.0,
+                                                    static_cast<PX_RGB32 const*>(nullptr));
+    }
+
+    // Join at vertex k towards direction n; true when a join was drawn.
+    bool join(int k, PX_Vector const& n)
+    {
+        PX_Line_Data const& line = m_rendition->line();
+        bool drawn = false;
+        if (m_codes[k] == 0 && (m_mode == 1 || m_drawing || line.solid_joins)) {
+            float angle = PV_ACos(m_v.x * n.x + m_v.y * n.y);
+            if (n.y * m_v.x < n.x * m_v.y)
+                angle = -angle;
+            if (angle != 0.0f) {
+                PX_RGB32 const* colour = (m_drawing || line.solid_joins) ? nullptr : &m_contrast;
+                draw_join(m_renderer, m_plain, line.line_join, to_float(m_points[k]), m_v, angle, n, m_h,
+                                  colour);
+                drawn = true;
+            }
+        }
+        if (!(m_v == n)) {
+            m_v = n;
+            set_offset();
+        }
+        return drawn;
+    }
+
+    // Dash pattern cursor.
+    float take_entry()
+    {
+        if (m_def[m_cursor] == -1)
+            m_cursor = 2;
+        return static_cast<float>(m_def[m_cursor++]);
+    }
+    float current_entry()
+    {
+        if (m_def[m_cursor] == -1)
+            m_cursor = 2;
+        return static_cast<float>(m_def[m_cursor]);
+    }
+    void step_back()
+    {
+        m_cursor = m_cursor > 2 ? m_cursor - 1 : m_entries + 1;
+    }
+
+    void start_walk()
+    {
+        m_cursor = 2;
+        m_M = 0.0f;
+        m_drawing = true;
+    }
+
+    static bool odd(double k) { return std::fmod(k, 2.0) != 0.0; }
+
+    // One segment of the polyline, with its pieces and the carry to the next.
+    void walk_segment(int i)
+    {
+        PX_Point const a = to_float(m_points[i]);
+        PX_Point const b = to_float(m_points[i + 1]);
+        float const dx = b.x - a.x, dy = b.y - a.y, dz = b.z - a.z;
+        float len = length_2d(dx, dy);
+        if (!(len > 0.0f))
+            return;
+        if (!m_def) {
+            // Solid wide line: one piece per visible segment.
+            if (m_codes[i] & m_codes[i + 1])
+                return;
+            set_start(a);
+            set_end(b);
+            draw_piece(len, true);
+            return;
+        }
+        if (m_codes[i] & m_codes[i + 1]) {
+            carry(len);
+            return;
+        }
+        PX_Vector const v{dx / len, dy / len, dz / len};
+        float unit = m_unit;
+        if (m_adapt) {
+            float const period = m_cycle * m_unit;
+            double const nd = std::trunc(static_cast<double>(len) / period + 0.5);
+            float const n = static_cast<float>(std::clamp(nd, 1.0, 1.0e9));
+            unit = len / (n * m_cycle);
+            m_cursor = 2;
+            m_drawing = true;
+        }
+        float e = take_entry() * unit;
+        if (m_adapt)
+            m_M = e * 0.5f;
+        else
+            m_M = m_M + e;
+
+        // Skip whole cycles that lie before the outer rectangle.
+        PX_Point S = a;
+        float const period = m_cycle * unit;
+        if (S.x < m_L || S.x > m_R || S.y < m_B || S.y > m_T) {
+            float t = -1.0f;
+            if (v.x != 0.0f && (S.x < m_L || S.x > m_R))
+                t = ((S.x < m_L ? m_L : m_R) - S.x) / v.x;
+            if (v.y != 0.0f && (S.y < m_B || S.y > m_T))
+                t = std::max(t, ((S.y < m_B ? m_B : m_T) - S.y) / v.y);
+            if (t > period) {
+                double const k = std::trunc(static_cast<double>(t) / period);
+                float const dist = static_cast<float>(k) * period;
+                S = PX_Point{S.x + v.x * dist, S.y + v.y * dist, S.z + v.z * dist};
+                len -= dist;
+                if (m_parity && odd(k))
+                    m_drawing = !m_drawing;
+            }
+        }
+        PX_Point const S0 = S;
+        if (m_wide)
+            set_start(S);
+
+        // Pieces that end inside the segment. The number of pieces is bounded
+        // by what can lie across the outer rectangle; a position that no longer
+        // advances in single precision also ends the loop.
+        double const limit = 4.0 * (m_entries + 1) * (m_diagonal / std::max<double>(period, 1e-6) + 2.0);
+        double pieces = 0;
+        while (m_M <= len && pieces++ < limit) {
+            PX_Point const E{S0.x + v.x * m_M, S0.y + v.y * m_M, S0.z + v.z * m_M};
+            bool const passed_over = m_wide && !(e > 0.0f || !m_both_round);
+            bool stop = false;
+            if (!passed_over) {
+                PX_Point const& from = m_wide ? m_piece[1] : S;
+                bool outside = false;
+                if (from.x < m_L && E.x < m_L) {
+                    outside = true;
+                    stop = v.x < 0.0f;
+                } else if (from.x > m_R && E.x > m_R) {
+                    outside = true;
+                    stop = v.x > 0.0f;
+                } else if (from.y < m_B && E.y < m_B) {
+                    outside = true;
+                    stop = v.y < 0.0f;
+                } else if (from.y > m_T && E.y > m_T) {
+                    outside = true;
+                    stop = v.y > 0.0f;
+                }
+                if (stop)
+                    break;
+                if (m_wide) {
+                    set_end(E);
+                    if (!outside)
+                        draw_piece(e, m_drawing);
+                    if (e > 1.25f) {
+                        m_piece[0] = m_piece[5];
+                        m_piece[1] = m_piece[4];
+                        m_piece[2] = m_piece[3];
+                    } else if (!m_dash_caps) {
+                        PX_Point const p5 = m_piece[5], p4 = m_piece[4], p3 = m_piece[3];
+                        m_piece[0] = PX_Point{p5.x + v.x, p5.y + v.y, p5.z + v.z};
+                        m_piece[1] = PX_Point{p4.x + v.x, p4.y + v.y, p4.z + v.z};
+                        m_piece[2] = PX_Point{p3.x + v.x, p3.y + v.y, p3.z + v.z};
+                    }
+                    if (m_drawing && m_dash_caps)
+                        draw_cap(m_renderer, m_plain, m_rendition->line().dash_end_cap, m_piece[1], v, -m_h,
+                                         nullptr);
+                } else {
+                    if (!outside)
+                        draw_thin_piece(S, E, e, m_drawing);
+                    S = E;
+                }
+            }
+            bool const was_gap = !m_drawing;
+            m_drawing = !m_drawing;
+            float const before = m_M;
+            e = take_entry() * unit;
+            m_M = m_M + e;
+            if (e > 0.0f && m_M == before)
+                break;
+            if (m_wide && was_gap && m_dash_caps) {
+                if (e == 0.0f && m_both_round)
+                    round_dot(m_piece[1]);
+                else
+                    draw_cap(m_renderer, m_plain, m_rendition->line().dash_start_cap, m_piece[1], v, m_h,
+                                     nullptr);
+            }
+        }
+        // The last piece runs to the segment's end.
+        if (m_wide) {
+            float const rest = e - (m_M - len);
+            if (rest > 0.0f || !m_both_round) {
+                set_end(b);
+                draw_piece(rest, m_drawing);
+            }
+        } else {
+            draw_thin_piece(S, b, e, m_drawing);
+        }
+        if (!m_adapt)
+            carry(len);
+    }
+
+    // Carries the pattern position across the vertex at the end of a segment.
+    void carry(float len)
+    {
+        float const period = m_cycle * m_unit;
+        if (m_M <= 0.0f)
+            m_M = m_M + take_entry() * m_unit;
+        double const rest = static_cast<double>(len) - m_M;
+        double const k = std::trunc(rest / period);
+        if (k > 0.0) {
+            if (k < 16777216.0) {
+                len -= static_cast<float>(k) * period;
+                m_M = m_M - len;
+            } else {
+                // Far too many cycles for single precision: keep only the part
+                // of the last cycle.
+                m_M = -static_cast<float>(std::fmod(rest, static_cast<double>(period)));
+            }
+            if (m_parity && odd(k))
+                m_drawing = !m_drawing;
+        } else {
+            m_M = m_M - len;
+        }
+        int guard = 0;
+        while (m_M <= 0.0f) {
+            if (++guard > 2 * (m_entries + 2)) {
+                // No progress in single precision: restart the pattern here.
+                start_walk();
+                return;
+            }
+            m_M = m_M + take_entry() * m_unit;
+            m_drawing = !m_drawing;
+        }
+        step_back();
+        m_M = m_M - current_entry() * m_unit;
+    }
+
+    void draw_thin_piece(PX_Point const& s, PX_Point const& e_point, float e, bool drawing)
+    {
+        PX_Point const two[2] = {s, e_point};
+        if (drawing) {
+            if (e > 1.5f)
+                call<PX_Action::Draw_2D_Polyline>(m_renderer, &m_derived, 2, two);
+            else
+                call<PX_Action::Draw_2D_Dot>(m_renderer, &m_derived, &s, static_cast<PX_RGB32 const*>(nullptr));
+        } else if (m_mode == 1) {
+            if (e > 1.5f)
+                call<PX_Action::Draw_2D_Colorized_Polyline>(m_renderer, &m_derived, 2, two, &m_contrast, true);
+            else
+                call<PX_Action::Draw_2D_Dot>(m_renderer, &m_derived, &s, &m_contrast);
+        }
+    }
+
+    void draw_piece(float e, bool drawing)
+    {
+        PX_RGB32 const* colour;
+        if (drawing)
+            colour = nullptr;
+        else if (m_mode == 1)
+            colour = &m_contrast;
+        else
+            return;
+        if (e > 1.25f) {
+            call<PX_Action::Draw_2D_Polygon>(m_renderer, &m_plain, 6, m_piece, colour);
+            if (!m_no_outline) {
+                m_piece[6] = m_piece[0];
+                if (colour)
+                    call<PX_Action::Draw_2D_Colorized_Polyline>(m_renderer, &m_plain, 7, m_piece, colour, true);
+                else
+                    call<PX_Action::Draw_2D_Polyline>(m_renderer, &m_plain, 7, m_piece);
+            }
+        } else {
+            call<PX_Action::Draw_2D_Dot>(m_renderer, &m_dot, &m_piece[1], colour ? colour : &m_front);
+        }
+    }
+
+    PX_Renderer_Data const* m_renderer;
+    PX_Rendition const* m_rendition;
+    int m_count;
+    P const* m_points;
+    short const* m_codes;
+    float m_w;
+    PX_Rendition m_plain;
+    PX_Rendition m_dot;
+    PX_Rendition m_derived;
+    float m_unit = 0.0f;
+    float m_cycle = 0.0f;
+    int16_t const* m_def = nullptr;
+    int m_parity = 0;
+    int m_entries = 0;
+    PX_RGB32 m_front;
+    PX_RGB32 m_contrast;
+    bool m_adapt = false;
+    PX_Pattern_Mode m_mode = 0;
+    float m_h = 0.0f;
+    float m_L = 0, m_R = 0, m_B = 0, m_T = 0;
+    double m_diagonal = 0;
+    bool m_wide = false;
+    bool m_dash_caps = false;
+    bool m_both_round = false;
+    bool m_no_outline = false;
+    // Walk state.
+    int m_cursor = 2;
+    float m_M = 0.0f;
+    bool m_drawing = true;
+    // Wide-line geometry.
+    PX_Vector m_v{1.0f, 0.0f, 0.0f};
+    float m_ox = 0.0f, m_oy = 0.0f;
+    PX_Point m_piece[7] = {};
+};
+
+// Effective weight of a line: the weight times the renderer's line thickness,
+// with NaN taken as a thin line and huge weights held to a million pixels.
+float effective_weight(PX_Renderer_Data const* renderer, PX_Rendition const* rendition)
+{
+    float w = static_cast<float>(rendition->line().line_weight) *
+              renderer->current_renderer_options().line_thickness();
+    if (std::isnan(w))
+        w = 0.0f;
+    return std::min(w, 1.0e6f);
+}
+
+// Dispatch shared by the float and integer polylines: line shape, thin path,
+// wide fast path and the styled breakdown.
+template <class P, class Thin, class Fast>
+void draw_polyline(PX_Renderer_Data const* renderer, PX_Rendition const* rendition, int count, P const* points,
+                   Thin&& thin, Fast&& fast)
+{
+    PX_Line_Data const& line = rendition->line();
+    if (line.line_pattern == PX_Line_Pattern_User_Shape) {
+        if (PX_Shape_Engine_Data const* engine = line.line_shape.engine()) {
+            PX_Shape_Color const none = -1;
+            engine->draw_2d_polyline(renderer, rendition, count, points, nullptr, none, nullptr, 1, nullptr,
+                                     nullptr);
+        }
+        return;
+    }
+    float const w = effective_weight(renderer, rendition);
+    float unit = renderer->current_renderer_options().pattern_scale() * 0.01f * line.line_pattern_factor;
+    float cycle = 0.0f;
+    bool const patterned = pattern_definition(*rendition, unit, &cycle) != nullptr;
+    if (!patterned && w <= 1.0f) {
+        thin();
+        return;
+    }
+    if (count < 1)
+        return;
+    int64_t const m = static_cast<int64_t>(6.0 * w);
+    PX_Int_Rectangle const& clip = rendition->transform().hard_clip;
+    Scratch<short> codes(count);
+    int64_t const il = clip.left + m, ir = clip.right - m, ib = clip.bottom + m, it = clip.top - m;
+    if (il < ir && ib < it) {
+        PX_Int_Rectangle const inner{static_cast<int32_t>(il), static_cast<int32_t>(ir), static_cast<int32_t>(ib),
+                                     static_cast<int32_t>(it)};
+        if (PV_Clip(inner, count, points, codes.get()) == count) {
+            fast();
+            return;
+        }
+    }
+    PX_Int_Rectangle const outer = grow(clip, m);
+    if (PV_Clip(outer, count, points, codes.get()) == 0)
+        return;
+    Styled_Line<P> styled(renderer, rendition, count, points, w, codes.get(), outer);
+    if (w <= 1.0f)
+        styled.draw_thin_patterned();
+    else
+        styled.draw_wide();
+}
+
+} // namespace
+
+void PV_Standard_Draw_2D_Polyline(PX_Renderer_Data const* renderer, PX_Rendition const* rendition, int count,
+                                  PX_Point const* points)
+{
+    // A point with a NaN or infinite coordinate breaks the polyline.
+    if (split_at_non_finite(count, points, 2, [&](int n, PX_Point const* run) {
+            PV_Standard_Draw_2D_Polyline(renderer, rendition, n, run);
+        }))
+        return;
+    draw_polyline(
+        renderer, rendition, count, points, [&] { thin_guard_path(renderer, rendition, count, points); },
+        [&] { call<PX_Action::Draw_DC_Polyline>(renderer, rendition, count, points); });
+}
+
+void PV_Standard_Draw_2DI_Polyline(PX_Renderer_Data const* renderer, PX_Rendition const* rendition, int count,
+                                   PX_DCI_Point const* points)
+{
+    if (count < 2)
+        return;
+    draw_polyline(
+        renderer, rendition, count, points, [&] { thin_window_path(renderer, rendition, count, points); },
+        [&] { call<PX_Action::Draw_DCI_Polyline>(renderer, rendition, count, points); });
+}
+
+void PV_Standard_Draw_2DD_Polyline(PX_Renderer_Data const* renderer, PX_Rendition const* rendition, int count,
+                                   PX_Point_D const* points)
+{
+    if (split_at_non_finite(count, points, 2, [&](int n, PX_Point_D const* run) {
+            PV_Standard_Draw_2DD_Polyline(renderer, rendition, n, run);
+        }))
+        return;
+    thin_guard_path(renderer, rendition, count, points);
+}
+
+void PV_Draw_Clipped_2D_Line(PX_Renderer_Data const* renderer, PX_Rendition const* rendition, PX_Point const* p0,
+                             PX_Point const* p1, PX_RGB32 const* c0, PX_RGB32 const* c1, bool swapped)
+{
+    if (!finite_point(*p0) || !finite_point(*p1))
+        return;
+    PX_Int_Rectangle const& clip = rendition->transform().hard_clip;
+    float const L = static_cast<float>(clip.left), R = static_cast<float>(clip.right);
+    float const B = static_cast<float>(clip.bottom), T = static_cast<float>(clip.top);
+    float const x0 = p0->x, y0 = p0->y, z0 = p0->z, x1 = p1->x, y1 = p1->y, z1 = p1->z;
+    // Both ends beyond one edge: nothing to draw (and no division by a zero extent).
+    if ((x0 < L && x1 < L) || (x0 > R && x1 > R) || (y0 < B && y1 < B) || (y0 > T && y1 > T))
+        return;
+    enum Edge { None, Left, Right, Bottom, Top };
+    float t0 = 0.0f;
+    Edge entry = None;
+    {
+        float t = 0.0f;
+        Edge edge = None;
+        if (x0 < L) {
+            t = (L - x0) / (x1 - x0);
+            edge = Left;
+        } else if (x0 > R) {
+            t = (R - x0) / (x1 - x0);
+            edge = Right;
+        }
+        if (t > 0.0f) {
+            t0 = t;
+            entry = edge;
+        }
+        if (y0 < B) {
+            t = (B - y0) / (y1 - y0);
+            if (t > t0) {
+                t0 = t;
+                entry = Bottom;
+            }
+        } else if (y0 > T) {
+            t = (T - y0) / (y1 - y0);
+            if (t > t0) {
+                t0 = t;
+                entry = Top;
+            }
+        }
+    }
+    if (t0 > std::bit_cast<float>(0x3F7D70A4u) && !swapped) {
+        PV_Draw_Clipped_2D_Line(renderer, rendition, p1, p0, c1, c0, true);
+        return;
+    }
+    float t1 = 1.0f;
+    Edge exit = None;
+    if (x1 < L) {
+        float const t = (L - x0) / (x1 - x0);
+        if (t < t1) {
+            t1 = t;
+            exit = Left;
+        }
+    } else if (x1 > R) {
+        float const t = (R - x0) / (x1 - x0);
+        if (t < t1) {
+            t1 = t;
+            exit = Right;
+        }
+    }
+    if (y1 < B) {
+        float const t = (B - y0) / (y1 - y0);
+        if (t < t1) {
+            t1 = t;
+            exit = Bottom;
+        }
+    } else if (y1 > T) {
+        float const t = (T - y0) / (y1 - y0);
+        if (t < t1) {
+            t1 = t;
+            exit = Top;
+        }
+    }
+    if (!(t1 > t0))
+        return;
+    bool const depth = rendition->transform().has_z_buffer;
+    auto cut = [&](float t, Edge edge, PX_Point& q, PX_RGB32& c) {
+        switch (edge) {
+        case Left:
+        case Right:
+            q.x = edge == Left ? L : R;
+            q.y = std::clamp(y0 + (y1 - y0) * t, B, T);
+            break;
+        default:
+            q.y = edge == Bottom ? B : T;
+            q.x = std::clamp(x0 + (x1 - x0) * t, L, R);
+            break;
+        }
+        q.z = depth ? z0 + (z1 - z0) * t : 0.0f;
+        if (c0) {
+            auto channel = [&](unsigned a, unsigned b) {
+                return static_cast<unsigned>((static_cast<float>(b) - static_cast<float>(a)) * t +
+                                             static_cast<float>(a));
+            };
+            c = PX_RGB32(channel(c0->red(), c1->red()), channel(c0->green(), c1->green()),
+                         channel(c0->blue(), c1->blue()), channel(c0->alpha(), c1->alpha()));
+        }
+    };
+    PX_Point q[2] = {*p0, *p1};
+    PX_RGB32 c[2];
+    if (c0) {
+        c[0] = *c0;
+        c[1] = *c1;
+    }
+    if (t0 > 0.0f)
+        cut(t0, entry, q[0], c[0]);
+    if (exit != None)
+        cut(t1, exit, q[1], c[1]);
+    if (c0)
+        call<PX_Action::Draw_DC_Gouraud_Polyline>(renderer, rendition, 2, q, c);
+    else
+        call<PX_Action::Draw_DC_Polyline>(renderer, rendition, 2, q);
+}
+
+void PV_Draw_Clipped_2D_Line(PX_Renderer_Data const* renderer, PX_Rendition const* rendition,
+                             PX_DCI_Point const* p0, PX_DCI_Point const* p1, PX_RGB32 const* c0, PX_RGB32 const* c1,
+                             bool swapped)
+{
+    PX_Point const a = to_float(*p0), b = to_float(*p1);
+    PV_Draw_Clipped_2D_Line(renderer, rendition, &a, &b, c0, c1, swapped);
+}

@@ -1,0 +1,114 @@
+#pragma once
+// Shared pieces of the 2D standard routines: the guard rectangle, rounding of
+// screen points to device points, scratch buffers that stay on the stack for
+// small calls, and the line cap and join helpers of the device polylines.
+
+#include "pexal/PV_Clip.h"
+#include "pexal/PX_Attributes.h"
+#include "pexal/PX_Renderer.h"
+#include "pexal/PX_Rendition.h"
+#include "pexal/PX_Types.h"
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+
+// Caps and joins of wide lines, defined with the device polyline routines.
+// Referenced weakly so that the 2D routines link before those are present;
+// the callers skip caps and joins while they are missing.
+__attribute__((weak)) void PV_Draw_Line_Cap(PX_Renderer_Data const* renderer, PX_Rendition const& rendition, PX_Line_Cap const& cap,
+                      PX_Point const& point, PX_Vector const& direction, float half_width, PX_RGB32 const* color);
+__attribute__((weak)) void PV_Draw_Line_Join(PX_Renderer_Data const* renderer, PX_Rendition const& rendition, PX_Line_Join const& join,
+                       PX_Point const& vertex, PX_Vector const& incoming, float angle, PX_Vector const& outgoing,
+                       float half_width, PX_RGB32 const* color);
+
+namespace pv2d {
+
+// Float and double screen coordinates are cut against this rectangle before
+// they are converted to integers.
+inline constexpr PX_Int_Rectangle Guard = {-1073741824, 1073741824, -1073741824, 1073741824};
+
+// Single-precision rounding: half away from zero above 0, just under half below.
+inline int32_t round_coordinate(float v)
+{
+    static float const below = std::bit_cast<float>(0xBEFFFFDEu);
+    return v >= 0.0f ? static_cast<int32_t>(v + 0.5f) : static_cast<int32_t>(v + below);
+}
+
+inline int32_t round_coordinate(double v)
+{
+    return v >= 0.0 ? static_cast<int32_t>(v + 0.5) : static_cast<int32_t>(v - 0.49999999999);
+}
+
+template <class P>
+inline PX_DCI_Point round_point(P const& p)
+{
+    return PX_DCI_Point{round_coordinate(p.x), round_coordinate(p.y), round_coordinate(p.z)};
+}
+
+inline PX_Point to_float(PX_DCI_Point const& p)
+{
+    return PX_Point{static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)};
+}
+inline PX_Point to_float(PX_Point const& p) { return p; }
+
+template <class P>
+inline bool finite_point(P const& p)
+{
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+inline bool finite_point(PX_DCI_Point const&) { return true; }
+
+// Storage for n elements: inside the object up to N, from the heap above.
+template <class T, int N = 64>
+class Scratch {
+public:
+    explicit Scratch(int n)
+    {
+        if (n > N) {
+            m_heap.reset(new T[static_cast<size_t>(n)]);
+            m_data = m_heap.get();
+        }
+    }
+    Scratch(Scratch const&) = delete;
+    Scratch& operator=(Scratch const&) = delete;
+    T* get() { return m_data; }
+    T& operator[](int i) { return m_data[i]; }
+
+private:
+    T m_local[N];
+    std::unique_ptr<T[]> m_heap;
+    T* m_data = m_local;
+};
+
+// Calls a slot of the renderer with the slot's owner first.
+template <int Slot, class... A>
+inline void call(PX_Renderer_Data const* renderer, A&&... args)
+{
+    PV_Call_Action<Slot>(*renderer, static_cast<A&&>(args)...);
+}
+
+// Splits a polyline at points with a NaN or infinite coordinate and hands each
+// finite run of at least min_run points to draw(count, points). Returns false
+// (and calls nothing) when every point is finite.
+template <class P, class F>
+bool split_at_non_finite(int count, P const* points, int min_run, F&& draw)
+{
+    int i = 0;
+    while (i < count && finite_point(points[i]))
+        ++i;
+    if (i == count)
+        return false;
+    int start = 0;
+    for (int k = 0; k <= count; ++k) {
+        if (k == count || !finite_point(points[k])) {
+            if (k - start >= min_run)
+                draw(k - start, points + start);
+            start = k + 1;
+        }
+    }
+    return true;
+}
+
+} // namespace pv2d

@@ -1,0 +1,26 @@
+// Counts operator new calls per thread for the no-allocation checks of the 2D
+// routine tests; every allocation goes on to malloc.
+#include "Std2DTestSupport.h"
+
+#include <cstdlib>
+#include <new>
+
+namespace {
+thread_local long t_allocations = 0;
+}
+
+long std2dtest::allocations() { return t_allocations; }
+
+void* operator new(std::size_t size)
+{
+    ++t_allocations;
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+
+void* operator new[](std::size_t size) { return operator new(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
