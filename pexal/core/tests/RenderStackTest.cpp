@@ -118,6 +118,7 @@ TEST(RenderStack, ConfigureSizes)
     ASSERT_EQ(stack.configure(origin, size), 0);
     PX_Image_Data* const image = stack.image();
     ASSERT_NE(image, nullptr);
+    EXPECT_EQ(stack.shared_image().data(), image);
     EXPECT_EQ(image->width, 20);
     EXPECT_EQ(image->height, 10);
     EXPECT_EQ(static_cast<int32_t>(image->format), PX_IMAGE_RGB32);

@@ -39,6 +39,8 @@ public:
     PX_Renderer_Data* renderer() const { return m_renderer.get(); }
     PX_Font_Engine_Data* font_engine() const { return m_font_engine.get(); }
     PX_Image_Data* image() const { return m_image.get(); }
+    // A handle sharing the image drawn into (empty before a successful configure).
+    PX_Shared_Image shared_image() const { return PX_Shared_Image(m_image.get()); }
     Morvane::Plandra::PAL::IFontProvider const* font_provider() const { return m_font_provider; }
 
 private:
