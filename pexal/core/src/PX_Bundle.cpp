@@ -10,10 +10,10 @@
 namespace {
 
 struct StringReleaser {
-    void operator()(__CFString const* s) const { CF::Release(s); }
+    void operator()(CFStringRef s) const { CFRelease(s); }
 };
 struct UrlReleaser {
-    void operator()(__CFURL const* u) const { CF::Release(u); }
+    void operator()(CFURLRef u) const { CFRelease(u); }
 };
 using CF_String = std::unique_ptr<__CFString const, StringReleaser>;
 using CF_URL = std::unique_ptr<__CFURL const, UrlReleaser>;
@@ -32,10 +32,10 @@ wchar_t* new_wide(std::wstring const& text, wchar_t const* suffix) {
 }
 
 // The POSIX path of a URL as a wide string; false when there is none.
-bool url_path(__CFURL const* url, std::wstring& path) {
-    CF_String s(CF::URLCopyFileSystemPath(url));
+bool url_path(CFURLRef url, std::wstring& path) {
+    CF_String s(CFURLCopyFileSystemPath(url));
     if (!s) return false;
-    path.assign(CF::StringGetCharacters(s.get()), static_cast<size_t>(CF::StringGetLength(s.get())));
+    path.assign(CFStringGetCharacters(s.get()), static_cast<size_t>(CFStringGetLength(s.get())));
     return true;
 }
 
@@ -48,9 +48,9 @@ int copy_bounded(std::wstring const& text, wchar_t* buffer, long size) {
 }
 
 bool frameworks_folder(std::wstring& folder) {
-    __CFBundle* main = CF::BundleGetMainBundle();
+    CFBundleRef main = CFBundleGetMainBundle();
     if (main == nullptr) return false;
-    CF_URL url(CF::BundleCopyPrivateFrameworksURL(main));
+    CF_URL url(CFBundleCopyPrivateFrameworksURL(main));
     return url && url_path(url.get(), folder);
 }
 
@@ -156,7 +156,7 @@ void* PV_Load_Dynamic_Routine(wchar_t const* file, wchar_t const* routine, wchar
 
     DLL_Info* entry = nullptr;
     for (auto* node = registry->entries.head(); node != nullptr; node = node->next) {
-        if (CF::FSCompareFSRefs(node->item->file_reference, ref)) {
+        if (FSCompareFSRefs(node->item->file_reference, ref)) {
             entry = node->item;
             ++entry->use_count;
             break;
@@ -165,13 +165,13 @@ void* PV_Load_Dynamic_Routine(wchar_t const* file, wchar_t const* routine, wchar
     if (entry == nullptr) {
         // A registry is kept only while it has entries.
         CF_URL url(CopyCFURLFromFSRef(ref));
-        __CFBundle* bundle = url ? CF::BundleCreate(url.get()) : nullptr;
+        CFBundleRef bundle = url ? CFBundleCreate(url.get()) : nullptr;
         if (bundle == nullptr) {
             delete_registry_if_empty();
             return nullptr;
         }
-        if (!CF::BundleLoadExecutable(bundle)) {
-            CF::Release(bundle);
+        if (!CFBundleLoadExecutable(bundle)) {
+            CFRelease(bundle);
             delete_registry_if_empty();
             set_status(status, PX_Dynamic_Load_Failed);
             return nullptr;
@@ -185,7 +185,7 @@ void* PV_Load_Dynamic_Routine(wchar_t const* file, wchar_t const* routine, wchar
 
     // The entry point, looked up by name on every call.
     CF_String name(WCharToCFString(routine));
-    void* address = name ? CF::BundleGetFunctionPointerForName(entry->bundle, name.get()) : nullptr;
+    void* address = name ? CFBundleGetFunctionPointerForName(entry->bundle, name.get()) : nullptr;
     set_status(status, address != nullptr ? PX_Dynamic_Load_OK : PX_Dynamic_Load_No_Routine);
     return address;
 }
@@ -205,10 +205,10 @@ void PV_Unload_Dynamic_Routine(wchar_t const* file, wchar_t const* /*routine*/, 
     while (node != nullptr) {
         auto* next = node->next;
         DLL_Info* entry = node->item;
-        if (CF::FSCompareFSRefs(entry->file_reference, ref)) {
+        if (FSCompareFSRefs(entry->file_reference, ref)) {
             int32_t const before = entry->use_count--;
             if (before <= 1 && entry->loaded) {
-                CF::Release(entry->bundle);
+                CFRelease(entry->bundle);
                 entry->bundle = nullptr;
                 registry->entries.remove(entry);  // deletes the entry
             }
@@ -224,30 +224,30 @@ bool PX_Dynamic_Routine_Loaded(wchar_t const* file, wchar_t const* directory) {
     FSRef ref{};
     if (GetFileFSRef(file, directory, ref) != 0) return false;
     for (auto* node = registry->entries.head(); node != nullptr; node = node->next)
-        if (CF::FSCompareFSRefs(node->item->file_reference, ref)) return true;
+        if (FSCompareFSRefs(node->item->file_reference, ref)) return true;
     return false;
 }
 
 // ---- Path functions ----------------------------------------------------------------
 
-__CFString const* WCharToCFString(wchar_t const* text) {
-    return CF::StringCreateWithWide(text);
+CFStringRef WCharToCFString(wchar_t const* text) {
+    return CFStringCreateWithWide(text);
 }
 
-wchar_t* CFStringToWChar(__CFString const* string) {
+wchar_t* CFStringToWChar(CFStringRef string) {
     if (string == nullptr) return nullptr;
     return new_wide(
-        std::wstring(CF::StringGetCharacters(string), static_cast<size_t>(CF::StringGetLength(string))),
+        std::wstring(CFStringGetCharacters(string), static_cast<size_t>(CFStringGetLength(string))),
         nullptr);
 }
 
-int PathToCFURL(wchar_t const* path, __CFURL const*& url) {
+int PathToCFURL(wchar_t const* path, CFURLRef& url) {
     CF_String s(WCharToCFString(path));
-    url = s ? CF::URLCreateWithFileSystemPath(s.get(), true) : nullptr;
+    url = s ? CFURLCreateWithFileSystemPath(s.get(), true) : nullptr;
     return url != nullptr ? 0 : -1;
 }
 
-int CFURLToPath(__CFURL const* url, wchar_t* buffer, long size) {
+int CFURLToPath(CFURLRef url, wchar_t* buffer, long size) {
     std::wstring path;
     if (url == nullptr || !url_path(url, path)) return -1;
     return copy_bounded(path, buffer, size);
@@ -258,8 +258,8 @@ int PathToFSRef(wchar_t const* path, FSRef& ref) {
     if (!s) return -1;
     // File-system form of a path buffer: up to 4 UTF-8 bytes per character.
     char utf8[PX_Path_Capacity * 4];
-    if (!CF::StringGetFileSystemRepresentation(s.get(), utf8, sizeof utf8)) return -1;
-    return CF::FSPathMakeRef(utf8, ref) ? 0 : -1;
+    if (!CFStringGetFileSystemRepresentation(s.get(), utf8, sizeof utf8)) return -1;
+    return FSPathMakeRef(utf8, ref) ? 0 : -1;
 }
 
 int FSRefToPath(FSRef const& ref, wchar_t* buffer, long size) {
@@ -267,8 +267,8 @@ int FSRefToPath(FSRef const& ref, wchar_t* buffer, long size) {
     return url ? CFURLToPath(url.get(), buffer, size) : -1;
 }
 
-__CFURL const* CopyCFURLFromFSRef(FSRef const& ref) {
-    return CF::URLCreateFromFSRef(ref);
+CFURLRef CopyCFURLFromFSRef(FSRef const& ref) {
+    return CFURLCreateFromFSRef(ref);
 }
 
 bool FileExists(wchar_t const* path) {
@@ -279,18 +279,18 @@ bool FileExists(wchar_t const* path) {
 wchar_t* GetBundlePath(wchar_t const* identifier, wchar_t const* suffix) {
     if (identifier == nullptr) return nullptr;
     CF_String id(WCharToCFString(identifier));
-    __CFBundle* bundle = id ? CF::BundleGetBundleWithIdentifier(id.get()) : nullptr;
+    CFBundleRef bundle = id ? CFBundleGetBundleWithIdentifier(id.get()) : nullptr;
     if (bundle == nullptr) return nullptr;
-    CF_URL url(CF::BundleCopyBundleURL(bundle));
+    CF_URL url(CFBundleCopyBundleURL(bundle));
     std::wstring path;
     if (!url || !url_path(url.get(), path)) return nullptr;
     return new_wide(path, suffix);
 }
 
 wchar_t* GetExecPath(wchar_t const* suffix) {
-    __CFBundle* main = CF::BundleGetMainBundle();
+    CFBundleRef main = CFBundleGetMainBundle();
     if (main == nullptr) return nullptr;
-    CF_URL url(CF::BundleCopyBundleURL(main));
+    CF_URL url(CFBundleCopyBundleURL(main));
     std::wstring path;
     if (!url || !url_path(url.get(), path)) return nullptr;
     return new_wide(path, suffix);
@@ -298,7 +298,7 @@ wchar_t* GetExecPath(wchar_t const* suffix) {
 
 wchar_t* GetUserPath(wchar_t const* suffix) {
     FSRef home{};
-    if (!CF::FSFindHomeFolder(home)) return nullptr;
+    if (!FSFindHomeFolder(home)) return nullptr;
     CF_URL url(CopyCFURLFromFSRef(home));
     std::wstring path;
     if (!url || !url_path(url.get(), path)) return nullptr;

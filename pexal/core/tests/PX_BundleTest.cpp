@@ -320,7 +320,7 @@ TEST(BundlePaths, WideStringsRoundTrip) {
     __CFString const* s = WCharToCFString(L"Fr\u00e4me \U0001F600");
     ASSERT_NE(s, nullptr);
     auto back = owned(CFStringToWChar(s));
-    CF::Release(s);
+    CFRelease(s);
     EXPECT_EQ(std::wstring(back.get()), L"Fr\u00e4me \U0001F600");
     EXPECT_EQ(WCharToCFString(nullptr), nullptr);
     EXPECT_EQ(CFStringToWChar(nullptr), nullptr);
@@ -331,7 +331,7 @@ TEST(BundlePaths, UrlsAndReferencesGiveThePathBack) {
     auto file = dir.write("x.bundle", "x");
     __CFURL const* url = nullptr;
     ASSERT_EQ(PathToCFURL(wide(file).c_str(), url), 0);
-    EXPECT_TRUE(CF::URLHasDirectoryPath(url));
+    EXPECT_TRUE(CFURLHasDirectoryPath(url));
     wchar_t buffer[PX_Path_Capacity];
     ASSERT_EQ(CFURLToPath(url, buffer, PX_Path_Capacity), 0);
     EXPECT_EQ(fs::path(buffer), file);
@@ -342,7 +342,7 @@ TEST(BundlePaths, UrlsAndReferencesGiveThePathBack) {
     ASSERT_EQ(CFURLToPath(url, exact.data(), static_cast<long>(full.size())), 0);
     EXPECT_EQ(std::wstring(exact.data(), full.size()), full);
     EXPECT_EQ(exact[full.size()], L'#');
-    CF::Release(url);
+    CFRelease(url);
 
     FSRef ref{};
     ASSERT_EQ(PathToFSRef(wide(file).c_str(), ref), 0);
@@ -350,8 +350,8 @@ TEST(BundlePaths, UrlsAndReferencesGiveThePathBack) {
     EXPECT_EQ(fs::path(buffer), fs::canonical(file));
     __CFURL const* from_ref = CopyCFURLFromFSRef(ref);
     ASSERT_NE(from_ref, nullptr);
-    EXPECT_FALSE(CF::URLHasDirectoryPath(from_ref));
-    CF::Release(from_ref);
+    EXPECT_FALSE(CFURLHasDirectoryPath(from_ref));
+    CFRelease(from_ref);
 
     EXPECT_TRUE(FileExists(wide(file).c_str()));
     EXPECT_TRUE(FileExists(wide(dir.path()).c_str()));

@@ -198,7 +198,7 @@ std::string nameOf(std::string const& path) {
 
 __CFBundle* makeMainBundle() {
     Dl_info info{};
-    if (dladdr(reinterpret_cast<void*>(&CF::BundleGetMainBundle), &info) == 0 || !info.dli_fname)
+    if (dladdr(reinterpret_cast<void*>(&CFBundleGetMainBundle), &info) == 0 || !info.dli_fname)
         return nullptr;
     std::string library;
     struct stat st {};
@@ -218,16 +218,16 @@ __CFBundle* makeMainBundle() {
 
 }  // namespace
 
-namespace CF {
 
-void Release(__CFString const* object) {
+
+void CFRelease(__CFString const* object) {
     release(object);
 }
-void Release(__CFURL const* object) {
+void CFRelease(__CFURL const* object) {
     release(object);
 }
 
-void Release(__CFBundle const* object) {
+void CFRelease(__CFBundle const* object) {
     if (!object || object->main) return;  // the main bundle lives as long as the process
     std::unique_lock lock(bundlesMutex());
     auto* bundle = const_cast<__CFBundle*>(object);
@@ -241,7 +241,7 @@ void Release(__CFBundle const* object) {
 
 // ---- Strings
 
-__CFString const* StringCreateWithWide(wchar_t const* chars, long count) {
+__CFString const* CFStringCreateWithWide(wchar_t const* chars, long count) {
     if (!chars) return nullptr;
     std::size_t n = count < 0 ? std::wcslen(chars) : static_cast<std::size_t>(count);
     for (std::size_t i = 0; i < n; ++i)
@@ -251,7 +251,7 @@ __CFString const* StringCreateWithWide(wchar_t const* chars, long count) {
     return s;
 }
 
-__CFString const* StringCreateWithFileSystemRepresentation(char const* path) {
+__CFString const* CFStringCreateWithFileSystemRepresentation(char const* path) {
     if (!path) return nullptr;
     std::wstring wide;
     if (!utf8ToWide(path, wide)) return nullptr;
@@ -260,15 +260,15 @@ __CFString const* StringCreateWithFileSystemRepresentation(char const* path) {
     return s;
 }
 
-long StringGetLength(__CFString const* string) {
+long CFStringGetLength(__CFString const* string) {
     return string ? static_cast<long>(string->text.size()) : 0;
 }
 
-wchar_t const* StringGetCharacters(__CFString const* string) {
+wchar_t const* CFStringGetCharacters(__CFString const* string) {
     return string ? string->text.c_str() : nullptr;
 }
 
-bool StringGetFileSystemRepresentation(__CFString const* string, char* buffer, long size) {
+bool CFStringGetFileSystemRepresentation(__CFString const* string, char* buffer, long size) {
     if (!string || !buffer || size <= 0) return false;
     std::string utf8;
     if (!wideToUtf8(string->text, utf8)) return false;
@@ -280,7 +280,7 @@ bool StringGetFileSystemRepresentation(__CFString const* string, char* buffer, l
 
 // ---- URLs
 
-__CFURL const* URLCreateWithFileSystemPath(__CFString const* path, bool is_directory) {
+__CFURL const* CFURLCreateWithFileSystemPath(__CFString const* path, bool is_directory) {
     if (!path || path->text.empty()) return nullptr;
     std::string utf8;
     if (!wideToUtf8(path->text, utf8)) return nullptr;
@@ -290,11 +290,11 @@ __CFURL const* URLCreateWithFileSystemPath(__CFString const* path, bool is_direc
     return url;
 }
 
-__CFString const* URLCopyFileSystemPath(__CFURL const* url) {
-    return url ? StringCreateWithFileSystemRepresentation(url->path.c_str()) : nullptr;
+__CFString const* CFURLCopyFileSystemPath(__CFURL const* url) {
+    return url ? CFStringCreateWithFileSystemRepresentation(url->path.c_str()) : nullptr;
 }
 
-bool URLHasDirectoryPath(__CFURL const* url) {
+bool CFURLHasDirectoryPath(__CFURL const* url) {
     return url && url->directory;
 }
 
@@ -343,7 +343,7 @@ bool FSCompareFSRefs(FSRef const& a, FSRef const& b) {
     return readRef(a, x) && readRef(b, y) && x.device == y.device && x.inode == y.inode;
 }
 
-__CFURL const* URLCreateFromFSRef(FSRef const& ref) {
+__CFURL const* CFURLCreateFromFSRef(FSRef const& ref) {
     RefBody body{};
     if (!readRef(ref, body)) return nullptr;
     std::string path;
@@ -367,7 +367,7 @@ bool FSFindHomeFolder(FSRef& ref) {
 
 // ---- Bundles
 
-__CFBundle* BundleCreate(__CFURL const* url) {
+__CFBundle* CFBundleCreate(__CFURL const* url) {
     if (!url) return nullptr;
     std::string path;
     struct stat st {};
@@ -391,7 +391,7 @@ __CFBundle* BundleCreate(__CFURL const* url) {
     return bundle;
 }
 
-bool BundleLoadExecutable(__CFBundle* bundle) {
+bool CFBundleLoadExecutable(__CFBundle* bundle) {
     if (!bundle) return false;
     if (bundle->main) return true;
     {
@@ -413,11 +413,11 @@ bool BundleLoadExecutable(__CFBundle* bundle) {
     return true;
 }
 
-bool BundleIsExecutableLoaded(__CFBundle const* bundle) {
+bool CFBundleIsExecutableLoaded(__CFBundle const* bundle) {
     return bundle && (bundle->main || bundle->handle);
 }
 
-void* BundleGetFunctionPointerForName(__CFBundle* bundle, __CFString const* name) {
+void* CFBundleGetFunctionPointerForName(__CFBundle* bundle, __CFString const* name) {
     if (!bundle || !name) return nullptr;
     std::string symbol;
     if (!wideToUtf8(name->text, symbol) || symbol.empty() || symbol.find('\0') != std::string::npos)
@@ -431,21 +431,21 @@ void* BundleGetFunctionPointerForName(__CFBundle* bundle, __CFString const* name
     return dlsym(handle, symbol.c_str());
 }
 
-__CFBundle* BundleGetMainBundle() {
+__CFBundle* CFBundleGetMainBundle() {
     static __CFBundle* main = makeMainBundle();
     return main;
 }
 
-__CFBundle* BundleGetBundleWithIdentifier(__CFString const* identifier) {
+__CFBundle* CFBundleGetBundleWithIdentifier(__CFString const* identifier) {
     if (!identifier || identifier->text.empty()) return nullptr;
-    if (auto* main = BundleGetMainBundle(); main && main->identifier == identifier->text) return main;
+    if (auto* main = CFBundleGetMainBundle(); main && main->identifier == identifier->text) return main;
     std::lock_guard lock(bundlesMutex());
     for (auto* b : liveBundles())
         if (b->identifier == identifier->text) return b;
     return nullptr;
 }
 
-__CFURL const* BundleCopyBundleURL(__CFBundle const* bundle) {
+__CFURL const* CFBundleCopyBundleURL(__CFBundle const* bundle) {
     if (!bundle || bundle->path.empty()) return nullptr;
     auto* url = new __CFURL();
     url->path = bundle->path;
@@ -453,7 +453,7 @@ __CFURL const* BundleCopyBundleURL(__CFBundle const* bundle) {
     return url;
 }
 
-__CFURL const* BundleCopyPrivateFrameworksURL(__CFBundle const* bundle) {
+__CFURL const* CFBundleCopyPrivateFrameworksURL(__CFBundle const* bundle) {
     if (!bundle || !bundle->main || bundle->frameworks.empty()) return nullptr;
     auto* url = new __CFURL();
     url->path = bundle->frameworks;
@@ -461,4 +461,4 @@ __CFURL const* BundleCopyPrivateFrameworksURL(__CFBundle const* bundle) {
     return url;
 }
 
-}  // namespace CF
+

@@ -50,7 +50,7 @@ bool PX_Dynamic_Routine_Loaded(wchar_t const* file, wchar_t const* directory);
 class DLL_Info {
 public:
     FSRef file_reference;  // identity of the entry
-    __CFBundle* bundle;    // owned by the entry
+    CFBundleRef bundle;    // owned by the entry
     int32_t use_count;
     bool loaded;  // true once the bundle's executable was loaded
 };
@@ -73,21 +73,21 @@ public:
 
 // A new string with the same characters (caller releases); null when the text
 // is null or not valid UTF-32.
-__CFString const* WCharToCFString(wchar_t const* text);
+CFStringRef WCharToCFString(wchar_t const* text);
 // A new wide string with the string's characters; null for a null string.
-wchar_t* CFStringToWChar(__CFString const* string);
+wchar_t* CFStringToWChar(CFStringRef string);
 // A new file URL of the POSIX path, marked as a directory; -1 when it cannot be made.
-int PathToCFURL(wchar_t const* path, __CFURL const*& url);
+int PathToCFURL(wchar_t const* path, CFURLRef& url);
 // Copies the URL's POSIX path into buffer, at most size characters (not
 // terminated when the path fills the buffer).
-int CFURLToPath(__CFURL const* url, wchar_t* buffer, long size);
+int CFURLToPath(CFURLRef url, wchar_t* buffer, long size);
 // File reference of an existing path; -1 when the path does not exist.
 int PathToFSRef(wchar_t const* path, FSRef& ref);
 // Copies the POSIX path of the reference into buffer, at most size characters
 // (not terminated when the path fills the buffer).
 int FSRefToPath(FSRef const& ref, wchar_t* buffer, long size);
 // A new URL of the reference; null when it cannot be made.
-__CFURL const* CopyCFURLFromFSRef(FSRef const& ref);
+CFURLRef CopyCFURLFromFSRef(FSRef const& ref);
 // True when a file reference can be made for the path.
 bool FileExists(wchar_t const* path);
 // Path of the bundle with that identifier followed by suffix (null: none);

@@ -27,40 +27,44 @@ struct __CFURL;
 struct __CFBundle;
 
 // Reference to an existing file or folder; 80 bytes, compared only through
-// CF::FSCompareFSRefs.
+// FSCompareFSRefs.
 struct FSRef {
     unsigned char hidden[80];
 };
 
-namespace CF {
+// Object references as the callers name them.
+typedef __CFString const* CFStringRef;
+typedef __CFURL const* CFURLRef;
+typedef __CFBundle* CFBundleRef;
+
 
 // Gives back one reference; the object is destroyed with its last one. Null is
 // allowed.
-void Release(__CFString const* object);
-void Release(__CFURL const* object);
-void Release(__CFBundle const* object);
+void CFRelease(__CFString const* object);
+void CFRelease(__CFURL const* object);
+void CFRelease(__CFBundle const* object);
 
 // ---- Strings ----------------------------------------------------------------
 
 // A new string of count characters (count < 0: up to the terminating 0).
 // Null when chars is null or a character is not a Unicode scalar value.
-__CFString const* StringCreateWithWide(wchar_t const* chars, long count = -1);
+__CFString const* CFStringCreateWithWide(wchar_t const* chars, long count = -1);
 // A new string from a UTF-8 file-system path; null when it is not valid UTF-8.
-__CFString const* StringCreateWithFileSystemRepresentation(char const* path);
-long StringGetLength(__CFString const* string);
+__CFString const* CFStringCreateWithFileSystemRepresentation(char const* path);
+long CFStringGetLength(__CFString const* string);
 // The characters, terminated by 0; valid while the string lives.
-wchar_t const* StringGetCharacters(__CFString const* string);
+wchar_t const* CFStringGetCharacters(__CFString const* string);
 // Writes the UTF-8 form with its terminator into buffer; false (buffer
 // untouched) when it does not fit in size bytes.
-bool StringGetFileSystemRepresentation(__CFString const* string, char* buffer, long size);
+bool CFStringGetFileSystemRepresentation(__CFString const* string, char* buffer, long size);
 
 // ---- URLs -------------------------------------------------------------------
 
 // A new file URL of the POSIX path; null for a null or empty path.
-__CFURL const* URLCreateWithFileSystemPath(__CFString const* path, bool is_directory);
+__CFURL const* CFURLCreateWithFileSystemPath(__CFString const* path, bool is_directory);
 // A new string holding the URL's POSIX path.
-__CFString const* URLCopyFileSystemPath(__CFURL const* url);
-bool URLHasDirectoryPath(__CFURL const* url);
+__CFString const* CFURLCopyFileSystemPath(__CFURL const* url);
+bool CFURLHasDirectoryPath(__CFURL const* url);
 
 // ---- File references --------------------------------------------------------
 
@@ -72,7 +76,7 @@ bool FSRefMakePath(FSRef const& ref, char* buffer, long size);
 // True when both references name the same file.
 bool FSCompareFSRefs(FSRef const& a, FSRef const& b);
 // A new URL of the reference's path; null for an unknown reference.
-__CFURL const* URLCreateFromFSRef(FSRef const& ref);
+__CFURL const* CFURLCreateFromFSRef(FSRef const& ref);
 // Reference of the user's home folder ($HOME); false when unset or missing.
 bool FSFindHomeFolder(FSRef& ref);
 
@@ -81,23 +85,23 @@ bool FSFindHomeFolder(FSRef& ref);
 // The bundle of the file the URL names, its executable not yet loaded; a
 // second call for the same file returns the same bundle with one more
 // reference. Null when the file does not exist.
-__CFBundle* BundleCreate(__CFURL const* url);
+__CFBundle* CFBundleCreate(__CFURL const* url);
 // Loads the bundle's executable (once); false when it is not a loadable module.
-bool BundleLoadExecutable(__CFBundle* bundle);
-bool BundleIsExecutableLoaded(__CFBundle const* bundle);
+bool CFBundleLoadExecutable(__CFBundle* bundle);
+bool CFBundleIsExecutableLoaded(__CFBundle const* bundle);
 // Address of the exported function of that name; null when the executable is
 // not loaded or has no such symbol.
-void* BundleGetFunctionPointerForName(__CFBundle* bundle, __CFString const* name);
+void* CFBundleGetFunctionPointerForName(__CFBundle* bundle, __CFString const* name);
 // The main bundle (see above); null when this library's folder is unknown.
-__CFBundle* BundleGetMainBundle();
+__CFBundle* CFBundleGetMainBundle();
 // The main bundle or a live bundle whose identifier is the given one. A
 // bundle's identifier is its file name without ".bundle"; the main bundle's is
 // the executable's file name.
-__CFBundle* BundleGetBundleWithIdentifier(__CFString const* identifier);
+__CFBundle* CFBundleGetBundleWithIdentifier(__CFString const* identifier);
 // A new URL of the bundle's file (the main bundle: the installation folder).
-__CFURL const* BundleCopyBundleURL(__CFBundle const* bundle);
+__CFURL const* CFBundleCopyBundleURL(__CFBundle const* bundle);
 // A new URL of the bundle's private Frameworks folder (the main bundle: the
 // library folder); null for any other bundle.
-__CFURL const* BundleCopyPrivateFrameworksURL(__CFBundle const* bundle);
+__CFURL const* CFBundleCopyPrivateFrameworksURL(__CFBundle const* bundle);
 
-}  // namespace CF
+
