@@ -5,17 +5,6 @@
 
 #include "pexal/PV_Standard_DC.h"
 
-void PV_Standard_Draw_DC_Polytriangle(PX_Renderer_Data const*, PX_Rendition const*, int, PX_Point const*) {}
-void PV_Standard_Draw_DCI_Polytriangle(PX_Renderer_Data const*, PX_Rendition const*, int,
-                                       PX_DCI_Point const*) {}
-void PV_Standard_Draw_DC_Colorized_Polytriangle(PX_Renderer_Data const*, PX_Rendition const*, int,
-                                                PX_Point const*, PX_RGB32 const*, bool) {}
-void PV_Standard_Draw_DCI_Colorized_Polytriangle(PX_Renderer_Data const*, PX_Rendition const*, int,
-                                                 PX_DCI_Point const*, PX_RGB32 const*, bool) {}
-void PV_Standard_Draw_DC_Gouraud_Polytriangle(PX_Renderer_Data const*, PX_Rendition const*, int,
-                                              PX_Point const*, PX_RGB32 const*) {}
-void PV_Standard_Draw_DCI_Gouraud_Polytriangle(PX_Renderer_Data const*, PX_Rendition const*, int,
-                                               PX_DCI_Point const*, PX_RGB32 const*) {}
 void PV_Standard_Draw_DC_Phong_Polytriangle(PX_Renderer_Data const*, PX_Rendition const*, int,
                                             PX_Point const*, PX_Vector const*, PX_RGB32 const*,
                                             PX_Point const*, float const*) {}
