@@ -81,6 +81,10 @@ TEST_F(Selector_Fixture, OptionMarksTheSelector)
     EXPECT_NE(s.current_option_table().find(PX_String(L"Is Selector")), nullptr);
     EXPECT_EQ(s.action(PX_Action::Draw_2D_Polyline).owner, &s);
     EXPECT_EQ(s.action(PX_Action::Draw_2D_Polyline).flag, PX_Action_Entry::Own);
+    PX_Action_Routine const wrapper = s.action(PX_Action::Draw_2D_Polyline).function;
+    (void)s.rendition();  // establishes the selector
+    EXPECT_EQ(s.action(PX_Action::Draw_2D_Polyline).function, wrapper);
+    EXPECT_EQ(s.action(PX_Action::Draw_DC_Colorized_Polyline).owner, &s);
 }
 
 TEST_F(Selector_Fixture, OrderAndNearestOnly)
