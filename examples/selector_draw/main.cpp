@@ -5,11 +5,10 @@
 // selector's action table, and afterwards reads the primitives that touched the
 // pick aperture, nearest first.
 //
-// The selector below hit-tests integer device polylines against a square
-// aperture around the pick point. Its DC polyline action rounds the points and
-// hands them to that hit test inside one primitive (begin_primitive /
-// end_primitive), which is what the selector's wrapping actions do around the
-// library's standard breakdown.
+// The selector below only hit-tests integer device polylines against a square
+// aperture around the pick point. The client draws 2D polylines; the selector's
+// wrapping action hands each one to the library's standard breakdown, whose
+// device pieces reach the hit test, and records one item per polyline that hit.
 
 #include "pexal/PX_Rendition.h"
 #include "pexal/PX_Selector.h"
@@ -25,7 +24,6 @@ public:
     Aperture_Selector(int x, int y, int half_size) : m_x(x), m_y(y), m_half(half_size)
     {
         set_action<PX_Action::Draw_DCI_Polyline>(&hit_test);
-        set_action<PX_Action::Draw_DC_Polyline>(&dc_polyline);
     }
     int establish_configuration() override { return 0; }
 
@@ -49,18 +47,6 @@ private:
         for (int i = 0; i < count; ++i)
             if (std::abs(p[i].x - s->m_x) > s->m_half || std::abs(p[i].y - s->m_y) > s->m_half)
                 s->missed = true;
-    }
-
-    static void dc_polyline(PX_Renderer_Data const* owner, PX_Rendition const* r, int count, PX_Point const* p)
-    {
-        auto* s = static_cast<Aperture_Selector*>(const_cast<PX_Renderer_Data*>(owner));
-        PX_DCI_Point points[64];
-        int const n = std::min(count, 64);
-        for (int i = 0; i < n; ++i)
-            points[i] = {static_cast<int>(std::lround(p[i].x)), static_cast<int>(std::lround(p[i].y)), 0};
-        s->begin_primitive();
-        PV_Call_Action<PX_Action::Draw_DCI_Polyline>(*s, r, n, points);
-        s->end_primitive();
     }
 
     int m_x, m_y, m_half;
@@ -89,7 +75,7 @@ int main()
         {door, "panel", {{45, 45, 0}, {58, 45, 0}, {58, 58, 0}, {45, 58, 0}, {45, 45, 0}}, 5},
         {door, "handle", {{48, 52, 0}, {53, 52, 0}}, 2},
         {door, "handle", {{47, 47, 0}, {47, 49, 0}}, 2},
-        {frame, "beam", {{0, 0, 0}, {200, 200, 0}}, 2},
+        {frame, "beam", {{10, 10, 0}, {190, 190, 0}}, 2},
         {frame, "post", {{150, 0, 0}, {150, 200, 0}}, 2},
     };
 
@@ -106,7 +92,7 @@ int main()
                 selector->set_selection_key(part.name, 1);
             }
             previous = &part;
-            PV_Call_Action<PX_Action::Draw_DC_Polyline>(*selector, &rendition, part.count, part.points);
+            PV_Call_Action<PX_Action::Draw_2D_Polyline>(*selector, &rendition, part.count, part.points);
         }
         selector->end_picture();
 
