@@ -131,6 +131,36 @@ TEST_F(Shape_Fixture, FloatPointsAreRoundedOnStackOrHeap)
     }
 }
 
+// Missing points never reach an action with a count that promises some.
+TEST_F(Shape_Fixture, DegeneratePrimitives)
+{
+    struct Case {
+        char const* what;
+        void (*call)(Plain_Engine const&, Recording_Device*, PX_Rendition const*);
+    } const cases[] = {
+        {"float polyline without points", [](Plain_Engine const& e, Recording_Device* d, PX_Rendition const* r) {
+             e.draw_2d_polyline(d, r, 5, static_cast<PX_Point const*>(nullptr), nullptr, -1, nullptr, 1, nullptr,
+                                nullptr);
+         }},
+        {"integer polytriangle without points", [](Plain_Engine const& e, Recording_Device* d, PX_Rendition const* r) {
+             e.draw_2d_polytriangle(d, r, 3, static_cast<PX_DCI_Point const*>(nullptr), nullptr, -1, nullptr, 1,
+                                    nullptr, nullptr);
+         }},
+        {"float marker without points", [](Plain_Engine const& e, Recording_Device* d, PX_Rendition const* r) {
+             e.draw_2d_polymarker(d, r, 2, static_cast<PX_Point const*>(nullptr), nullptr, -1, nullptr, 1, nullptr);
+         }},
+        {"polygon without points", [](Plain_Engine const& e, Recording_Device* d, PX_Rendition const* r) {
+             e.draw_2d_polygon(d, r, 7, static_cast<PX_DCI_Point const*>(nullptr), nullptr);
+         }},
+    };
+    for (auto const& c : cases) {
+        device->calls.clear();
+        c.call(*engine, device.get(), &rendition);
+        for (Call const& call : device->calls)
+            EXPECT_TRUE(call.points.empty()) << c.what;
+    }
+}
+
 TEST_F(Shape_Fixture, ActionChoiceByColourKind)
 {
     PX_DCI_Point const tri[3] = {{0, 0, 0}, {4, 0, 0}, {0, 4, 0}};

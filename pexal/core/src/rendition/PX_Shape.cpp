@@ -71,7 +71,8 @@ class Rounded_Points {
 public:
     Rounded_Points(int count, PX_Point const* points)
     {
-        int const n = count > 0 ? count : 0;
+        int const n = count > 0 && points != nullptr ? count : 0;
+        m_count = n;
         m_points = m_stack;
         if (n > 64) {
             m_heap.resize(static_cast<size_t>(n));
@@ -82,9 +83,10 @@ public:
                            PV_Round_Shape_Coordinate(points[i].z)};
     }
     PX_DCI_Point const* points() const { return m_points; }
-    bool on_heap() const { return m_points != m_stack; }
+    int count() const { return m_count; }
 
 private:
+    int m_count;
     PX_DCI_Point m_stack[64];
     std::vector<PX_DCI_Point> m_heap;
     PX_DCI_Point* m_points;
@@ -111,7 +113,7 @@ void PX_Shape_Engine_Data::draw_2d_polygon(PX_Renderer_Data const* renderer, PX_
                                            PX_Point const* points, PX_RGB32 const* color) const
 {
     Rounded_Points const rounded(count, points);
-    draw_2d_polygon(renderer, rendition, count, rounded.points(), color);
+    draw_2d_polygon(renderer, rendition, rounded.count(), rounded.points(), color);
 }
 
 void PX_Shape_Engine_Data::draw_2d_polytriangle(PX_Renderer_Data const* renderer, PX_Rendition const* rendition,
@@ -121,8 +123,8 @@ void PX_Shape_Engine_Data::draw_2d_polytriangle(PX_Renderer_Data const* renderer
                                                 PX_Vector const* normals) const
 {
     Rounded_Points const rounded(count, points);
-    draw_2d_polytriangle(renderer, rendition, count, rounded.points(), colors, kind, parameters, parameter_width,
-                         values, normals);
+    draw_2d_polytriangle(renderer, rendition, rounded.count(), rounded.points(), colors, kind, parameters,
+                         parameter_width, values, normals);
 }
 
 void PX_Shape_Engine_Data::draw_2d_polyline(PX_Renderer_Data const* renderer, PX_Rendition const* rendition,
@@ -132,8 +134,8 @@ void PX_Shape_Engine_Data::draw_2d_polyline(PX_Renderer_Data const* renderer, PX
                                             PX_Vector const* normals) const
 {
     Rounded_Points const rounded(count, points);
-    draw_2d_polyline(renderer, rendition, count, rounded.points(), colors, kind, parameters, parameter_width, values,
-                     normals);
+    draw_2d_polyline(renderer, rendition, rounded.count(), rounded.points(), colors, kind, parameters,
+                     parameter_width, values, normals);
 }
 
 void PX_Shape_Engine_Data::draw_2d_polymarker(PX_Renderer_Data const* renderer, PX_Rendition const* rendition,
@@ -142,8 +144,8 @@ void PX_Shape_Engine_Data::draw_2d_polymarker(PX_Renderer_Data const* renderer, 
                                               int parameter_width, PX_Vector const* normals) const
 {
     Rounded_Points const rounded(count, points);
-    draw_2d_polymarker(renderer, rendition, count, rounded.points(), colors, kind, parameters, parameter_width,
-                       normals);
+    draw_2d_polymarker(renderer, rendition, rounded.count(), rounded.points(), colors, kind, parameters,
+                       parameter_width, normals);
 }
 
 void PX_Shape_Engine_Data::draw_2d_polygon(PX_Renderer_Data const* renderer, PX_Rendition const* rendition, int count,
@@ -180,7 +182,7 @@ void PX_Shape_Engine_Data::draw_2d_polytriangle(PX_Renderer_Data const* renderer
                                                 int parameter_width, float const* values,
                                                 PX_Vector const* normals) const
 {
-    if (renderer == nullptr || rendition == nullptr)
+    if (renderer == nullptr || rendition == nullptr || (points == nullptr && count > 0))
         return;
     PX_Rendition plain = *rendition;
     if (plain.face_pattern() != PX_Face_Pattern_Solid) {
@@ -213,7 +215,7 @@ void PX_Shape_Engine_Data::draw_2d_polyline(PX_Renderer_Data const* renderer, PX
                                             int parameter_width, float const* values,
                                             PX_Vector const* normals) const
 {
-    if (renderer == nullptr || rendition == nullptr)
+    if (renderer == nullptr || rendition == nullptr || (points == nullptr && count > 0))
         return;
     PX_Rendition plain = *rendition;
     if (plain.line().line_pattern != PX_Line_Pattern_Solid) {
@@ -244,7 +246,7 @@ void PX_Shape_Engine_Data::draw_2d_polymarker(PX_Renderer_Data const* renderer, 
                                               PX_Shape_Color const& kind, PX_Parameter const* parameters,
                                               int parameter_width, PX_Vector const* normals) const
 {
-    if (renderer == nullptr || rendition == nullptr)
+    if (renderer == nullptr || rendition == nullptr || (points == nullptr && count > 0))
         return;
     PX_Rendition plain = *rendition;
     if (plain.marker().marker_symbol != PX_Marker_Symbol_Default) {
