@@ -67,10 +67,6 @@ void PV_Standard_Draw_2D_Colorized_Polymarker(PX_Renderer_Data const*, PX_Rendit
                                               PX_Point const*, PX_RGB32 const*, bool) {}
 void PV_Standard_Draw_2DI_Colorized_Polymarker(PX_Renderer_Data const*, PX_Rendition const*, int,
                                                PX_DCI_Point const*, PX_RGB32 const*, bool) {}
-void PV_Standard_Draw_2D_Polygon(PX_Renderer_Data const*, PX_Rendition const*, int, PX_Point const*,
-                                 PX_RGB32 const*) {}
-void PV_Standard_Draw_2DI_Polygon(PX_Renderer_Data const*, PX_Rendition const*, int, PX_DCI_Point const*,
-                                  PX_RGB32 const*) {}
 void PV_Standard_Draw_2D_Ellipse(PX_Renderer_Data const*, PX_Rendition const*, PX_Point const*,
                                  PX_Point const*, double, double, double, PX_RGB32 const*) {}
 void PV_Standard_Draw_2DI_Ellipse(PX_Renderer_Data const*, PX_Rendition const*, PX_DCI_Point const*,
@@ -79,18 +75,6 @@ void PV_Standard_Draw_2D_Elliptical_Arc(PX_Renderer_Data const*, PX_Rendition co
                                         PX_Point const*, double, double, double, PX_RGB32 const*) {}
 void PV_Standard_Draw_2DI_Elliptical_Arc(PX_Renderer_Data const*, PX_Rendition const*, PX_DCI_Point const*,
                                          PX_DCI_Point const*, double, double, double, PX_RGB32 const*) {}
-void PV_Standard_Draw_2D_Dot(PX_Renderer_Data const*, PX_Rendition const*, PX_Point const*, PX_RGB32 const*) {
-}
-void PV_Standard_Draw_2DI_Dot(PX_Renderer_Data const*, PX_Rendition const*, PX_DCI_Point const*,
-                              PX_RGB32 const*) {}
-void PV_Standard_Draw_2D_Image(PX_Renderer_Data const*, PX_Rendition const*, PX_Point const*,
-                               PX_Shared_Image const*) {}
-void PV_Standard_Draw_2DI_Image(PX_Renderer_Data const*, PX_Rendition const*, PX_DCI_Point const*,
-                                PX_Shared_Image const*) {}
-void PV_Standard_Draw_2D_Text(PX_Renderer_Data const*, PX_Rendition const*, PX_Point const*, char const*,
-                              int) {}
-void PV_Standard_Draw_2D_Text_Wide(PX_Renderer_Data const*, PX_Rendition const*, PX_Point const*,
-                                   wchar_t const*, int) {}
 void PV_Standard_Draw_2DI_Text(PX_Renderer_Data const*, PX_Rendition const*, PX_DCI_Point const*, char const*,
                                int) {}
 void PV_Standard_Draw_2DI_Text_Wide(PX_Renderer_Data const*, PX_Rendition const*, PX_DCI_Point const*,
