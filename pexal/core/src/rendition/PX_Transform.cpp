@@ -204,7 +204,8 @@ PX_Matrix PX_Transform_Data::screen_matrix()
 PX_Contour_Set PV_Shift_Contour_Set(int dx, int dy, PX_Contour_Set const& s)
 {
     PX_Contour_Set_Data const* const body = s.data();
-    if (body == nullptr || (dx | dy) >= 0)
+    if (body == nullptr || (dx | dy) >= 0 || body->contour_count <= 0 || body->contour_lengths == nullptr ||
+        (body->points == nullptr && body->points_d == nullptr))
         return s;
     int total = 0;
     for (int i = 0; i < body->contour_count; ++i)
