@@ -39,10 +39,6 @@ void PV_Standard_Draw_DC_Colorized_Polymarker(PX_Renderer_Data const*, PX_Rendit
                                               PX_Point const*, PX_RGB32 const*, bool) {}
 void PV_Standard_Draw_DCI_Colorized_Polymarker(PX_Renderer_Data const*, PX_Rendition const*, int,
                                                PX_DCI_Point const*, PX_RGB32 const*, bool) {}
-void PV_Standard_Draw_DC_Polygon(PX_Renderer_Data const*, PX_Rendition const*, int, PX_Point const*,
-                                 PX_RGB32 const*) {}
-void PV_Standard_Draw_DCI_Polygon(PX_Renderer_Data const*, PX_Rendition const*, int, PX_DCI_Point const*,
-                                  PX_RGB32 const*) {}
 void PV_Standard_Draw_DC_Ellipse(PX_Renderer_Data const*, PX_Rendition const*, PX_Point const*,
                                  PX_Point const*, double, double, double, PX_RGB32 const*) {}
 void PV_Standard_Draw_DCI_Ellipse(PX_Renderer_Data const*, PX_Rendition const*, PX_DCI_Point const*,
