@@ -89,9 +89,3 @@ void PV_Standard_Read_DC_Depth_Image(PX_Renderer_Data const*, PX_Rendition const
                                      PX_Point const*, PX_Image_Format const*, PX_Shared_Image*) {}
 void PV_Standard_Read_DCI_Depth_Image(PX_Renderer_Data const*, PX_Rendition const*, PX_DCI_Point const*,
                                       PX_DCI_Point const*, PX_Image_Format const*, PX_Shared_Image*) {}
-void PV_Standard_Clear_Drawing_Buffer(PX_Renderer_Data const*, PX_Rendition const*) {}
-void PV_Standard_Clear_Z_Buffer(PX_Renderer_Data const*, PX_Rendition const*) {}
-void PV_Standard_Create_Frame_Buffer(PX_Renderer_Data const*, int, int, PX_Image_Format const*,
-                                     PX_Shared_Image*) {}
-void PV_Standard_Display_Frame_Buffer(PX_Renderer_Data const*, PX_DCI_Point const*, PX_DCI_Point const*,
-                                      PX_Shared_Image const*, int, int) {}
