@@ -103,9 +103,9 @@ TEST(HeapOperatorsTest, AllocatorIsAskedForSizePlusPadAndRecordedInTheHeader) {
             Forty* f = new Forty;
             EXPECT_EQ(alloc.lastSize, sizeof(Forty) + c.pad);
             EXPECT_EQ(reinterpret_cast<IMemoryAllocator**>(f)[-1], &alloc);
-            void* object = f;
+            char* const block = reinterpret_cast<char*>(f) - c.pad;
             delete f;
-            EXPECT_EQ(alloc.lastFreed, static_cast<char*>(object) - c.pad);
+            EXPECT_EQ(alloc.lastFreed, block);
         }
     }
 }
@@ -267,10 +267,10 @@ class FixedBlockOperatorsTest : public vrxtest::StartedObjModel {};
 
 TEST_F(FixedBlockOperatorsTest, ClassBlocksComeFromOneAllocatorRenewedAfterRestart) {
     Hot* h = new Hot;
-    IFixedBlockAllocator* first = Hot::State().mpDefaultAllocator;
+    IFixedBlockAllocator* first = Hot::mpDefaultAllocator;
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->BlockSize(), 24u);
-    EXPECT_EQ(Hot::State().mAllocatorGeneration, ObjModel::mReleaseCount);
+    EXPECT_EQ(Hot::mAllocatorGeneration, ObjModel::mReleaseCount);
     Hot* k = new Hot;
     EXPECT_EQ(reinterpret_cast<char*>(h) - reinterpret_cast<char*>(k), 24);
     delete k;
@@ -288,8 +288,8 @@ TEST_F(FixedBlockOperatorsTest, ClassBlocksComeFromOneAllocatorRenewedAfterResta
     ObjModel::Release();
     ObjModel::Initialize();
     Hot* after = new Hot;
-    EXPECT_EQ(Hot::State().mAllocatorGeneration, ObjModel::mReleaseCount);
-    EXPECT_EQ(Hot::State().mpDefaultAllocator->BlockSize(), 24u);
+    EXPECT_EQ(Hot::mAllocatorGeneration, ObjModel::mReleaseCount);
+    EXPECT_EQ(Hot::mpDefaultAllocator->BlockSize(), 24u);
     delete after;
 }
 
