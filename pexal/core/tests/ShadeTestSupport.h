@@ -19,6 +19,7 @@ struct Shade_Call {
     PX_RGBA colour{};
     PX_Parameter parameter{};
     int count = 0;
+    PX_Vector reference{};
 };
 
 // Answers with a fixed colour, or (when echo is set) with the colour it was
@@ -47,6 +48,8 @@ public:
             c.parameter = parameters[0];
         c.count = count;
         c.has_reference = reference != nullptr;
+        if (reference)
+            c.reference = *reference;
         std::lock_guard<std::mutex> lock(m_guard);
         calls.push_back(c);
         if (echo && colour)

@@ -5,6 +5,7 @@
 // positions, texture parameters and lighting terms (linearly or
 // perspective-correctly) from row to row.
 
+#include "pexal/PX_Matrix.h"
 #include "pexal/PX_Renderer.h"
 #include "pexal/PX_Rendition.h"
 #include "pexal/PX_Span.h"
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 
 namespace pv_shade {
 
@@ -123,6 +125,82 @@ inline void call(PX_Renderer_Data const* renderer, A&&... args)
     PX_Action_Entry const& e = renderer->action(Slot);
     if (e.function != nullptr)
         e.typed<Slot>()(e.owner, static_cast<A&&>(args)...);
+}
+
+// An array of N elements on the stack, or of n on the heap when n exceeds N.
+template <class T, int N>
+class Scratch {
+public:
+    explicit Scratch(int n)
+    {
+        if (n > N) {
+            m_heap.reset(new T[std::size_t(n)]);
+            m_data = m_heap.get();
+        } else {
+            m_data = m_local;
+        }
+    }
+    Scratch(Scratch const&) = delete;
+    Scratch& operator=(Scratch const&) = delete;
+    T* get() { return m_data; }
+    T& operator[](int i) { return m_data[i]; }
+
+private:
+    T m_local[N];
+    std::unique_ptr<T[]> m_heap;
+    T* m_data;
+};
+
+// Applies a matrix of either precision to a point (an empty matrix is the
+// identity); the point is divided by a positive w, and w is stored when asked.
+inline void transform_point(PX_Matrix const& m, PX_Point const& in, PX_Point& out, float* w)
+{
+    if (PX_Matrix_Single_Data const* s = m.single_body())
+        s->transform(in, out, w, 0.0f);
+    else if (PX_Matrix_Double_Data const* d = m.double_body())
+        d->transform(in, out, w, 0.0f);
+    else {
+        out = in;
+        if (w != nullptr)
+            *w = 1.0f;
+    }
+}
+
+// The positions (device points taken back through the adjoint of the
+// world-to-device matrix) and the w values (positions taken through that
+// matrix) that a lit or textured strip lacks: positions are made when null,
+// w values when null and asked for. The results point into the scratch arrays.
+struct Strip_Space {
+    Scratch<PX_Point, 64> positions;
+    Scratch<float, 64> w;
+    explicit Strip_Space(int count) : positions(count), w(count) {}
+
+    void complete(PX_Rendition const& rendition, int count, PX_Point const* device, PX_Point const*& pos,
+                  float const*& ws, bool want_w)
+    {
+        PX_Matrix const matrix = rendition.transform().world_to_device;
+        if (pos == nullptr) {
+            PX_Matrix const adjoint = matrix.adjoin();
+            for (int i = 0; i < count; ++i)
+                transform_point(adjoint, device[i], positions[i], nullptr);
+            pos = positions.get();
+        }
+        if (ws == nullptr && want_w) {
+            for (int i = 0; i < count; ++i) {
+                PX_Point ignored;
+                transform_point(matrix, pos[i], ignored, &w[i]);
+            }
+            ws = w.get();
+        }
+    }
+};
+
+// The face normal (P_M - P_T) x (P_B - P_M) of positions sorted top, middle, bottom.
+inline PX_Vector face_normal(PX_Point const& t, PX_Point const& m, PX_Point const& b)
+{
+    return PX_Vector{(m.y - t.y) * (b.z - m.z) - (m.z - t.z) * (b.y - m.y),
+                     (m.z - t.z) * (b.x - m.x) - (b.z - m.z) * (m.x - t.x),
+                     (b.y - m.y) * (m.x - t.x) - (b.x - m.x) * (m.y - t.y)};
 }
 
 // ---- Triangle edge walk ----

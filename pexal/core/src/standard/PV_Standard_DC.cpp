@@ -5,12 +5,6 @@
 
 #include "pexal/PV_Standard_DC.h"
 
-void PV_Standard_Draw_DC_Phong_Polytriangle(PX_Renderer_Data const*, PX_Rendition const*, int,
-                                            PX_Point const*, PX_Vector const*, PX_RGB32 const*,
-                                            PX_Point const*, float const*) {}
-void PV_Standard_Draw_DCI_Phong_Polytriangle(PX_Renderer_Data const*, PX_Rendition const*, int,
-                                             PX_DCI_Point const*, PX_Vector const*, PX_RGB32 const*,
-                                             PX_Point const*, float const*) {}
 void PV_Standard_Draw_DC_Textured_Polytriangle(PX_Renderer_Data const*, PX_Rendition const*, int,
                                                PX_Point const*, PX_RGB32 const*, PX_Parameter const*, int,
                                                float const*, PX_Vector const*) {}
