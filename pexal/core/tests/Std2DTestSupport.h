@@ -39,19 +39,26 @@ inline bool device_slot(int slot)
 }
 
 // Every point of every recorded device-coordinate call lies inside the hard
-// clip of the rendition it came with; the log is cleared.
+// clip of the rendition it came with; the log is cleared. Float device points
+// may lie up to one past the right and top edges (the far side of the
+// boundary pixels), integer ones may not.
 inline void expect_inside_clip(cgtest::Recording_Renderer& rec, PX_Rendition const& fallback)
 {
     for (auto const& c : rec.calls) {
         if (!device_slot(c.slot))
             continue;
         PX_Int_Rectangle const clip = c.rendition ? c.rendition->transform().hard_clip : fallback.transform().hard_clip;
+        // Float device slots are the odd-numbered ones below 84 and 85.
+        bool const dc = c.slot == PX_Action::Draw_DC_Dot || (c.slot < 84 && (c.slot == 11 || c.slot == 16 ||
+                        c.slot == 21 || c.slot == 26 || c.slot == 31 || c.slot == 36 || c.slot == 41 ||
+                        c.slot == 46 || c.slot == 61 || c.slot == 65 || c.slot == 73));
+        double const far = dc ? 1.0 : 0.0;
         for (auto const& p : c.points) {
             ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) << "slot " << c.slot;
-            ASSERT_GE(p.x, clip.left - 0.5) << "slot " << c.slot;
-            ASSERT_LE(p.x, clip.right + 0.5) << "slot " << c.slot;
-            ASSERT_GE(p.y, clip.bottom - 0.5) << "slot " << c.slot;
-            ASSERT_LE(p.y, clip.top + 0.5) << "slot " << c.slot;
+            ASSERT_GE(p.x, clip.left) << "slot " << c.slot;
+            ASSERT_LE(p.x, clip.right + far) << "slot " << c.slot;
+            ASSERT_GE(p.y, clip.bottom) << "slot " << c.slot;
+            ASSERT_LE(p.y, clip.top + far) << "slot " << c.slot;
         }
     }
     rec.calls.clear();

@@ -29,16 +29,24 @@ namespace pv2d {
 // they are converted to integers.
 inline constexpr PX_Int_Rectangle Guard = {-1073741824, 1073741824, -1073741824, 1073741824};
 
-// Single-precision rounding: half away from zero above 0, just under half below.
+// Single-precision rounding: half away from zero above 0, just under half
+// below. Values beyond the integer range (which the callers' clipping keeps
+// away from x and y, but not always from z) are held at its ends; NaN gives 0.
 inline int32_t round_coordinate(float v)
 {
     static float const below = std::bit_cast<float>(0xBEFFFFDEu);
-    return v >= 0.0f ? static_cast<int32_t>(v + 0.5f) : static_cast<int32_t>(v + below);
+    float const r = v >= 0.0f ? v + 0.5f : v + below;
+    if (r >= -2147483648.0f && r < 2147483648.0f)
+        return static_cast<int32_t>(r);
+    return std::isnan(r) ? 0 : (r > 0.0f ? INT32_MAX : INT32_MIN);
 }
 
 inline int32_t round_coordinate(double v)
 {
-    return v >= 0.0 ? static_cast<int32_t>(v + 0.5) : static_cast<int32_t>(v - 0.49999999999);
+    double const r = v >= 0.0 ? v + 0.5 : v - 0.49999999999;
+    if (r > -2147483649.0 && r < 2147483648.0)
+        return static_cast<int32_t>(r);
+    return std::isnan(r) ? 0 : (r > 0.0 ? INT32_MAX : INT32_MIN);
 }
 
 template <class P>
@@ -75,6 +83,8 @@ public:
     Scratch& operator=(Scratch const&) = delete;
     T* get() { return m_data; }
     T& operator[](int i) { return m_data[i]; }
+    T const* get() const { return m_data; }
+    T const& operator[](int i) const { return m_data[i]; }
 
 private:
     T m_local[N];

@@ -5,41 +5,6 @@
 
 #include "pexal/PV_Standard_2D.h"
 
-void PV_Standard_Draw_2D_Polytriangle(PX_Renderer_Data const*, PX_Rendition const*, int, PX_Point const*) {}
-void PV_Standard_Draw_2DI_Polytriangle(PX_Renderer_Data const*, PX_Rendition const*, int,
-                                       PX_DCI_Point const*) {}
-void PV_Standard_Draw_2DD_Polytriangle(PX_Renderer_Data const*, PX_Rendition const*, int, PX_Point_D const*) {
-}
-void PV_Standard_Draw_2D_Colorized_Polytriangle(PX_Renderer_Data const*, PX_Rendition const*, int,
-                                                PX_Point const*, PX_RGB32 const*, bool) {}
-void PV_Standard_Draw_2DI_Colorized_Polytriangle(PX_Renderer_Data const*, PX_Rendition const*, int,
-                                                 PX_DCI_Point const*, PX_RGB32 const*, bool) {}
-void PV_Standard_Draw_2DD_Colorized_Polytriangle(PX_Renderer_Data const*, PX_Rendition const*, int,
-                                                 PX_Point_D const*, PX_RGB32 const*, bool) {}
-void PV_Standard_Draw_2D_Gouraud_Polytriangle(PX_Renderer_Data const*, PX_Rendition const*, int,
-                                              PX_Point const*, PX_RGB32 const*) {}
-void PV_Standard_Draw_2DI_Gouraud_Polytriangle(PX_Renderer_Data const*, PX_Rendition const*, int,
-                                               PX_DCI_Point const*, PX_RGB32 const*) {}
-void PV_Standard_Draw_2DD_Gouraud_Polytriangle(PX_Renderer_Data const*, PX_Rendition const*, int,
-                                               PX_Point_D const*, PX_RGB32 const*) {}
-void PV_Standard_Draw_2D_Phong_Polytriangle(PX_Renderer_Data const*, PX_Rendition const*, int,
-                                            PX_Point const*, PX_Vector const*, PX_RGB32 const*,
-                                            PX_Point const*, float const*) {}
-void PV_Standard_Draw_2DI_Phong_Polytriangle(PX_Renderer_Data const*, PX_Rendition const*, int,
-                                             PX_DCI_Point const*, PX_Vector const*, PX_RGB32 const*,
-                                             PX_Point const*, float const*) {}
-void PV_Standard_Draw_2DD_Phong_Polytriangle(PX_Renderer_Data const*, PX_Rendition const*, int,
-                                             PX_Point_D const*, PX_Vector const*, PX_RGB32 const*,
-                                             PX_Point_D const*, float const*) {}
-void PV_Standard_Draw_2D_Textured_Polytriangle(PX_Renderer_Data const*, PX_Rendition const*, int,
-                                               PX_Point const*, PX_RGB32 const*, PX_Parameter const*, int,
-                                               float const*, PX_Vector const*) {}
-void PV_Standard_Draw_2DI_Textured_Polytriangle(PX_Renderer_Data const*, PX_Rendition const*, int,
-                                                PX_DCI_Point const*, PX_RGB32 const*, PX_Parameter const*,
-                                                int, float const*, PX_Vector const*) {}
-void PV_Standard_Draw_2DD_Textured_Polytriangle(PX_Renderer_Data const*, PX_Rendition const*, int,
-                                                PX_Point_D const*, PX_RGB32 const*, PX_Parameter const*, int,
-                                                float const*, PX_Vector const*) {}
 void PV_Standard_Draw_2D_Colorized_Polyline(PX_Renderer_Data const*, PX_Rendition const*, int,
                                             PX_Point const*, PX_RGB32 const*, bool) {}
 void PV_Standard_Draw_2DI_Colorized_Polyline(PX_Renderer_Data const*, PX_Rendition const*, int,
