@@ -289,17 +289,17 @@ void DefaultFixedBlockAllocatorCreator::FreeCrawl() {
 // ---------------------------------------------------------------------------
 // Class-specific fixed-block allocation
 
-IFixedBlockAllocator* FixedBlockState::Get(unsigned long size, unsigned int blocksPerChunk) {
-    if (mpDefaultAllocator && (mAllocatorGeneration == -1 || mAllocatorGeneration == ObjModel::mReleaseCount))
-        return mpDefaultAllocator;
+IFixedBlockAllocator* FixedBlockAllocatorFor(IFixedBlockAllocator*& allocator, int& generation,
+                                             unsigned long size, unsigned int blocksPerChunk) {
+    if (allocator && (generation == -1 || generation == ObjModel::mReleaseCount)) return allocator;
     // Without a started object model there is no creator yet: make the one
     // that the next start adopts, rather than dereference null.
     if (!ObjModel::mFixedBlockAllocatorCreator)
         ObjModel::mFixedBlockAllocatorCreator = new DefaultFixedBlockAllocatorCreator;
-    mpDefaultAllocator = ObjModel::mFixedBlockAllocatorCreator->CreateFixedBlockAllocator(
-        HeapManager::mDefaultHeapHandle, size, blocksPerChunk, ~0u);
-    mAllocatorGeneration = ObjModel::mReleaseCount;
-    return mpDefaultAllocator;
+    allocator = ObjModel::mFixedBlockAllocatorCreator->CreateFixedBlockAllocator(HeapManager::mDefaultHeapHandle,
+                                                                                size, blocksPerChunk, ~0u);
+    generation = ObjModel::mReleaseCount;
+    return allocator;
 }
 
 // ---------------------------------------------------------------------------

@@ -349,6 +349,16 @@ int ufopen(FILE** out, const Objects::KString& path, const char* mode)
     return wfopen(out, path.ToChars(), wideMode);
 }
 
+int ufopen(FILE** out, const Objects::KString* path, const char* mode)
+{
+    if (path == nullptr) {
+        if (out != nullptr)
+            *out = nullptr;
+        return -1;
+    }
+    return ufopen(out, *path, mode);
+}
+
 int ufopen(FILE** out, const Objects::UString* path, const char* mode)
 {
     if (path == nullptr || mode == nullptr) {
@@ -380,6 +390,15 @@ int wfopen(std::wifstream& stream, const wchar_t* path, std::ios_base::openmode 
 int ufopen(std::wifstream& stream, const Objects::KString& path, std::ios_base::openmode mode)
 {
     return wfopen(stream, path.ToChars(), mode);
+}
+
+int ufopen(std::wifstream& stream, const Objects::KString* path, std::ios_base::openmode mode)
+{
+    if (path == nullptr) {
+        stream.setstate(std::ios_base::failbit);
+        return -1;
+    }
+    return wfopen(stream, path->ToChars(), mode);
 }
 
 int ufopen(std::wifstream& stream, const Objects::UString* path, std::ios_base::openmode mode)
@@ -883,6 +902,18 @@ int64_t ClockTicks()
 void StartTime(int64_t& accumulator) { accumulator -= ClockTicks(); }
 
 void EndTime(int64_t& accumulator) { accumulator += ClockTicks(); }
+
+void StartTime(int64_t* accumulator)
+{
+    if (accumulator != nullptr)
+        StartTime(*accumulator);
+}
+
+void EndTime(int64_t* accumulator)
+{
+    if (accumulator != nullptr)
+        EndTime(*accumulator);
+}
 
 float TicksToMSec(int64_t ticks) { return static_cast<float>(static_cast<double>(ticks) / 1000.0); }
 

@@ -144,12 +144,8 @@ Threads::Mutex ObjModel::mSysAllocSyncRoot;
 AMemoryScheduler ObjModel::mMemoryScheduler;
 AMemoryMonitor ObjModel::mMemoryMonitor;
 
-namespace {
-KString gPluginDirectory;
-KString gAppTempDirectory;
-KString& PluginDirectoryStorage() { return gPluginDirectory; }
-KString& AppTempDirectoryStorage() { return gAppTempDirectory; }
-}  // namespace
+KString ObjModel::mPluginDirectory;
+KString ObjModel::mAppTempDirectory;
 
 // ---------------------------------------------------------------------------
 // Lifecycle
@@ -296,12 +292,10 @@ void ObjModel::AddSuppressedFileAndLine(const wchar_t* file, int line, const wch
 // ---------------------------------------------------------------------------
 // Directories
 
-void ObjModel::PluginDirectory(const KString& directory) { StoreDirectory(PluginDirectoryStorage(), directory); }
-KString* ObjModel::PluginDirectory() { return new KString(PluginDirectoryStorage()); }
-void ObjModel::ApplicationTempDirectory(const KString& directory) {
-    StoreDirectory(AppTempDirectoryStorage(), directory);
-}
-KString* ObjModel::ApplicationTempDirectory() { return new KString(AppTempDirectoryStorage()); }
+void ObjModel::PluginDirectory(const KString& directory) { StoreDirectory(mPluginDirectory, directory); }
+KString* ObjModel::PluginDirectory() { return new KString(mPluginDirectory); }
+void ObjModel::ApplicationTempDirectory(const KString& directory) { StoreDirectory(mAppTempDirectory, directory); }
+KString* ObjModel::ApplicationTempDirectory() { return new KString(mAppTempDirectory); }
 
 // ---------------------------------------------------------------------------
 // Interning of mutable strings

@@ -212,6 +212,9 @@ TEST(KStringSearch, FindForms)
         {s.Find(L'\0'), 6},
         {s.Find(L'a', 1000), -1},
         {s.Find(L'\0', 1000), 6},
+        {s.Find(0), 6},        // a character code given as an int
+        {s.Find(0, 1000), 6},
+        {s.Find(int{'c'}, 3), 5},
         {s.ReverseFind(L'a'), 3},
         {s.ReverseFind(L'q'), -1},
         {s.Find(L"ca"), 2},

@@ -197,10 +197,13 @@ TEST(ObjModelDirectoryTest, TrailingSeparatorIsAddedOnce) {
         ObjModel::PluginDirectory(KString(c.given));
         KString* got = ObjModel::PluginDirectory();
         EXPECT_STREQ(got->ToChars(), c.stored) << c.given;
+        EXPECT_NE(got, &ObjModel::mPluginDirectory);  // a copy the caller owns
+        EXPECT_STREQ(ObjModel::mPluginDirectory.ToChars(), c.stored) << c.given;
         delete got;
         ObjModel::ApplicationTempDirectory(KString(c.given));
         got = ObjModel::ApplicationTempDirectory();
         EXPECT_STREQ(got->ToChars(), c.stored) << c.given;
+        EXPECT_STREQ(ObjModel::mAppTempDirectory.ToChars(), c.stored) << c.given;
         delete got;
     }
     ObjModel::PluginDirectory(KString(L""));

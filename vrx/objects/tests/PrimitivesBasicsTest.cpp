@@ -47,7 +47,7 @@ TEST(ADevMatrixTest, InverseUndoesScaleAndTranslation) {
 }
 
 TEST(SBox3Test, EmptyBoxAndTranslation) {
-    EXPECT_EQ(SBox3::mInfinity.x, 1e30);
+    EXPECT_EQ(SBox3::mInfinity, 1e30);
     SBox3 empty;
     EXPECT_TRUE(empty.IsEmpty());
     empty.Translate({1, 2, 3});

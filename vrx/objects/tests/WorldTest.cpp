@@ -76,6 +76,7 @@ TEST(World, DefaultIteratorsAskForFilterThree)
     auto* world = new RecordingWorld;
     world->AddRef();
     EXPECT_EQ(world->CurObjectCount(), before + 1);
+    EXPECT_EQ(static_cast<const IWorld*>(world)->CurObjectCount(), IWorld::mNetObjectCount);
     EXPECT_EQ(world->GetIterator(), nullptr);
     EXPECT_EQ(world->filters, std::vector<int>{3});
     EXPECT_EQ(world->GetInterface(Intern(L"IWorld")), world);
@@ -136,11 +137,11 @@ TEST(World, SingletonIteratorAllocatorFollowsRestarts)
 {
     ASSERT_TRUE(ObjModel::Initialize());
     auto* first = new SingletonIterator(nullptr);
-    FixedBlockState& state = SingletonIterator::State();
-    ASSERT_NE(state.mpDefaultAllocator, nullptr);
-    const int generation = state.mAllocatorGeneration;
+    ASSERT_NE(SingletonIterator::mpDefaultAllocator, nullptr);
+    const int generation = SingletonIterator::mAllocatorGeneration;
+    EXPECT_EQ(generation, ObjModel::mReleaseCount);
     auto* second = new SingletonIterator(nullptr);
-    EXPECT_EQ(state.mAllocatorGeneration, generation);
+    EXPECT_EQ(SingletonIterator::mAllocatorGeneration, generation);
     delete first;
     delete second;
     // Pair every start (the first test may have started the model implicitly).
@@ -148,8 +149,8 @@ TEST(World, SingletonIteratorAllocatorFollowsRestarts)
         ObjModel::Release();
     ASSERT_TRUE(ObjModel::Initialize());
     auto* third = new SingletonIterator(nullptr);
-    EXPECT_NE(state.mAllocatorGeneration, generation);
-    EXPECT_NE(state.mpDefaultAllocator, nullptr);
+    EXPECT_NE(SingletonIterator::mAllocatorGeneration, generation);
+    EXPECT_NE(SingletonIterator::mpDefaultAllocator, nullptr);
     third->Delete();
     ObjModel::Release();
 }

@@ -4,7 +4,7 @@
 
 namespace VRX::Objects {
 
-const vec3<double> SBox3::mInfinity{1e30, 1e30, 1e30};
+double SBox3::mInfinity = 1e30;
 
 void SBox3::Translate(const vec3<double>& offset) {
     if (IsEmpty()) return;

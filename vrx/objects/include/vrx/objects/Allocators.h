@@ -167,12 +167,12 @@ private:
 // The class-specific fixed-block scheme of small hot classes: a class of size
 // S derives FixedBlockOperators<itself, S, B> and keeps a per-class allocator
 // that is fetched again after every restart of the object model.
-struct FixedBlockState {
-    IFixedBlockAllocator* mpDefaultAllocator = nullptr;
-    int mAllocatorGeneration = -1;
-    // The allocator for blocks of size S; fetched when missing or stale.
-    IFixedBlockAllocator* Get(unsigned long size, unsigned int blocksPerChunk);
-};
+
+// The class's allocator for blocks of the size: the one held when it is set
+// and its generation is -1 or the object model's release count; otherwise a
+// fresh one from the creator, stored with the current generation.
+IFixedBlockAllocator* FixedBlockAllocatorFor(IFixedBlockAllocator*& allocator, int& generation,
+                                             unsigned long size, unsigned int blocksPerChunk);
 
 template <class C, unsigned long S, unsigned int B>
 class FixedBlockOperators {
@@ -190,25 +190,27 @@ public:
     static void operator delete(void* p, std::size_t size) noexcept {
         if (!p) return;
         if (size == S)
-            mState.mpDefaultAllocator->Deallocate(p);
+            mpDefaultAllocator->Deallocate(p);
         else
             ::operator delete(p);
     }
     // Only reached when a constructor of the file-and-line form throws.
     static void operator delete(void* p, const char*, int) noexcept {
-        if (p) mState.mpDefaultAllocator->Deallocate(p);
+        if (p) mpDefaultAllocator->Deallocate(p);
     }
     static void operator delete[](void*) noexcept {}
 
-    static FixedBlockState& State() { return mState; }
+    // The class's fixed-block allocator (null at load) and the release count
+    // of the object model it was fetched under (-1 at load).
+    static inline IFixedBlockAllocator* mpDefaultAllocator = nullptr;
+    static inline int mAllocatorGeneration = -1;
 
 private:
     static void* Block() {
-        void* p = mState.Get(S, B)->Allocate();
+        void* p = FixedBlockAllocatorFor(mpDefaultAllocator, mAllocatorGeneration, S, B)->Allocate();
         if (!p) throw std::bad_alloc();
         return p;
     }
-    static inline FixedBlockState mState;
 };
 
 // Stand-alone fixed-block pool on the C heap.

@@ -142,7 +142,7 @@ struct WeakPtrEvents {
 // attachment) plus one per weak pointer that uses it.
 class WeakPtrCount : public ARefCounted, public NetObjectCountImpl<WeakPtrCount> {
 public:
-    virtual int CurObjectCount() { return mNetObjectCount; }
+    virtual int CurObjectCount() const { return mNetObjectCount; }
 };
 
 // The record a target carries for its weak pointers; it tells them when the
@@ -160,7 +160,7 @@ public:
     // A release that is not a weak pointer letting go (the target dying, or
     // the last reference) first sends "PointerDeadEventID" to the listeners.
     int ReleaseRef() override;
-    virtual int CurObjectCount() { return mNetObjectCount; }
+    virtual int CurObjectCount() const { return mNetObjectCount; }
 
     WeakPtrCount* Count() const { return mCount; }
 

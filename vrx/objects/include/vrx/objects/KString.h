@@ -111,6 +111,8 @@ public:
 
     // ---- Search: character indexes, -1 when nothing is found.
     int Find(C c, unsigned long start = 0) const;
+    // A character given as an int code (Find(0) looks for the terminator).
+    int Find(int c, unsigned long start = 0) const { return Find(static_cast<C>(c), start); }
     int ReverseFind(C c) const;
     int Find(const C* pattern, unsigned long start = 0) const;
     int FindOneOf(const C* set, unsigned long start = 0) const;

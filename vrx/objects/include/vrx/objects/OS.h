@@ -32,11 +32,13 @@ constexpr size_t kMaxModeChars = 19;
 int fopen(FILE** out, const char* path, const char* mode);
 int wfopen(FILE** out, const wchar_t* path, const wchar_t* mode);
 int ufopen(FILE** out, const Objects::KString& path, const char* mode);
+int ufopen(FILE** out, const Objects::KString* path, const char* mode);
 int ufopen(FILE** out, const Objects::UString* path, const char* mode);
 // Opens the stream's buffer for input (mode | in); clears the state on
 // success, adds the fail bit on failure.
 int wfopen(std::wifstream& stream, const wchar_t* path, std::ios_base::openmode mode);
 int ufopen(std::wifstream& stream, const Objects::KString& path, std::ios_base::openmode mode);
+int ufopen(std::wifstream& stream, const Objects::KString* path, std::ios_base::openmode mode);
 int ufopen(std::wifstream& stream, const Objects::UString* path, std::ios_base::openmode mode);
 int tmpfile(FILE** out);
 
@@ -106,6 +108,8 @@ wchar_t* wtempnam(const wchar_t* dir, const wchar_t* prefix);
 int64_t ClockTicks();
 void StartTime(int64_t& accumulator);
 void EndTime(int64_t& accumulator);
+void StartTime(int64_t* accumulator);
+void EndTime(int64_t* accumulator);
 float TicksToMSec(int64_t ticks);
 int wctime(wchar_t* buf, size_t count, const time_t* time);
 unsigned int ThreadID();

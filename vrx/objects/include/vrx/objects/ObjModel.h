@@ -115,6 +115,9 @@ public:
     static bool mAssertActive;
     static Threads::Mutex mDeviceAllocSyncRoot;
     static Threads::Mutex mSysAllocSyncRoot;
+    // The plug-in and temporary folders, each empty or ending in a separator.
+    static KString mPluginDirectory;
+    static KString mAppTempDirectory;
     static unsigned int mNextUid;
 
     // Settings read by other subsystems.

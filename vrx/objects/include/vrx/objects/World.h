@@ -39,7 +39,7 @@ public:
     IBaseInterface* GetInterface(UString* name) override;
     UString* ClassName() const override;
     static UString* InterfaceID();
-    virtual int CurObjectCount() { return mNetObjectCount; }
+    virtual int CurObjectCount() const { return mNetObjectCount; }
 
     virtual bool Add(ISpatialNode* node) = 0;
     virtual bool Remove(ISpatialNode* node) = 0;
