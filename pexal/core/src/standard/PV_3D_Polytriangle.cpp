@@ -23,7 +23,7 @@ void draw_polytriangle(PX_Renderer_Data const* renderer, PX_Rendition const* ren
     short* const c = codes.reserve(n);
     int const result = PV_Transform_And_Clip(rendition, n, in, p, w, c, nullptr);
     if constexpr (single)
-        if (planes == nullptr && result == n) {
+        if (planes == nullptr && result == n && n >= 3) {
             pv3d::call<PX_Action::Draw_DC_Polytriangle>(renderer, rendition, n, p);
             return;
         }
