@@ -106,6 +106,7 @@ void PX_Renderer_Data::set_standard_actions(bool with_frame_buffer)
     m_actions[slot] = PX_Action_Entry{this, routine<slot>(&standard), 0, PX_Action_Entry::Own};
 #define PX_INSTALL_NOFN(slot, standard) \
     m_actions[slot] = PX_Action_Entry{this, empty_routines[slot], 0, PX_Action_Entry::Own};
+#define PX_INSTALL_NONE(slot, standard)
 #define PX_INSTALL_FRAME(slot, standard) \
     if (with_frame_buffer)               \
         m_actions[slot] = PX_Action_Entry{this, routine<slot>(&standard), 0, PX_Action_Entry::Own};
@@ -113,6 +114,7 @@ void PX_Renderer_Data::set_standard_actions(bool with_frame_buffer)
     PX_ACTION_LIST(PX_INSTALL)
 #undef PX_INSTALL
 #undef PX_INSTALL_FRAME
+#undef PX_INSTALL_NONE
 #undef PX_INSTALL_NOFN
 #undef PX_INSTALL_STD
 }

@@ -112,10 +112,11 @@ TEST(PexalActionTable, FreshDeviceHoldsStandardRoutinesInEverySlot)
               reinterpret_cast<PX_Action_Routine>(&PV_Standard_Draw_3D_Shell));
     EXPECT_EQ(device.action(PX_Action::Create_Frame_Buffer).function,
               reinterpret_cast<PX_Action_Routine>(&PV_Standard_Create_Frame_Buffer));
-    EXPECT_EQ(device.action(PX_Action::Read_DCI_Color_Image).function,
-              reinterpret_cast<PX_Action_Routine>(&PV_Standard_Read_DCI_Color_Image));
-    // No standard routine: the slot's empty routine, never null.
-    for (int slot : {55, 56, 57, 58, 59, 68, 69, 70, 71, 107, 109})
+    EXPECT_EQ(device.action(PX_Action::Read_DC_Color_Image).function,
+              reinterpret_cast<PX_Action_Routine>(&PV_Standard_Read_DC_Color_Image));
+    // No standard routine (integer depth images and read-back are offered by a
+    // renderer or not at all): the slot's empty routine, never null.
+    for (int slot : {55, 56, 57, 58, 59, 68, 69, 70, 71, 107, 109, 111, 113})
         EXPECT_EQ(device.action(slot).function, PX_Renderer_Data::no_function_set(slot)) << slot;
     EXPECT_EQ(PX_Renderer_Data::no_function_set(-1), nullptr);
     EXPECT_EQ(PX_Renderer_Data::no_function_set(118), nullptr);
@@ -133,6 +134,21 @@ TEST(PexalActionTable, EverySlotIsCallable)
     // Clearing the z buffer is an empty standard routine.
     PV_Call_Action<PX_Action::Clear_Z_Buffer>(device, nullptr);
     SUCCEED();
+}
+
+TEST(PexalActionTable, SetStandardActionsLeavesTheSlotsWithoutStandardRoutine)
+{
+    Test_Device device;
+    PX_Action_Routine const mine = reinterpret_cast<PX_Action_Routine>(&count_dot);
+    for (int slot : {107, 109, 111, 113})
+        device.actions()[slot].function = mine;
+    device.actions()[PX_Action::Draw_2D_Textured_Polyline].function = mine;
+    device.set_standard_actions(true);
+    for (int slot : {107, 109, 111, 113})
+        EXPECT_EQ(device.action(slot).function, mine) << slot;
+    // A slot whose standard routine is the empty one gets it back.
+    EXPECT_EQ(device.action(PX_Action::Draw_2D_Textured_Polyline).function,
+              PX_Renderer_Data::no_function_set(PX_Action::Draw_2D_Textured_Polyline));
 }
 
 TEST(PexalActionTable, SetStandardActionsWithoutFrameBufferLeavesThoseSlots)

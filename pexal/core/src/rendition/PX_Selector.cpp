@@ -70,12 +70,14 @@ struct Standard;
         static constexpr auto routine = &standard; \
     };
 #define PX_SELECTOR_STANDARD_NOFN(slot, standard)
+#define PX_SELECTOR_STANDARD_NONE(slot, standard)
 #define PX_SELECTOR_STANDARD_FRAME(slot, standard)
 #define PX_SELECTOR_STANDARD(slot, name, kind, standard, params) PX_SELECTOR_STANDARD_##kind(slot, standard)
 PX_ACTION_LIST(PX_SELECTOR_STANDARD)
 #undef PX_SELECTOR_STANDARD
 #undef PX_SELECTOR_STANDARD_STD
 #undef PX_SELECTOR_STANDARD_NOFN
+#undef PX_SELECTOR_STANDARD_NONE
 #undef PX_SELECTOR_STANDARD_FRAME
 
 // Leaves the primitive also when the standard routine throws (without recording).
