@@ -7,4 +7,3 @@
 
 void PV_Standard_Draw_3D_Shell(PX_Renderer_Data const*, PX_Rendition const*, PX_Shell const*) {}
 void PV_Standard_Draw_3D_Lattice(PX_Renderer_Data const*, PX_Rendition const*, PX_Lattice const*) {}
-void PV_Standard_Draw_3D_Tristrip(PX_Renderer_Data const*, PX_Rendition const*, PX_Tristrip const*) {}
