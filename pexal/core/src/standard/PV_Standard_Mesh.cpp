@@ -6,4 +6,3 @@
 #include "pexal/PV_Standard_Mesh.h"
 
 void PV_Standard_Draw_3D_Shell(PX_Renderer_Data const*, PX_Rendition const*, PX_Shell const*) {}
-void PV_Standard_Draw_3D_Lattice(PX_Renderer_Data const*, PX_Rendition const*, PX_Lattice const*) {}
