@@ -5,14 +5,6 @@
 
 #include "pexal/PV_Standard_DC.h"
 
-void PV_Standard_Draw_DC_Textured_Polytriangle(PX_Renderer_Data const*, PX_Rendition const*, int,
-                                               PX_Point const*, PX_RGB32 const*, PX_Parameter const*, int,
-                                               float const*, PX_Vector const*) {}
-void PV_Standard_Draw_DCI_Textured_Polytriangle(PX_Renderer_Data const*, PX_Rendition const*, int,
-                                                PX_DCI_Point const*, PX_RGB32 const*, PX_Parameter const*,
-                                                int, float const*, PX_Vector const*) {}
-void PV_Standard_Draw_DC_Polyline(PX_Renderer_Data const*, PX_Rendition const*, int, PX_Point const*) {}
-void PV_Standard_Draw_DCI_Polyline(PX_Renderer_Data const*, PX_Rendition const*, int, PX_DCI_Point const*) {}
 void PV_Standard_Draw_DC_Colorized_Polyline(PX_Renderer_Data const*, PX_Rendition const*, int,
                                             PX_Point const*, PX_RGB32 const*, bool) {}
 void PV_Standard_Draw_DCI_Colorized_Polyline(PX_Renderer_Data const*, PX_Rendition const*, int,
