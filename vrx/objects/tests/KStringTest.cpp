@@ -3,6 +3,8 @@
 
 #include "vrx/objects/KString.h"
 
+#include "ObjectsCoreSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -16,24 +18,9 @@ using VRX::Objects::KString;
 using VRX::Objects::KStringA;
 using VRX::Objects::VRX_MB2W_Template;
 using VRX::Objects::VRX_W2MB_Template;
+using vrxtest::ScopedLocale;
 
 namespace {
-
-// Switches the process locale for one test and restores it afterwards.
-class ScopedLocale {
-public:
-    explicit ScopedLocale(const char* name)
-    {
-        mPrevious = std::setlocale(LC_ALL, nullptr);
-        mOk = std::setlocale(LC_ALL, name) != nullptr;
-    }
-    ~ScopedLocale() { std::setlocale(LC_ALL, mPrevious.c_str()); }
-    bool ok() const { return mOk; }
-
-private:
-    std::string mPrevious;
-    bool mOk;
-};
 
 std::wstring W(const KString& s) { return std::wstring(s.ToChars(), s.GetLen()); }
 std::string N(const KStringA& s) { return std::string(s.ToChars(), s.GetLen()); }

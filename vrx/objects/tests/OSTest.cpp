@@ -5,6 +5,7 @@
 
 #include "vrx/objects/KString.h"
 #include "testing/TempDir.h"
+#include "ObjectsCoreSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -19,23 +20,9 @@
 
 namespace OS = VRX::OS;
 using VRX::Objects::KString;
+using vrxtest::ScopedLocale;
 
 namespace {
-
-class ScopedLocale {
-public:
-    explicit ScopedLocale(const char* name)
-    {
-        mPrevious = std::setlocale(LC_ALL, nullptr);
-        mOk = std::setlocale(LC_ALL, name) != nullptr;
-    }
-    ~ScopedLocale() { std::setlocale(LC_ALL, mPrevious.c_str()); }
-    bool ok() const { return mOk; }
-
-private:
-    std::string mPrevious;
-    bool mOk;
-};
 
 // A destination of `size` characters followed by guard characters that no
 // bounded function may touch.

@@ -1,9 +1,11 @@
 #pragma once
 // Test support for the object-model core: a fixture that starts and stops the
-// object model, and an error handler that records reports.
+// object model, an error handler that records reports, and a scoped switch of
+// the process locale.
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <string>
 #include <vector>
 
@@ -53,6 +55,24 @@ protected:
     void TearDown() override {
         while (VRX::Objects::ObjModel::InitCount() > 0) VRX::Objects::ObjModel::Release();
     }
+};
+
+// Switches the process locale for one test and restores it afterwards;
+// ok() tells whether the system offers the locale.
+class ScopedLocale {
+public:
+    explicit ScopedLocale(const char* name) {
+        mPrevious = std::setlocale(LC_ALL, nullptr);
+        mOk = std::setlocale(LC_ALL, name) != nullptr;
+    }
+    ScopedLocale(const ScopedLocale&) = delete;
+    ScopedLocale& operator=(const ScopedLocale&) = delete;
+    ~ScopedLocale() { std::setlocale(LC_ALL, mPrevious.c_str()); }
+    bool ok() const { return mOk; }
+
+private:
+    std::string mPrevious;
+    bool mOk;
 };
 
 }  // namespace vrxtest

@@ -7,6 +7,8 @@
 #include "vrx/objects/ObjModel.h"
 #include "vrx/objects/UString.h"
 
+#include "ObjectsCoreSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -15,40 +17,8 @@
 #include <vector>
 
 using namespace VRX::Objects;
-
-namespace {
-
-class ScopedLocale {
-public:
-    explicit ScopedLocale(const char* name)
-    {
-        mPrevious = std::setlocale(LC_ALL, nullptr);
-        mOk = std::setlocale(LC_ALL, name) != nullptr;
-    }
-    ~ScopedLocale() { std::setlocale(LC_ALL, mPrevious.c_str()); }
-    bool ok() const { return mOk; }
-
-private:
-    std::string mPrevious;
-    bool mOk;
-};
-
-// Collects the object model's error reports while installed.
-class CapturedErrors : public IErrorHandler {
-public:
-    CapturedErrors() : mPrevious(ObjModel::ErrorHandler()) { ObjModel::ErrorHandler(this); }
-    ~CapturedErrors() override { ObjModel::ErrorHandler(mPrevious); }
-    void LogError(KString*, KString* message, KString*, KString*, const wchar_t*, int) override
-    {
-        messages.emplace_back(message->ToChars());
-    }
-    std::vector<std::wstring> messages;
-
-private:
-    IErrorHandler* mPrevious;
-};
-
-}  // namespace
+using vrxtest::RecordingErrorHandler;
+using vrxtest::ScopedLocale;
 
 TEST(StringBuilder, GrowthOfBothTwins)
 {
@@ -178,19 +148,19 @@ TEST(StringBuilder, ConversionsBetweenWidths)
 {
     ScopedLocale utf8("C.UTF-8");
     ASSERT_TRUE(utf8.ok());
-    CapturedErrors errors;
+    RecordingErrorHandler errors;
 
     StringBuilder w;
     w.Add("gr\xC3\xBC\xC3\x9F");
     EXPECT_STREQ(w.Text(), L"gr\u00fc\u00df");
-    EXPECT_TRUE(errors.messages.empty());
+    EXPECT_TRUE(errors.reports.empty());
     w.Add("|ok\xFFrest");
     EXPECT_STREQ(w.Text(), L"gr\u00fc\u00df|ok");
-    ASSERT_EQ(errors.messages.size(), 1u);
-    EXPECT_EQ(errors.messages[0], L"Bad string");
+    ASSERT_EQ(errors.reports.size(), 1u);
+    EXPECT_EQ(errors.reports[0].message, L"Bad string");
     w.Add("|cut\xC3");
     EXPECT_STREQ(w.Text(), L"gr\u00fc\u00df|ok|cut");
-    EXPECT_EQ(errors.messages.size(), 2u);
+    EXPECT_EQ(errors.reports.size(), 2u);
 
     // Wide to narrow: at most as many bytes as the text has characters.
     struct Case {
@@ -208,12 +178,12 @@ TEST(StringBuilder, ConversionsBetweenWidths)
         a.Add(c.text);
         EXPECT_STREQ(a.Text(), c.expected);
     }
-    EXPECT_EQ(errors.messages.size(), 2u);  // the narrow builder reports nothing
+    EXPECT_EQ(errors.reports.size(), 2u);  // the narrow builder reports nothing
 }
 
 TEST(StringBuilder, ToStringNeedsRoomForTheTerminator)
 {
-    CapturedErrors errors;
+    RecordingErrorHandler errors;
     StringBuilder w;
     w.Add(L"abc");
     wchar_t out[8];
@@ -230,7 +200,6 @@ TEST(StringBuilder, ToStringNeedsRoomForTheTerminator)
     EXPECT_EQ(a.ToString(narrow, 4), 3);
     EXPECT_STREQ(narrow, "abc");
     EXPECT_EQ(a.ToString(narrow, 3), 0);
-    ASSERT_EQ(errors.messages.size(), 3u);
-    for (const auto& m : errors.messages)
-        EXPECT_EQ(m, L"string overflow");
+    ASSERT_EQ(errors.reports.size(), 3u);
+    EXPECT_EQ(errors.Count(L"string overflow"), 3);
 }
