@@ -202,6 +202,43 @@ TEST(Camera, PrecisionConversions) {
     EXPECT_FALSE(allocated.viewing_matrix().empty());
 }
 
+TEST(Camera, AspectRatioInEitherPrecision) {
+    // An empty handle gets a body of the form's precision first.
+    PX_Camera single_first;
+    EXPECT_EQ(single_first.aspect_ratio(), 1.0f);
+    EXPECT_FALSE(single_first.is_double());
+    PX_Camera double_first;
+    EXPECT_EQ(double_first.aspect_ratio_d(), 1.0);
+    EXPECT_TRUE(double_first.is_double());
+
+    struct Case {
+        bool is_double;
+        double width, height;
+        float ratio;
+        double ratio_d;
+    };
+    Case const cases[] = {
+        {false, 4.0, 3.0, 0.75f, 0.75},
+        {false, 3.0, 1.0, 1.0f / 3.0f, static_cast<double>(1.0f / 3.0f)},  // the float ratio widened
+        {true, 3.0, 1.0, static_cast<float>(1.0 / 3.0), 1.0 / 3.0},
+        {true, 2.0, 5.0, 2.5f, 2.5},
+        {false, 0.0, 2.0, 1.0f, 1.0},  // no finite ratio: a square field
+        {true, 0.0, 2.0, 1.0f, 1.0},
+    };
+    for (Case const& c : cases) {
+        PX_Camera cam;
+        cam.allocate(PX_Precision{c.is_double ? 1 : 0});
+        if (c.is_double)
+            cam.double_data()->field = PX_Camera_Field_D{c.width, c.height};
+        else
+            cam.single_data()->field =
+                PX_Camera_Field{static_cast<float>(c.width), static_cast<float>(c.height)};
+        EXPECT_EQ(cam.aspect_ratio(), c.ratio) << c.width << "x" << c.height;
+        EXPECT_EQ(cam.aspect_ratio_d(), c.ratio_d) << c.width << "x" << c.height;
+        EXPECT_EQ(cam.is_double(), c.is_double);  // asking never converts a body
+    }
+}
+
 TEST(Camera, HandlesCopyOnWrite) {
     PX_Camera_Single a;
     a.allocate();

@@ -176,6 +176,11 @@ public:
     PX_Matrix viewing_matrix() const;
     PX_Matrix projection_matrix() const;
 
+    // Field height / field width. The float form gives an empty handle a single
+    // body first, the double form a double body; a zero width answers 1.
+    float aspect_ratio() const;
+    double aspect_ratio_d() const;
+
     PX_Camera_Data* data() const { return m_body.get(); }
     PX_Camera_Data* writeable(bool in_place = false) { return m_body.writeable(in_place); }
     bool empty() const { return !m_body; }

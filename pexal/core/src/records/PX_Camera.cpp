@@ -371,5 +371,22 @@ PX_Matrix PX_Camera::projection_matrix() const {
     return single_data()->projection_matrix();
 }
 
+float PX_Camera::aspect_ratio() const {
+    ensure_body();
+    if (double_data() != nullptr) return static_cast<float>(aspect_ratio_d());
+    PX_Camera_Single_Data const* s = single_data();
+    return s->field.width != 0.0f ? s->field.height / s->field.width : 1.0f;
+}
+
+double PX_Camera::aspect_ratio_d() const {
+    if (!m_body) m_body = new PX_Camera_Double_Data;
+    if (PX_Camera_Single_Data const* s = single_data()) {
+        float const ratio = s->field.width != 0.0f ? s->field.height / s->field.width : 1.0f;
+        return static_cast<double>(ratio);
+    }
+    PX_Camera_Double_Data const* d = double_data();
+    return d->field.width != 0.0 ? d->field.height / d->field.width : 1.0;
+}
+
 void PX_Camera_Single::allocate() { m_body = new PX_Camera_Single_Data; }
 void PX_Camera_Double::allocate() { m_body = new PX_Camera_Double_Data; }
