@@ -132,7 +132,9 @@ bool GridLocaleStrategy::Initialize()
 
 bool GridLocaleStrategy::Shutdown()
 {
-    ClassFactory* factory = ObjModel::Factory();
+    // Without a factory there is nothing to remove; stopping never starts the
+    // object model.
+    ClassFactory* factory = ObjModel::mFactory;
     return factory != nullptr && factory->RemoveObject(InterfaceID());
 }
 

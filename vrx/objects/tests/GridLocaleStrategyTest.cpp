@@ -344,3 +344,21 @@ TEST(GridLocaleStrategy, NamesAndTheRegisteredPrototype)
     strategy->Delete();
     ObjModel::Release();
 }
+
+TEST(GridLocaleStrategy, ShutdownRemovesThePrototypeAndNeverStartsTheModel)
+{
+    while (ObjModel::InitCount() > 0)
+        ObjModel::Release();
+    EXPECT_FALSE(GridLocaleStrategy::Shutdown());
+    EXPECT_EQ(ObjModel::InitCount(), 0);
+    EXPECT_EQ(ObjModel::mFactory, nullptr);
+
+    ASSERT_TRUE(ObjModel::Initialize());
+    UString* name = Intern(L"VRX.Objects.GridLocaleStrategy");
+    EXPECT_TRUE(GridLocaleStrategy::Shutdown());
+    EXPECT_FALSE(ObjModel::Factory()->Contains(name));
+    EXPECT_FALSE(GridLocaleStrategy::Shutdown());
+    EXPECT_TRUE(GridLocaleStrategy::Initialize());
+    EXPECT_TRUE(ObjModel::Factory()->Contains(name));
+    EXPECT_EQ(ObjModel::Release(), 0);
+}
