@@ -432,6 +432,10 @@ void transform_normals(PX_Matrix const& normal_matrix, int count, PX_Vector cons
     }
 }
 
+// The matrix that carries normals into world space: the adjoint of the
+// modelling matrix; an empty modelling matrix (the identity) needs none.
+PX_Matrix normal_matrix_of(PX_Matrix const& model) { return model.empty() ? PX_Matrix() : model.adjoin(); }
+
 // Segment colours, in packed or float form, as the face-colour rule reads them.
 template <class T>
 struct Face_Colors {
@@ -579,7 +583,7 @@ void draw_textured(Frame<P> const& fr, PX_Rendition const& work, int width)
     Scratch<PX_Vector> normals;
     if (source != Family::No_Normals) {
         PX_Matrix const model = work.transform().modelling_matrix;
-        normal_matrix = pv3d::adjoint_of(model);
+        normal_matrix = normal_matrix_of(model);
         if (source == Family::Vertex_Normals)
             transform_normals(normal_matrix, fr.n, s->vertex_normals, normals.reserve(fr.n));
         else
@@ -860,7 +864,7 @@ void draw_lit(Frame<P> const& fr, PX_Rendition const& work)
 
     Lighting<P> light{&work, work.colors().front_shader, nullptr};
     PX_Matrix const model = work.transform().modelling_matrix;
-    PX_Matrix const normal_matrix = pv3d::adjoint_of(model);
+    PX_Matrix const normal_matrix = normal_matrix_of(model);
     Scratch<P> world;
     if constexpr (is_single<P>)
         pv3d::transform_points(model, fr.n, s->points, world.reserve(fr.n), nullptr, 0.0f);
