@@ -1,5 +1,7 @@
 #include "pexal/PX_Rendition.h"
 #include "pexal/PX_Selector.h"
+#include "pexal/PV_Standard_DC.h"
+#include "pexal/PV_Standard_Mesh.h"
 
 #include <gtest/gtest.h>
 
@@ -85,6 +87,62 @@ TEST_F(Selector_Fixture, OptionMarksTheSelector)
     (void)s.rendition();  // establishes the selector
     EXPECT_EQ(s.action(PX_Action::Draw_2D_Polyline).function, wrapper);
     EXPECT_EQ(s.action(PX_Action::Draw_DC_Colorized_Polyline).owner, &s);
+}
+
+template <class F>
+PX_Action_Routine routine(F f)
+{
+    return reinterpret_cast<PX_Action_Routine>(f);
+}
+
+TEST(SelectorActions, NamedActionsSitInTheirSlots)
+{
+    PX_Pointer<PX_Selector_Data> holder(new Test_Selector());
+    PX_Selector_Data const& s = *holder;
+    using Null_DC16 = void (*)(PX_Renderer_Data const*, PX_Rendition const*, PX_Point const*, PX_Point const*, int,
+                               unsigned short const*);
+    using Null_Clear = void (*)(PX_Renderer_Data const*, PX_Rendition const*);
+    struct Case {
+        int slot;
+        PX_Action_Routine function;
+    };
+    Case const cases[] = {
+        {PX_Action::Draw_3D_Tristrip, routine(&Select_3D_Tristrip)},
+        {PX_Action::Draw_3D_Polygon, routine(&Select_3D_Polygon)},
+        {PX_Action::Draw_2D_Polytriangle, routine(&Select_2D_Polytriangle)},
+        {PX_Action::Draw_DCI_Colorized_Polytriangle, routine(&Select_DCI_Colorized_Polytriangle)},
+        {PX_Action::Draw_2DI_Textured_Polytriangle, routine(&Select_2DI_Textured_Polytriangle)},
+        {PX_Action::Draw_DC_Gouraud_Polyline, routine(&Select_DC_Gouraud_Polyline)},
+        {PX_Action::Draw_2D_Textured_Polymarker, routine(&Select_2D_Textured_Polymarker)},
+        {PX_Action::Draw_DCI_Elliptical_Arc, routine(&Select_DCI_Elliptical_Arc)},
+        {PX_Action::Draw_2DI_Dot, routine(&Select_2DI_Dot)},
+        {PX_Action::Draw_2D_Text_Wide, routine(&Select_2D_Text_Wide)},
+        {PX_Action::Draw_DCI_RGB32_Image, routine(&Select_DCI_RGB32_Image)},
+        {PX_Action::Draw_DC_Bitonal_Image, routine(&Select_DC_Bitonal_Image)},
+        {PX_Action::Draw_DC_Depth16_Image, routine(static_cast<Null_DC16>(&null_function))},
+        {PX_Action::Clear_Z_Buffer, routine(static_cast<Null_Clear>(&null_function))},
+        {PX_Action::Clear_Drawing_Buffer, routine(static_cast<Null_Clear>(&null_function))},
+    };
+    for (Case const& c : cases) {
+        EXPECT_EQ(s.action(c.slot).function, c.function) << c.slot;
+        EXPECT_EQ(s.action(c.slot).owner, &s) << c.slot;
+        EXPECT_EQ(s.action(c.slot).flag, PX_Action_Entry::Own) << c.slot;
+    }
+    // Slots without a selector action keep the device's standard actions.
+    EXPECT_EQ(s.action(PX_Action::Draw_DC_CMYK32_Image).function,
+              routine(&PV_Standard_Draw_DC_CMYK32_Image));
+    EXPECT_EQ(s.action(PX_Action::Draw_3D_Shell).function, routine(&PV_Standard_Draw_3D_Shell));
+}
+
+TEST_F(Selector_Fixture, ForwardingActionCarriesTheGeometryToThePlainAction)
+{
+    s.begin_picture(nullptr);
+    PX_DCI_Point const line[2] = {{0, 0, 0}, {5, 5, 0}};
+    PX_RGB32 const colors[2] = {PX_RGB32(0xFF0000FFu), PX_RGB32(0xFF00FF00u)};
+    s.next_proximity = 2.0f;
+    Select_DCI_Gouraud_Polyline(&s, &s.rendition(), 2, line, colors);
+    EXPECT_EQ(s.hit_tests, 1);
+    EXPECT_TRUE(s.hit);
 }
 
 TEST_F(Selector_Fixture, OrderAndNearestOnly)
