@@ -5,4 +5,3 @@
 
 #include "pexal/PV_Standard_Mesh.h"
 
-void PV_Standard_Draw_3D_Shell(PX_Renderer_Data const*, PX_Rendition const*, PX_Shell const*) {}
