@@ -151,7 +151,7 @@ unsigned long BlockAlignment(unsigned long blockSize) {
 }  // namespace
 
 DefaultFixedBlockedAllocator::DefaultFixedBlockedAllocator(void* heap, unsigned long blockSize,
-                                                           unsigned int blocksPerChunk)
+                                                           unsigned int blocksPerChunk, unsigned int)
     : mRequestedBlockSize(blockSize < 8 ? 8 : blockSize),
       mBlockSize(mRequestedBlockSize),
       mBlocksPerChunk(blocksPerChunk ? blocksPerChunk : 1),

@@ -162,7 +162,7 @@ TEST(FixedBlockAllocatorTest, BlockSizeAndAlignment) {
 }
 
 TEST(FixedBlockAllocatorTest, CarvesFromTheEndAndReusesFreedBlocks) {
-    DefaultFixedBlockedAllocator a(nullptr, 24, 4);
+    DefaultFixedBlockedAllocator a(nullptr, 24, 4, -1);  // the fourth number has no effect
     char* first = static_cast<char*>(a.Allocate(100));  // the size is ignored
     char* second = static_cast<char*>(a.Allocate());
     EXPECT_EQ(first - second, 24);  // highest block first

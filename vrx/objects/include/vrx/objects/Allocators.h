@@ -104,7 +104,9 @@ private:
 // chunks return to the heap only in whole-allocator units.
 class DefaultFixedBlockedAllocator : public HeapOperators, public IFixedBlockAllocator {
 public:
-    DefaultFixedBlockedAllocator(void* heap, unsigned long blockSize, unsigned int blocksPerChunk);
+    // The fourth number of the creator's request is accepted and not stored.
+    DefaultFixedBlockedAllocator(void* heap, unsigned long blockSize, unsigned int blocksPerChunk,
+                                 unsigned int unused = ~0u);
     DefaultFixedBlockedAllocator(const DefaultFixedBlockedAllocator&) = delete;
     DefaultFixedBlockedAllocator& operator=(const DefaultFixedBlockedAllocator&) = delete;
     ~DefaultFixedBlockedAllocator() override;
