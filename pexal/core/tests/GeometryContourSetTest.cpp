@@ -82,7 +82,7 @@ TEST(GeometryContourSet, ConstructionAndCopy) {
     EXPECT_EQ(shared->contour_lengths, &shared->inline_length);
     shared->fill_rule = 1;
     PX_Contour_Set_Data* c = shared->copy();
-    EXPECT_EQ(c->fill_rule, 0);
+    EXPECT_EQ(c->fill_rule, 1);  // the copy keeps the fill rule
     EXPECT_EQ(c->points, pts);  // shares the caller's array
     EXPECT_EQ(c->contour_lengths, &c->inline_length);
     EXPECT_EQ(c->inline_length, 3);
@@ -101,11 +101,12 @@ TEST(GeometryContourSet, ConstructionAndCopy) {
     EXPECT_NE(keep->points, pts);
 }
 
-TEST(GeometryContourSet, ForceProjectionComparesSignedComponents) {
+TEST(GeometryContourSet, ForceProjectionComparesMagnitudes) {
     struct {
         PX_Vector n;
         int u, v;
-    } const cases[] = {{{0, 0, 1}, 0, 1}, {{1, 0, 0}, 1, 2}, {{0, 1, 0}, 0, 2}, {{0, 0, -1}, 0, 2}, {{1, 1, 0}, 0, 2}};
+    } const cases[] = {{{0, 0, 1}, 0, 1}, {{1, 0, 0}, 1, 2}, {{0, 1, 0}, 0, 2}, {{0, 0, -1}, 0, 1},
+                       {{1, 1, 0}, 0, 2},   {{-1, 0, 0}, 1, 2}, {{0, -1, 0}, 0, 2}};
     PX_Point pts[3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
     for (auto const& c : cases) {
         PX_Contour_Set s(3, pts, false);

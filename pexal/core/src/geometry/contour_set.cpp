@@ -12,13 +12,16 @@
 
 PX_Contour_Processing_Info::~PX_Contour_Processing_Info() = default;
 
-void PX_Contour_Processing_Info::force_projection(PX_Vector const& n) {
+// The plane is chosen by the magnitudes of the normal's components, so that a
+// normal and its opposite project alike.
+void PX_Contour_Processing_Info::force_projection(PX_Vector const& normal) {
+    float const nx = std::fabs(normal.x), ny = std::fabs(normal.y), nz = std::fabs(normal.z);
     axis_u = 0;
     axis_v = 1;
-    if (n.x > n.y && n.x > n.z) {
+    if (nx > ny && nx > nz) {
         axis_u = 1;
         axis_v = 2;
-    } else if (n.x <= n.y && n.y > n.z) {
+    } else if (nx <= ny && ny > nz) {
         axis_u = 0;
         axis_v = 2;
     }
@@ -168,7 +171,7 @@ PX_Contour_Set_Data::PX_Contour_Set_Data(PX_Contour_Set_Data const& other)
       contour_lengths(other.contour_lengths),
       points(other.points),
       points_d(other.points_d),
-      fill_rule(0),
+      fill_rule(other.fill_rule),  // a copy fills the same area
       point_count(other.point_count),
       owns_arrays(false) {
     if (other.contour_lengths == &other.inline_length) contour_lengths = &inline_length;
