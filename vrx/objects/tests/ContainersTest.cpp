@@ -290,4 +290,25 @@ TEST(ListTest, ConstructionFromPointersCopiesOrStartsEmpty) {
     _HashMap<int, int> mapCopy(&map);
     EXPECT_EQ(mapCopy.BinCount(), 5);
     EXPECT_EQ(*mapCopy.Find(1), 10);
+
+    // Every list kind and the set copy from a pointer the same way.
+    _ArrayList<int> arrayCopy(&source);
+    EXPECT_EQ(arrayCopy.Capacity(), 3);
+    EXPECT_EQ(arrayCopy[0], 7);
+    _FixedList<int*> fixed(4);
+    int slot = 0;
+    fixed.Append(&slot);
+    fixed.Reuse(false);
+    _FixedList<int*> fixedCopy(&fixed);
+    EXPECT_EQ(fixedCopy.Capacity(), 4);
+    EXPECT_EQ(fixedCopy[0], &slot);
+    EXPECT_FALSE(fixedCopy.Reuse());
+    _FixedList<int*> fixedNone(static_cast<const _FixedList<int*>*>(nullptr));
+    EXPECT_TRUE(fixedNone.Reuse());
+    EXPECT_EQ(fixedNone.Count(), 0);
+    _HashSet<int> set(7);
+    set.FindOrAdd(3);
+    _HashSet<int> setCopy(&set);
+    EXPECT_EQ(setCopy.BinCount(), 7);
+    EXPECT_TRUE(setCopy.Contains(3));
 }

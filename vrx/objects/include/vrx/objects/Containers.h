@@ -255,6 +255,10 @@ public:
     _FixedList() : mReuse(true) {}
     explicit _FixedList(int capacity) : Base(capacity), mReuse(true) {}
     _FixedList(const _FixedList& other) : Base(other), mReuse(other.mReuse) {}
+    // A copy of the list pointed to, or an empty list for null.
+    explicit _FixedList(const _FixedList* other) : Base(static_cast<const Base*>(other)), mReuse(true) {
+        if (other) mReuse = other->mReuse;
+    }
     _FixedList& operator=(const _FixedList& other) {
         Base::operator=(other);
         mReuse = other.mReuse;
@@ -562,6 +566,7 @@ class _HashSet : public _HashTable<T, T, H> {
 public:
     explicit _HashSet(int bins = Base::kDefaultBins) : Base(bins) {}
     _HashSet(const _HashSet& other) : Base(other) {}
+    explicit _HashSet(const _HashSet* other) : Base(other) {}
 
     IClone* Clone() const override { return new _HashSet(*this); }
 
