@@ -6,7 +6,3 @@
 #include "pexal/PV_Standard_3D.h"
 
 void PV_Standard_Draw_3D_Linestrip(PX_Renderer_Data const*, PX_Rendition const*, PX_Linestrip const*) {}
-void PV_Standard_Draw_3D_Markerstrip(PX_Renderer_Data const*, PX_Rendition const*, PX_Markerstrip const*) {}
-void PV_Standard_Draw_3D_Polymarker(PX_Renderer_Data const*, PX_Rendition const*, PX_Polymarker const*) {}
-void PV_Standard_Draw_3D_Polygon(PX_Renderer_Data const*, PX_Rendition const*, PX_Polygon const*) {}
-void PV_Standard_Draw_3D_Text(PX_Renderer_Data const*, PX_Rendition const*, PX_Text const*) {}
