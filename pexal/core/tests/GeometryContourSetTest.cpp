@@ -607,3 +607,72 @@ TEST(GeometryContourPolygonize, BowTie) {
     auto ps = polygonize(s, 0);
     EXPECT_NEAR(total_poly_area(ps), 2.0, 1e-5);
 }
+
+// ---- crossings, type-2 plateaus and shared boundaries ---------------------------------
+
+TEST(GeometryContourPlateaus, CrossingOfNeighbouringEdges) {
+    PX_Contour_Processing_Info_S info;
+    info.axis_u = 0;
+    info.axis_v = 1;
+    PX_Point pts[6] = {{0, 0, 0}, {2, 2, 0}, {2, 0, 0}, {0, 2, 0}, {2, 0.0000001f, 0}, {0, 2.0000001f, 0}};
+    Edge_T<PX_Point> l, r;
+    l.bottom = {&pts[0], 0};
+    l.top = {&pts[1], 1};
+    r.bottom = {&pts[2], 2};
+    r.top = {&pts[3], 3};
+    info.check_crossings(&l, &r, 1e-6f, 1e-6f);
+    ASSERT_NE(info.plateaus, nullptr);
+    EXPECT_EQ(info.plateaus->type, 5);
+    EXPECT_EQ(info.plateaus->own_vertex.source, -1);
+    EXPECT_EQ(info.plateaus->own_point, (PX_Point{1, 1, 0}));
+    EXPECT_EQ(l.top.point, r.top.point);
+    EXPECT_EQ(info.plateaus->first.neighbour.source, 3);
+    EXPECT_EQ(info.plateaus->second.neighbour.source, 1);
+    info.check_crossings(&l, &r, 1e-6f, 1e-6f);  // the same pair again adds nothing
+    EXPECT_EQ(info.plateaus->next, nullptr);
+    // shared bottoms, shared tops and nearly parallel edges never cross
+    Edge_T<PX_Point> a, b;
+    a.bottom = {&pts[0], 0};
+    a.top = {&pts[1], 1};
+    b.bottom = {&pts[0], 0};
+    b.top = {&pts[3], 3};
+    PX_Contour_Processing_Info_S other;
+    other.axis_u = 0;
+    other.axis_v = 1;
+    other.check_crossings(&a, &b, 1e-6f, 1e-6f);
+    EXPECT_EQ(other.plateaus, nullptr);
+    a.chain = nullptr;
+    b.chain = nullptr;
+    info.end_run();
+}
+
+TEST(GeometryContourTriangulate, StepRightEmitsOneTriangleWithARepeatedCorner) {
+    // the left boundary steps right along (0,1)-(1,1): a type-2 plateau
+    PX_Contour_Set s = make_set({{{0, 0, 0}, {2, 0, 0}, {2, 3, 0}, {1, 3, 0}, {1, 1, 0}, {0, 1, 0}}});
+    auto ts = triangulate(s);
+    int repeated = 0;
+    for (auto const& t : ts) repeated += (t.a == t.b);
+    EXPECT_EQ(repeated, 1);
+    EXPECT_NEAR(total_area(ts), 4.0, 1e-5);
+}
+
+TEST(GeometryContourBoolean, SharedSideIsNotEmittedAndPartialOverlapsAreCut) {
+    PX_Contour_Set a = make_set({square(0, 0, 1, 1)});
+    PX_Contour_Set b = make_set({square(1, 0, 2, 1)});
+    PX_Contour_Set u(a->process(PX_Contour_Operation{1}, b.data()));
+    ASSERT_EQ(u->contour_count, 1);
+    int const n = u->contour_lengths[0];
+    for (int i = 0; i < n; ++i) {
+        PX_Point const& p = u->points[i];
+        PX_Point const& q = u->points[(i + 1) % n];
+        EXPECT_FALSE(p.x == 1 && q.x == 1) << "the shared side is emitted";
+    }
+    // a short side lying along part of a longer one, in the opposite direction
+    PX_Contour_Set big = make_set({square(0, 0, 2, 2)});
+    PX_Contour_Set small = make_set({square(2, 0.5f, 3, 1.5f)});
+    PX_Contour_Set m(big->process(PX_Contour_Operation{1}, small.data()));
+    ASSERT_EQ(m->contour_count, 1);
+    EXPECT_NEAR(contour_area(*m.data()), 5.0, 0.1);
+    PX_Contour_Set d(big->process(PX_Contour_Operation{2}, small.data()));
+    EXPECT_NEAR(contour_area(*d.data()), 4.0, 0.1);
+}
