@@ -221,4 +221,7 @@ TEST(AtomicTest, Operations) {
         });
     for (auto& t : threads) t.join();
     EXPECT_EQ(static_cast<unsigned long long>(shared), 80000ull);
+    VRX::Objects::Threads::Atomic<int> withTheLocks(2);  // the same template
+    EXPECT_EQ(withTheLocks.FetchAndDecrement(), 2);
+    EXPECT_EQ(withTheLocks.Decrement(), 0);
 }

@@ -313,4 +313,9 @@ private:
     T mValue{};
 };
 
+namespace Threads {
+// The counters are also reached with the locks.
+using VRX::Objects::Atomic;
+}  // namespace Threads
+
 }  // namespace VRX::Objects
