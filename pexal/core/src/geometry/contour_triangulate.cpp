@@ -327,14 +327,12 @@ private:
             a->bottom = F;
             e = b;
         }
-        // walk right along the span
+        // walk right along the span; a dead neighbour is passed to the edge after it
         Vertex cur = F;
-        Edge* r = e->next;
-        bool at_step4 = false;
         for (;;) {
-            if (!at_step4) {
-                r = e->next;
-                if (!r) return false;
+            Edge* r = e->next;
+            if (!r) return false;
+            {
                 if (!r->dead()) {
                     if (side_to_left(*r, ss, true, m)) {
                         if (e->side == 0 && u(F) != u(S)) {
@@ -369,9 +367,6 @@ private:
                     check(e->prev, e);
                 }
             }
-            at_step4 = false;
-            // step 4 with r
-            if (!r) return false;
             if (!r->next) {
                 push(r, cur);
                 push(r, S);
