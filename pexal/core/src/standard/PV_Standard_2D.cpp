@@ -25,14 +25,6 @@ void PV_Standard_Draw_2DI_Phong_Polyline(PX_Renderer_Data const*, PX_Rendition c
 void PV_Standard_Draw_2DD_Phong_Polyline(PX_Renderer_Data const*, PX_Rendition const*, int, PX_Point_D const*,
                                          PX_Vector const*, PX_RGB32 const*, PX_Point_D const*, float const*) {
 }
-void PV_Standard_Draw_2D_Ellipse(PX_Renderer_Data const*, PX_Rendition const*, PX_Point const*,
-                                 PX_Point const*, double, double, double, PX_RGB32 const*) {}
-void PV_Standard_Draw_2DI_Ellipse(PX_Renderer_Data const*, PX_Rendition const*, PX_DCI_Point const*,
-                                  PX_DCI_Point const*, double, double, double, PX_RGB32 const*) {}
-void PV_Standard_Draw_2D_Elliptical_Arc(PX_Renderer_Data const*, PX_Rendition const*, PX_Point const*,
-                                        PX_Point const*, double, double, double, PX_RGB32 const*) {}
-void PV_Standard_Draw_2DI_Elliptical_Arc(PX_Renderer_Data const*, PX_Rendition const*, PX_DCI_Point const*,
-                                         PX_DCI_Point const*, double, double, double, PX_RGB32 const*) {}
 void PV_Standard_Draw_2DI_Text(PX_Renderer_Data const*, PX_Rendition const*, PX_DCI_Point const*, char const*,
                                int) {}
 void PV_Standard_Draw_2DI_Text_Wide(PX_Renderer_Data const*, PX_Rendition const*, PX_DCI_Point const*,
