@@ -73,12 +73,12 @@ TEST(DCSpanLine, RoundingGouraudStepsAndHandOver)
     EXPECT_EQ(red[0], 0u);
     EXPECT_EQ(red[1], 26u);
     EXPECT_EQ(red[10], 255u);
-    // Weight 2 goes to the polyline routine: no span rows.
+    // Weight 2 goes to the polyline routine: a hexagon.
     rec->calls.clear();
     r.writeable_line()->line_weight = 2;
     PX_DCI_Point const q[2] = {{10, 10, 0}, {50, 10, 0}};
     PV_Span_DCI_Line(rec.get(), &r, q);
-    EXPECT_TRUE(rec->calls_of(RGB).empty());
+    EXPECT_EQ(rec->calls_of(PX_Action::Draw_2D_Polygon).size(), 1u);
 }
 
 TEST(DCSpanLine, SegmentsReachingOutsideAreCut)

@@ -33,3 +33,14 @@ void PV_Span_DCI_Gouraud_Line(PX_Renderer_Data const* renderer, PX_Rendition con
                               PX_DCI_Point const* points, PX_RGB32 const* colours);
 void PV_Span_DC_Gouraud_Line(PX_Renderer_Data const* renderer, PX_Rendition const* rendition,
                              PX_Point const* points, PX_RGB32 const* colours);
+
+// One cap of a wide line at point: direction is the unit direction of the line
+// at that end pointing into the line; half_width is +h at a start and -h at an
+// end. color null means the rendition's colour.
+void PV_Draw_Line_Cap(PX_Renderer_Data const* renderer, PX_Rendition const& rendition, PX_Line_Cap const& cap,
+                      PX_Point const& point, PX_Vector const& direction, float half_width, PX_RGB32 const* color);
+// One join of a wide line at vertex between the unit directions incoming and
+// outgoing; angle is the signed turn angle (not 0).
+void PV_Draw_Line_Join(PX_Renderer_Data const* renderer, PX_Rendition const& rendition, PX_Line_Join const& join,
+                       PX_Point const& vertex, PX_Vector const& incoming, float angle, PX_Vector const& outgoing,
+                       float half_width, PX_RGB32 const* color);

@@ -9,15 +9,6 @@ void PV_Standard_Draw_DC_Colorized_Polyline(PX_Renderer_Data const*, PX_Renditio
                                             PX_Point const*, PX_RGB32 const*, bool) {}
 void PV_Standard_Draw_DCI_Colorized_Polyline(PX_Renderer_Data const*, PX_Rendition const*, int,
                                              PX_DCI_Point const*, PX_RGB32 const*, bool) {}
-void PV_Standard_Draw_DC_Gouraud_Polyline(PX_Renderer_Data const*, PX_Rendition const*, int, PX_Point const*,
-                                          PX_RGB32 const*) {}
-void PV_Standard_Draw_DCI_Gouraud_Polyline(PX_Renderer_Data const*, PX_Rendition const*, int,
-                                           PX_DCI_Point const*, PX_RGB32 const*) {}
-void PV_Standard_Draw_DC_Phong_Polyline(PX_Renderer_Data const*, PX_Rendition const*, int, PX_Point const*,
-                                        PX_Vector const*, PX_RGB32 const*, PX_Point const*, float const*) {}
-void PV_Standard_Draw_DCI_Phong_Polyline(PX_Renderer_Data const*, PX_Rendition const*, int,
-                                         PX_DCI_Point const*, PX_Vector const*, PX_RGB32 const*,
-                                         PX_Point const*, float const*) {}
 void PV_Standard_Draw_DC_Polymarker(PX_Renderer_Data const*, PX_Rendition const*, int, PX_Point const*) {}
 void PV_Standard_Draw_DCI_Polymarker(PX_Renderer_Data const*, PX_Rendition const*, int, PX_DCI_Point const*) {
 }
