@@ -1,0 +1,563 @@
+#pragma once
+// The breakdown of wide or patterned Gouraud and Phong polylines: the pattern
+// walk over the segments, the pieces of thin dashes and of wide lines with the
+// colour (and, lit, the normal) interpolated to every piece end, and the caps,
+// joins and round dots in per-point or shaded colours. The device polylines
+// run it on their points, the 2D polylines on the points that need breaking
+// down; the pieces go to the actions of the renderer.
+
+#include "pexal/PV_DC_Routines.h"
+#include "pexal/PV_Geometry.h"
+#include "pexal/PX_Globals.h"
+#include "pexal/PX_Material.h"
+#include "pexal/PX_Renderer.h"
+#include "pexal/PX_Rendition.h"
+#include "PV_Shade_Support.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+namespace pv_shade {
+
+enum class Shading { Gouraud, Phong };
+
+inline constexpr float Line_Pi = 3.1415927f;
+// A patterned polyline is drawn in at most this many pieces; the rest of it is
+// left undrawn rather than walked without bound.
+inline constexpr long Max_Line_Pieces = 1L << 20;
+
+inline PX_Point point_of(PX_Point const& p) { return p; }
+inline PX_Point point_of(PX_DCI_Point const& p) { return PX_Point{float(p.x), float(p.y), float(p.z)}; }
+inline bool same_xy(PX_Point const& a, PX_Point const& b) { return a.x == b.x && a.y == b.y; }
+inline bool same_xy(PX_DCI_Point const& a, PX_DCI_Point const& b) { return a.x == b.x && a.y == b.y; }
+inline bool same_xyz(PX_Point const& a, PX_Point const& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+inline bool same_xyz(PX_DCI_Point const& a, PX_DCI_Point const& b) { return a == b; }
+
+// Unit direction of a segment in x and y (z carried); (1, 0, 0) for no length.
+inline PX_Vector line_direction(PX_Point const& a, PX_Point const& b, float& length)
+{
+    float const dx = b.x - a.x, dy = b.y - a.y;
+    length = std::sqrt(dx * dx + dy * dy);
+    if (!(length > 0.0f) || !std::isfinite(length)) {
+        length = 0.0f;
+        return PX_Vector{1.0f, 0.0f, 0.0f};
+    }
+    return PX_Vector{dx / length, dy / length, (b.z - a.z) / length};
+}
+
+inline float turn_angle(PX_Vector const& d1, PX_Vector const& d2)
+{
+    float dot = d1.x * d2.x + d1.y * d2.y;
+    if (!(dot == dot))
+        return 0.0f;
+    dot = std::clamp(dot, -1.0f, 1.0f);
+    float const a = PV_ACos(dot);
+    return d1.x * d2.y < d1.y * d2.x ? -a : a;
+}
+
+inline PX_Point along(PX_Point const& a, PX_Vector const& d, float t)
+{
+    return PX_Point{a.x + d.x * t, a.y + d.y * t, a.z + d.z * t};
+}
+
+// The dash array of the rendition's line pattern, or null for a solid line, a
+// code outside the table, or a pattern that cannot make progress: no entries,
+// a negative entry, or a cycle shorter than a sixteenth of a pixel (all-zero
+// patterns included), which is drawn solid.
+inline int16_t const* shaded_dash_array(PX_Line_Data const& line, float unit)
+{
+    int16_t const* a = nullptr;
+    if (line.line_pattern == PX_Line_Pattern_User_Dash)
+        a = line.dash_pattern.pattern();
+    else if (line.line_pattern >= 1 && line.line_pattern <= 34)
+        a = PEXAL.line_pattern(line.line_pattern);
+    if (a == nullptr || a[1] <= 0)
+        return nullptr;
+    double sum = 0.0;
+    for (int i = 0; i < a[1]; ++i) {
+        if (a[2 + i] < 0)
+            return nullptr;
+        sum += a[2 + i];
+    }
+    if (!(unit > 0.0f) || !std::isfinite(unit) || !(sum * double(unit) >= 1.0 / 16.0))
+        return nullptr;
+    return a;
+}
+
+// Effective weight: the weight times the renderer's line thickness.
+inline float effective_weight(PX_Renderer_Data const* renderer, PX_Line_Data const& line)
+{
+    float w = float(line.line_weight) * (renderer != nullptr ? renderer->current_renderer_options().line_thickness()
+                                                             : 1.0f);
+    if (!(w == w))
+        w = 1.0f;
+    return std::min(w, 65536.0f);
+}
+
+inline float pattern_unit(PX_Renderer_Data const* renderer, PX_Line_Data const& line)
+{
+    return (renderer != nullptr ? renderer->current_renderer_options().pattern_scale() : 100.0f) * 0.01f *
+           line.line_pattern_factor;
+}
+
+// Colour and normal at a place of the line.
+struct Line_Value {
+    PX_RGB32 colour;
+    PX_Vector normal;
+};
+
+// The per-point data of a shaded polyline.
+struct Shaded_Arrays {
+    PX_Vector const* normals = nullptr;    // Phong (required there)
+    PX_RGB32 const* colours = nullptr;     // may be null for Phong
+    PX_Point const* positions = nullptr;   // Phong, for caps and joins
+};
+
+template <class P>
+class Shaded_Line_Walk {
+public:
+    Shaded_Line_Walk(Shading kind, PX_Renderer_Data const* renderer, PX_Rendition const* rendition, int count,
+                     P const* points, Shaded_Arrays const& arrays, float weight, float unit, int16_t const* array)
+        : m_kind(kind), m_renderer(renderer), m_rendition(rendition), m_count(count), m_points(points),
+          m_arrays(arrays), m_line(rendition->line()), m_w(weight), m_unit(unit), m_array(array),
+          m_mode(rendition->pattern_mode()), m_front(rendition->colors().front.rgb),
+          m_contrast(rendition->contrast_color()), m_shader(rendition->colors().front_shader)
+    {
+        m_body = m_kind == Shading::Phong ? m_shader.data() : nullptr;
+    }
+
+    void thin_patterned();
+    void wide();
+
+private:
+    // ---- values ----
+    Line_Value value(int i) const
+    {
+        Line_Value v;
+        v.colour = m_arrays.colours != nullptr ? m_arrays.colours[i] : m_front;
+        v.normal = m_arrays.normals != nullptr ? m_arrays.normals[i] : PX_Vector{0.0f, 0.0f, 1.0f};
+        return v;
+    }
+
+    struct Segment {
+        Line_Value v0, v1;
+        float dc[3];
+        PX_Vector dn;
+        bool phong;
+
+        // The value at distance p from the segment's first point.
+        Line_Value at(float p) const
+        {
+            Line_Value v;
+            uint32_t const a = v0.colour.alpha();
+            unsigned const c0[3] = {v0.colour.red(), v0.colour.green(), v0.colour.blue()};
+            uint32_t ch[3];
+            for (int k = 0; k < 3; ++k)
+                ch[k] = uint32_t(trunc_int(float(c0[k]) + dc[k] * p)) & 0xFFu;
+            v.colour = PX_RGB32(ch[0], ch[1], ch[2], a);
+            v.normal = v0.normal;
+            if (phong) {
+                v.normal = PX_Vector{v0.normal.x + dn.x * p, v0.normal.y + dn.y * p, v0.normal.z + dn.z * p};
+                v.normal.normalize();
+            }
+            return v;
+        }
+    };
+
+    Segment segment(int i, float len) const
+    {
+        Segment s;
+        s.v0 = value(i);
+        s.v1 = value(i + 1);
+        s.phong = m_kind == Shading::Phong;
+        float const k = 1.0f / len;
+        s.dc[0] = float(int(s.v1.colour.red()) - int(s.v0.colour.red())) * k;
+        s.dc[1] = float(int(s.v1.colour.green()) - int(s.v0.colour.green())) * k;
+        s.dc[2] = float(int(s.v1.colour.blue()) - int(s.v0.colour.blue())) * k;
+        s.dn = PX_Vector{(s.v1.normal.x - s.v0.normal.x) * k, (s.v1.normal.y - s.v0.normal.y) * k,
+                         (s.v1.normal.z - s.v0.normal.z) * k};
+        return s;
+    }
+
+    // The colour a cap, join or dot takes from a value: the value's colour, or
+    // (lit) the shader's answer for it.
+    PX_RGB32 shaded(PX_Rendition const& r, Line_Value const& v, PX_Point const* position) const
+    {
+        if (m_kind == Shading::Gouraud || m_body == nullptr)
+            return v.colour;
+        PX_RGBA const c = unpack(v.colour);
+        return pack(m_body->shade(&r, &v.normal, position, &c, nullptr, 1, nullptr));
+    }
+    PX_Point const* position(int i) const { return m_arrays.positions != nullptr ? &m_arrays.positions[i] : nullptr; }
+
+    // ---- pattern walk ----
+    struct Dashes {
+        int16_t const* array = nullptr;
+        int n = 0;
+        int cursor = 0;
+        int entry = 0;
+        float L = 0.0f;
+        void read(float unit)
+        {
+            if (cursor >= n)
+                cursor = 0;
+            entry = array[2 + cursor];
+            L = float(entry) * unit;
+            ++cursor;
+        }
+        void step_back() { --cursor; }
+        float cycle() const
+        {
+            float c = array[0];
+            if (!(c > 0.0f)) {
+                c = 0.0f;
+                for (int i = 0; i < n; ++i)
+                    c += array[2 + i];
+            }
+            return c;
+        }
+    };
+
+    void start_segment(float len)
+    {
+        if (!m_line.adapt_patterns) {
+            m_segment_unit = m_unit;
+            m_dashes.read(m_segment_unit);
+            m_p += m_dashes.L;
+            return;
+        }
+        float const cycle = m_dashes.cycle();
+        float n = std::trunc(len / (cycle * m_unit) + 0.5f);
+        if (!(n >= 1.0f))
+            n = 1.0f;
+        m_segment_unit = len / (n * cycle);
+        m_dashes.cursor = 0;
+        m_dashes.read(m_segment_unit);
+        m_p = m_dashes.L * 0.5f;
+        m_drawing = true;
+    }
+
+    // ---- thin pieces ----
+    void thin_piece(PX_Rendition const& derived, PX_Point const& a, PX_Point const& b, Line_Value const& va,
+                    Line_Value const& vb)
+    {
+        ++m_pieces;
+        PX_Point const seg[2] = {a, b};
+        if (m_drawing) {
+            if (m_dashes.L > 1.5f) {
+                PX_RGB32 const c[2] = {va.colour, vb.colour};
+                if (m_kind == Shading::Gouraud) {
+                    call<PX_Action::Draw_DC_Gouraud_Polyline>(m_renderer, &derived, 2,
+                                                              static_cast<PX_Point const*>(seg),
+                                                              static_cast<PX_RGB32 const*>(c));
+                } else {
+                    PX_Vector const n[2] = {va.normal, vb.normal};
+                    call<PX_Action::Draw_DC_Phong_Polyline>(
+                        m_renderer, &derived, 2, static_cast<PX_Point const*>(seg), static_cast<PX_Vector const*>(n),
+                        m_arrays.colours != nullptr ? static_cast<PX_RGB32 const*>(c) : nullptr,
+                        static_cast<PX_Point const*>(nullptr), static_cast<float const*>(nullptr));
+                }
+            } else {
+                PX_RGB32 const c = shaded(derived, va, nullptr);
+                call<PX_Action::Draw_DC_Dot>(m_renderer, &derived, &a, &c);
+            }
+        } else if (m_mode == 1) {
+            if (m_dashes.L > 1.5f)
+                call<PX_Action::Draw_DC_Colorized_Polyline>(m_renderer, &derived, 2, static_cast<PX_Point const*>(seg),
+                                                            &m_contrast, true);
+            else
+                call<PX_Action::Draw_DC_Dot>(m_renderer, &derived, &a, &m_contrast);
+        }
+    }
+
+    // ---- wide pieces ----
+    PX_Vector offset(PX_Vector const& d) const
+    {
+        PX_Vector o{m_h * d.x, m_h * d.y, 0.0f};
+        if (m_w >= 1.5f && m_w < 3.0f) {
+            float const m = std::max(std::fabs(d.x), std::fabs(d.y));
+            if (m > 0.0f)
+                o = PX_Vector{m_h * d.x / m, m_h * d.y / m, 0.0f};
+        }
+        return o;
+    }
+    static PX_Point left(PX_Point const& p, PX_Vector const& o) { return PX_Point{p.x - o.y, p.y + o.x, p.z}; }
+    static PX_Point right(PX_Point const& p, PX_Vector const& o) { return PX_Point{p.x + o.y, p.y - o.x, p.z}; }
+
+    void round_dot(PX_Point const& c, PX_RGB32 const& colour)
+    {
+        PX_Point const radius{m_h, m_h, 0.0f};
+        double const full = double(2.0f * Line_Pi);
+        call<PX_Action::Draw_2D_Ellipse>(m_renderer, &*m_plain, &c, &radius, 0.0, full, 0.0, &colour);
+        if (!m_line.no_cap_outline)
+            call<PX_Action::Draw_2D_Elliptical_Arc>(m_renderer, &*m_plain, &c, &radius, 0.0, full, 0.0, &colour);
+    }
+
+    void wide_piece(PX_Point const& sc, PX_Point const& ec, PX_Vector const& o, float test, bool dash,
+                    Line_Value const& vs, Line_Value const& ve)
+    {
+        if (!dash && m_mode != 1)
+            return;
+        PX_Point const sl = left(sc, o), sr = right(sc, o), el = left(ec, o), er = right(ec, o);
+        PX_Point const strip[6] = {sc, sl, sr, el, er, ec};
+        PX_Point const outline[5] = {sl, sr, er, el, sl};
+        bool const outlined = !m_line.no_cap_outline;
+        PX_Rendition const* plain = &*m_plain;
+        if (!dash) {
+            if (test > 1.25f)
+                call<PX_Action::Draw_2D_Colorized_Polytriangle>(m_renderer, plain, 6, static_cast<PX_Point const*>(strip),
+                                                                &m_contrast, true);
+            if (m_kind == Shading::Phong && !(test > 1.25f)) {
+                call<PX_Action::Draw_2D_Dot>(m_renderer, &*m_dot, &sc, &m_contrast);
+                return;
+            }
+            if (outlined)
+                call<PX_Action::Draw_2D_Colorized_Polyline>(m_renderer, plain, 5,
+                                                            static_cast<PX_Point const*>(outline), &m_contrast, true);
+            return;
+        }
+        PX_RGB32 const cs = vs.colour, ce = ve.colour;
+        PX_RGB32 const c6[6] = {cs, cs, cs, ce, ce, ce};
+        PX_RGB32 const c5[5] = {cs, cs, ce, ce, cs};
+        if (m_kind == Shading::Gouraud) {
+            if (test > 1.25f)
+                call<PX_Action::Draw_2D_Gouraud_Polytriangle>(m_renderer, plain, 6, static_cast<PX_Point const*>(strip),
+                                                              static_cast<PX_RGB32 const*>(c6));
+            if (outlined)
+                call<PX_Action::Draw_2D_Gouraud_Polyline>(m_renderer, plain, 5, static_cast<PX_Point const*>(outline),
+                                                          static_cast<PX_RGB32 const*>(c5));
+            return;
+        }
+        if (!(test > 1.25f)) {
+            PX_RGB32 const c = m_arrays.colours != nullptr ? cs : m_front;
+            call<PX_Action::Draw_2D_Dot>(m_renderer, &*m_dot, &sc, &c);
+            return;
+        }
+        bool const coloured = m_arrays.colours != nullptr;
+        PX_Vector const n6[6] = {vs.normal, vs.normal, vs.normal, ve.normal, ve.normal, ve.normal};
+        PX_Vector const n5[5] = {vs.normal, vs.normal, ve.normal, ve.normal, vs.normal};
+        call<PX_Action::Draw_2D_Phong_Polytriangle>(m_renderer, plain, 6, static_cast<PX_Point const*>(strip),
+                                                    static_cast<PX_Vector const*>(n6),
+                                                    coloured ? static_cast<PX_RGB32 const*>(c6) : nullptr,
+                                                    static_cast<PX_Point const*>(nullptr),
+                                                    static_cast<float const*>(nullptr));
+        if (outlined)
+            call<PX_Action::Draw_2D_Phong_Polyline>(m_renderer, plain, 5, static_cast<PX_Point const*>(outline),
+                                                    static_cast<PX_Vector const*>(n5),
+                                                    coloured ? static_cast<PX_RGB32 const*>(c5) : nullptr,
+                                                    static_cast<PX_Point const*>(nullptr),
+                                                    static_cast<float const*>(nullptr));
+    }
+
+    void cap(PX_Line_Cap c, PX_Point const& at, PX_Vector const& d, float w, PX_RGB32 const& colour)
+    {
+        PV_Draw_Line_Cap(m_renderer, *m_plain, c, at, d, w, &colour);
+    }
+
+    // The join at a vertex; true when one was drawn.
+    bool join(PX_Point const& vertex, PX_Vector const& d, PX_Vector const& next, int colour_point)
+    {
+        if (!(m_mode == 1 || m_drawing || m_line.solid_joins))
+            return false;
+        float const a = turn_angle(d, next);
+        if (a == 0.0f)
+            return false;
+        PX_RGB32 const colour = (m_drawing || m_line.solid_joins)
+                                    ? shaded(*m_plain, value(colour_point), position(colour_point))
+                                    : m_contrast;
+        PV_Draw_Line_Join(m_renderer, *m_plain, m_line.line_join, vertex, d, a, next, m_h, &colour);
+        return true;
+    }
+
+    Shading m_kind;
+    PX_Renderer_Data const* m_renderer;
+    PX_Rendition const* m_rendition;
+    int m_count;
+    P const* m_points;
+    Shaded_Arrays m_arrays;
+    PX_Line_Data const& m_line;
+    float m_w;
+    float m_unit;
+    int16_t const* m_array;
+    int m_mode;
+    PX_RGB32 m_front;
+    PX_RGB32 m_contrast;
+    PX_Shader m_shader;  // held for the call
+    PX_Shader_Data const* m_body = nullptr;
+
+    Dashes m_dashes;
+    float m_p = 0.0f;
+    bool m_drawing = true;
+    float m_segment_unit = 0.0f;
+    long m_pieces = 0;
+
+    std::optional<PX_Rendition> m_plain, m_dot;
+    float m_h = 0.0f;
+};
+
+template <class P>
+void Shaded_Line_Walk<P>::thin_patterned()
+{
+    if (m_count < 2 || m_array == nullptr)
+        return;
+    PX_Rendition derived(*m_rendition);
+    derived.set_line_pattern(0, false);
+    if (derived.line().line_weight != 0)
+        derived.writeable_line(false)->line_weight = 0;
+    m_dashes = Dashes{m_array, m_array[1]};
+    for (int i = 0; i + 1 < m_count && m_pieces < Max_Line_Pieces; ++i) {
+        if (same_xy(m_points[i], m_points[i + 1]))
+            continue;
+        PX_Point const p0 = point_of(m_points[i]), p1 = point_of(m_points[i + 1]);
+        float len;
+        PX_Vector const d = line_direction(p0, p1, len);
+        if (!(len > 0.0f))
+            continue;
+        Segment const seg = segment(i, len);
+        start_segment(len);
+        PX_Point start = p0;
+        Line_Value vs = seg.v0;
+        while (m_p <= len && m_pieces < Max_Line_Pieces) {
+            PX_Point const q = along(p0, d, m_p);
+            Line_Value const vq = seg.at(m_p);
+            thin_piece(derived, start, q, vs, vq);
+            start = q;
+            vs = vq;
+            float const before = m_p;
+            m_dashes.read(m_segment_unit);
+            m_drawing = !m_drawing;
+            m_p += m_dashes.L;
+            if (!(m_p > before) && m_dashes.L > 0.0f)
+                m_pieces = Max_Line_Pieces;  // no progress left in float precision
+        }
+        if (m_pieces >= Max_Line_Pieces)
+            break;
+        thin_piece(derived, start, p1, vs, seg.v1);
+        m_dashes.step_back();
+        m_p = m_p - len - m_dashes.L;
+    }
+}
+
+template <class P>
+void Shaded_Line_Walk<P>::wide()
+{
+    m_plain.emplace(*m_rendition);
+    m_plain->use_plain_form(0);
+    m_dot.emplace(*m_rendition);
+    m_dot->set_line_pattern(0, false);
+    m_h = std::ceil((m_w - 1.0f) * 0.5f);
+    bool const patterned = m_array != nullptr;
+    bool dash_caps = false, round_dots = false;
+    if (patterned) {
+        dash_caps = m_mode != 1 && (m_line.dash_start_cap != 0 || m_line.dash_end_cap != 0);
+        round_dots = dash_caps && m_line.dash_start_cap == 2 && m_line.dash_end_cap == 2;
+        m_dashes = Dashes{m_array, m_array[1]};
+    }
+    int first = 0;
+    while (first + 1 < m_count && same_xy(m_points[first], m_points[first + 1]))
+        ++first;
+    int const last_index = m_count - 1;
+    bool const degenerate = m_count - first < 2;
+    bool closed = !degenerate && same_xyz(m_points[first], m_points[last_index]);
+    if (closed && m_arrays.colours != nullptr && !(m_arrays.colours[first] == m_arrays.colours[last_index]))
+        closed = false;
+    PX_Vector d0{1.0f, 0.0f, 0.0f};
+    float len0 = 0.0f;
+    if (!degenerate)
+        d0 = line_direction(point_of(m_points[first]), point_of(m_points[first + 1]), len0);
+    PX_Point const first_point = point_of(m_points[first]);
+
+    // The start of the line, in the colour of its first remaining point (lit:
+    // shaded there; a closed solid line keeps the grey).
+    PX_RGB32 start_colour(0xFF7F7F7Fu);
+    if (!(closed && !patterned)) {
+        start_colour = shaded(*m_plain, value(first), position(first));
+        if (patterned && round_dots && m_array[2] == 0 && m_line.start_cap == 2)
+            round_dot(first_point, start_colour);
+        else if (!closed)
+            cap(m_line.start_cap, first_point, d0, m_h, start_colour);
+    }
+
+    PX_Vector d = d0;
+    for (int i = first; i + 1 < m_count && m_pieces < Max_Line_Pieces; ++i) {
+        if (same_xy(m_points[i], m_points[i + 1]))
+            continue;
+        PX_Point const p0 = point_of(m_points[i]), p1 = point_of(m_points[i + 1]);
+        float len;
+        d = line_direction(p0, p1, len);
+        PX_Vector const o = offset(d);
+        Segment const seg = segment(i, len > 0.0f ? len : 1.0f);
+        if (!patterned) {
+            wide_piece(p0, p1, o, len, true, seg.v0, seg.v1);
+            ++m_pieces;
+        } else {
+            start_segment(len);
+            PX_Point start = p0;
+            Line_Value vs = seg.v0;
+            while (m_p <= len && m_pieces < Max_Line_Pieces) {
+                ++m_pieces;
+                PX_Point const end = along(p0, d, m_p);
+                Line_Value const ve = seg.at(m_p);
+                float const test = m_dashes.L;
+                bool const dash = m_drawing;
+                bool const skipped = m_dashes.entry == 0 && round_dots;
+                if (!skipped) {
+                    wide_piece(start, end, o, test, dash, vs, ve);
+                    if (test > 1.25f)
+                        start = end;
+                    else if (!dash_caps)
+                        start = along(end, d, 1.0f);
+                }
+                vs = ve;
+                if (!skipped && dash && dash_caps)
+                    cap(m_line.dash_end_cap, start, d, -m_h, shaded(*m_plain, vs, nullptr));
+                float const before = m_p;
+                m_dashes.read(m_segment_unit);
+                m_drawing = !m_drawing;
+                m_p += m_dashes.L;
+                if (!dash && dash_caps) {
+                    PX_RGB32 const c = shaded(*m_plain, vs, nullptr);
+                    if (m_dashes.entry == 0 && round_dots)
+                        round_dot(start, c);
+                    else
+                        cap(m_line.dash_start_cap, start, d, m_h, c);
+                }
+                if (!(m_p > before) && m_dashes.L > 0.0f)
+                    m_pieces = Max_Line_Pieces;
+            }
+            if (m_pieces >= Max_Line_Pieces)
+                break;
+            float const test = m_dashes.L - (m_p - len);
+            if (test > 0.0f || !round_dots)
+                wide_piece(start, p1, o, test, m_drawing, vs, seg.v1);
+            m_dashes.step_back();
+            m_p = m_p - len - m_dashes.L;
+        }
+        // The join towards the next segment that moves, in the colour of the
+        // vertex (lit: of the last of the points equal to it).
+        int j = i + 1;
+        while (j + 1 < m_count && same_xy(m_points[j], m_points[j + 1]))
+            ++j;
+        if (j + 1 >= m_count)
+            break;
+        float l2;
+        PX_Vector const next = line_direction(point_of(m_points[j]), point_of(m_points[j + 1]), l2);
+        join(p1, d, next, m_kind == Shading::Gouraud ? i + 1 : j);
+        i = j - 1;
+    }
+    PX_Point const last = point_of(m_points[last_index]);
+    if (closed) {
+        if (!join(last, d, d0, last_index)) {
+            PX_RGB32 const c = m_kind == Shading::Gouraud ? value(0).colour : start_colour;
+            cap(m_line.dash_start_cap, point_of(m_points[0]), d0, m_h, c);
+        }
+    } else if (m_mode == 1 || m_drawing || m_line.solid_end_cap) {
+        PX_RGB32 const c = (m_drawing || m_line.solid_end_cap)
+                               ? shaded(*m_plain, value(last_index), position(last_index))
+                               : m_contrast;
+        cap(m_line.end_cap, last, d, -m_h, c);
+    }
+}
+
+}  // namespace pv_shade
