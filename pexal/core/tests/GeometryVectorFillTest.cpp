@@ -28,6 +28,10 @@ void log_ellipse(PX_Renderer_Data const*, PX_Rendition const*, PX_Point const*, 
     g_log->push_back("circle");
 }
 void log_dot(PX_Renderer_Data const*, PX_Rendition const*, PX_Point const*, PX_RGB32 const*) { g_log->push_back("dot"); }
+// Caps and joins of the device-coordinate routines arrive as filled polygons.
+void log_polygon(PX_Renderer_Data const*, PX_Rendition const*, int, PX_Point const*, PX_RGB32 const*) {
+    g_log->push_back("polygon");
+}
 
 class Plotter : public PX_Renderer_Data {
 public:
@@ -37,6 +41,7 @@ public:
         set_action<PX_Action::Draw_2D_Colorized_Polyline>(&log_colorized);
         set_action<PX_Action::Draw_2D_Ellipse>(&log_ellipse);
         set_action<PX_Action::Draw_2D_Dot>(&log_dot);
+        set_action<PX_Action::Draw_2D_Polygon>(&log_polygon);
     }
     int establish_configuration() override { return 0; }
     void begin_picture(PX_Document_Info*) override {}
@@ -64,40 +69,33 @@ struct Fixture {
 
 }  // namespace
 
-// Caps and joins of the device-coordinate layer, recorded here.
-void PV_Draw_Line_Cap(PX_Renderer_Data const*, PX_Rendition const&, PX_Line_Cap const& cap, PX_Point const&,
-                      PX_Vector const&, float half, PX_RGB32 const*) {
-    if (g_log) g_log->push_back(std::string("cap ") + std::to_string(cap) + (half > 0 ? " +" : " -"));
-}
-void PV_Draw_Line_Join(PX_Renderer_Data const*, PX_Rendition const&, PX_Line_Join const&, PX_Point const&,
-                       PX_Vector const&, float, PX_Vector const&, float, PX_RGB32 const*) {
-    if (g_log) g_log->push_back("join");
-}
-
 TEST(GeometryVectorFill, WideSolidLineWithRoundCaps) {
     Fixture f(9);
     f.rendition.writeable_line()->start_cap = 2;
     f.rendition.writeable_line()->end_cap = 2;
     PX_Point const pts[2] = {{100, 100, 0}, {300, 100, 0}};
     PV_Vector_Fill_2D_Polyline(f.device.data(), &f.rendition, 2, pts, 3, false);
-    EXPECT_EQ(f.count("polyline"), 1);
-    // t = ceil((9 - 3) / 3) = 2: 2t + 3 = 7 points
-    ASSERT_GE(f.log.size(), 2u);
-    EXPECT_EQ(f.log[1], "polyline 7");
-    EXPECT_EQ(f.log.front(), "cap 2 +");
-    EXPECT_EQ(f.log.back(), "cap 2 -");
+    // t = ceil((9 - 3) / 3) = 2: one stroke of 2t + 3 = 7 points between the two caps
+    int strokes = 0;
+    for (auto const& s : f.log) strokes += s == "polyline 7";
+    EXPECT_EQ(strokes, 1);
+    EXPECT_EQ(f.count("polygon"), 2);
+    EXPECT_EQ(f.log.front(), "polygon");
 }
 
 TEST(GeometryVectorFill, ClosedSquareGetsJoinsAndNoCaps) {
     Fixture f(9);
+    f.rendition.writeable_line()->line_join = 2;
+    f.rendition.writeable_line()->start_cap = 2;
+    f.rendition.writeable_line()->end_cap = 2;
     PX_Point const sq[5] = {{100, 100, 0}, {300, 100, 0}, {300, 300, 0}, {100, 300, 0}, {100, 100, 0}};
     PV_Vector_Fill_2D_Polyline(f.device.data(), &f.rendition, 5, sq, 3, false);
-    EXPECT_EQ(f.count("join"), 4);
-    EXPECT_EQ(f.count("cap"), 0);
+    EXPECT_EQ(f.count("polygon"), 4);  // three inner joins and the closing join, no caps
     Fixture g(9);
+    g.rendition.writeable_line()->line_join = 2;
     PX_Point const straight[3] = {{100, 100, 0}, {200, 100, 0}, {300, 100, 0}};
     PV_Vector_Fill_2D_Polyline(g.device.data(), &g.rendition, 3, straight, 3, false);
-    EXPECT_EQ(g.count("join"), 0);
+    EXPECT_EQ(g.count("polygon"), 0);  // no join at the straight middle point
 }
 
 TEST(GeometryVectorFill, PenWideLineIsPlain) {

@@ -7,22 +7,13 @@
 #include <vector>
 
 #include "pexal/PV_Clip.h"
+#include "pexal/PV_DC_Routines.h"
 #include "pexal/PV_Fill.h"
 #include "pexal/PV_Geometry.h"
 #include "pexal/PX_Globals.h"
 #include "pexal/PX_Renderer.h"
 #include "pexal/PX_Rendition.h"
 #include "pexal/PX_Shape.h"
-
-// Caps and joins of wide lines belong to the device-coordinate routines; they are
-// referenced weakly, and a line is drawn without them while they are missing.
-__attribute__((weak)) void PV_Draw_Line_Cap(PX_Renderer_Data const* renderer, PX_Rendition const& rendition,
-                                            PX_Line_Cap const& cap, PX_Point const& point, PX_Vector const& direction,
-                                            float half_width, PX_RGB32 const* color);
-__attribute__((weak)) void PV_Draw_Line_Join(PX_Renderer_Data const* renderer, PX_Rendition const& rendition,
-                                             PX_Line_Join const& join, PX_Point const& vertex,
-                                             PX_Vector const& incoming, float angle, PX_Vector const& outgoing,
-                                             float half_width, PX_RGB32 const* color);
 
 namespace {
 
@@ -86,10 +77,10 @@ public:
                                                    static_cast<PX_RGB32 const*>(nullptr));
     }
     void cap(PX_Line_Cap kind, PX_Point const& p, PX_Vector const& d, float half, PX_RGB32 const* colour) {
-        if (&PV_Draw_Line_Cap != nullptr) PV_Draw_Line_Cap(renderer, work, kind, p, d, half, colour);
+        PV_Draw_Line_Cap(renderer, work, kind, p, d, half, colour);
     }
     void join(PX_Point const& v, PX_Vector const& in, float angle, PX_Vector const& out, PX_RGB32 const* colour) {
-        if (&PV_Draw_Line_Join != nullptr) PV_Draw_Line_Join(renderer, work, line->line_join, v, in, angle, out, hw, colour);
+        PV_Draw_Line_Join(renderer, work, line->line_join, v, in, angle, out, hw, colour);
     }
 
     void stroke_wide_line_segment(PX_Point const& p0, PX_Point const& p1, PX_Vector const& d, PX_RGB32 const* colour) {
