@@ -205,14 +205,15 @@ void draw_lattice(PX_Renderer_Data const* renderer, PX_Rendition const* renditio
     if (inside == 0)
         return;
 
-    if (body->connectivity == nullptr) {
+    bool const own_lists = body->connectivity != nullptr;
+    if (!own_lists) {
         body = handle.writeable();
         body->set_natural_connectivity();
     }
     long long used = 0;
     if (!pv3d::lengths_fit(*body, used))
         return;
-    if (body->segment_normal_indices == nullptr && used > 0) {
+    if ((body->segment_normal_indices == nullptr || !own_lists) && used > 0) {
         body = handle.writeable();
         body->generate_segment_normal_indices();
     }
@@ -221,12 +222,12 @@ void draw_lattice(PX_Renderer_Data const* renderer, PX_Rendition const* renditio
         culling.active() || ((body->vertex_normals != nullptr || body->segment_normals != nullptr) && has_lights);
     if (facing_needed && body->segment_normals == nullptr && body->vertex_normals != nullptr) {
         // The made normals index through the identity segment normal list.
-        if (pv3d::Index_Lists(*body).valid(*body, used)) {
+        if (pv3d::Index_Lists(*body, own_lists).valid(*body, used)) {
             body = handle.writeable();
             body->generate_segment_normals(1);
         }
     }
-    pv3d::Index_Lists const lists(*body);
+    pv3d::Index_Lists const lists(*body, own_lists);
     if (!lists.valid(*body, used))
         return;  // an index outside its array: the lattice is refused
 
@@ -316,7 +317,7 @@ void draw_lattice(PX_Renderer_Data const* renderer, PX_Rendition const* renditio
         int const len = body->segment_lengths[l];
         long long const at = pos;
         pos += len;
-        PX_Shader const material = pv3d::material_of(*body, l);
+        PX_Shader const material = pv3d::material_of(*body, lists, l);
         if (!material.empty())
             work.set_shader(material, false);
         bool const has_vn = body->vertex_normals != nullptr && call.world_vertex != nullptr;
@@ -380,14 +381,14 @@ void draw_lattice(PX_Renderer_Data const* renderer, PX_Rendition const* renditio
         int32_t const* vi = lists.vertex + at;
         // Lists that stand in for absent ones are the vertex list itself (the
         // body's lists may have moved with a copy: take them afresh).
-        pv3d::Index_Lists const now(*body);
+        pv3d::Index_Lists const now(*body, own_lists);
         int32_t const* vci = now.vertex_color + at;
         int32_t const* vni = now.vertex_normal + at;
         int32_t const* sci = now.segment_color + at;
         int32_t const* sni = now.segment_normal + at;
-        bool const vci_is_vi = body->vertex_color_indices == nullptr;
-        bool const vni_is_vi = body->vertex_normal_indices == nullptr;
-        bool const sci_is_vi = body->segment_color_indices == nullptr;
+        bool const vci_is_vi = now.vertex_color_is_vertex();
+        bool const vni_is_vi = now.vertex_normal_is_vertex();
+        bool const sci_is_vi = now.segment_color_is_vertex();
         vi = now.vertex + at;
         int const v0 = vi[0];
 

@@ -41,9 +41,9 @@ inline bool lengths_fit(PX_Complex_Segment_Set_Data const& b, long long& used)
     return used <= b.connectivity_length;
 }
 
-// Number of entries of an attribute array: its own count when the body has
-// one, else one per point.
-inline long long entries(int32_t count, int32_t points) { return count > 0 ? count : points; }
+// Number of entries of an attribute array of a complex segment set: the count
+// its setter recorded (no entries when none was given).
+inline long long entries(int32_t count, int32_t) { return count > 0 ? count : 0; }
 
 // The per-position lists of one call: absent lists stand in as the vertex
 // index list (nothing is stored in the body).
@@ -54,16 +54,23 @@ struct Index_Lists {
     int32_t const* vertex_parameter = nullptr;
     int32_t const* segment_color = nullptr;
     int32_t const* segment_normal = nullptr;
+    int32_t const* material = nullptr;
 
-    explicit Index_Lists(PX_Complex_Segment_Set_Data const& b)
+    // own_lists false: the body's per-position lists were made for another
+    // index list (the call made the connectivity itself) and are not read.
+    explicit Index_Lists(PX_Complex_Segment_Set_Data const& b, bool own_lists = true)
         : vertex(b.connectivity),
-          vertex_color(b.vertex_color_indices != nullptr ? b.vertex_color_indices : b.connectivity),
-          vertex_normal(b.vertex_normal_indices != nullptr ? b.vertex_normal_indices : b.connectivity),
-          vertex_parameter(b.vertex_parameter_indices != nullptr ? b.vertex_parameter_indices : b.connectivity),
-          segment_color(b.segment_color_indices != nullptr ? b.segment_color_indices : b.connectivity),
-          segment_normal(b.segment_normal_indices)
+          vertex_color(own_lists && b.vertex_color_indices != nullptr ? b.vertex_color_indices : b.connectivity),
+          vertex_normal(own_lists && b.vertex_normal_indices != nullptr ? b.vertex_normal_indices : b.connectivity),
+          vertex_parameter(own_lists && b.vertex_parameter_indices != nullptr ? b.vertex_parameter_indices
+                                                                               : b.connectivity),
+          segment_color(own_lists && b.segment_color_indices != nullptr ? b.segment_color_indices : b.connectivity),
+          segment_normal(b.segment_normal_indices), material(own_lists ? b.material_indices : nullptr)
     {
     }
+    bool vertex_color_is_vertex() const { return vertex_color == vertex; }
+    bool vertex_normal_is_vertex() const { return vertex_normal == vertex; }
+    bool segment_color_is_vertex() const { return segment_color == vertex; }
 
     // Every list that will be read indexes inside its array.
     bool valid(PX_Complex_Segment_Set_Data const& b, long long used) const
@@ -84,8 +91,7 @@ struct Index_Lists {
             return false;
         if (b.segment_normals != nullptr && !in_range(segment_normal, used, b.segment_normal_count))
             return false;
-        if (b.materials != nullptr && b.material_indices != nullptr &&
-            !in_range(b.material_indices, b.segment_count, b.material_count))
+        if (b.materials != nullptr && material != nullptr && !in_range(material, b.segment_count, b.material_count))
             return false;
         return true;
     }
@@ -111,11 +117,11 @@ inline PX_RGBA shade(PX_Shader const& shader, PX_Rendition const* r, PX_Vector c
 
 // The material of polyline or face number i, as a shader handle (empty when
 // the body has none or the entry is empty).
-inline PX_Shader material_of(PX_Complex_Segment_Set_Data const& b, int i)
+inline PX_Shader material_of(PX_Complex_Segment_Set_Data const& b, Index_Lists const& lists, int i)
 {
     if (b.materials == nullptr || b.material_count <= 0)
         return PX_Shader();
-    int const k = b.material_indices != nullptr ? b.material_indices[i] : i;
+    int const k = lists.material != nullptr ? lists.material[i] : i;
     if (k < 0 || k >= b.material_count)
         return PX_Shader();
     return b.materials[k];

@@ -267,7 +267,8 @@ void draw_shell(PX_Renderer_Data const* renderer, PX_Rendition const* rendition,
     if (inside == 0)
         return;
 
-    if (body->connectivity == nullptr) {
+    bool const own_lists = body->connectivity != nullptr;
+    if (!own_lists) {
         body = handle.writeable();
         body->set_natural_connectivity();
     }
@@ -277,11 +278,11 @@ void draw_shell(PX_Renderer_Data const* renderer, PX_Rendition const* rendition,
     int longest = 0;
     for (int f = 0; f < body->segment_count; ++f)
         longest = std::max(longest, body->segment_lengths[f]);
-    if (body->segment_normal_indices == nullptr && used > 0) {
+    if ((body->segment_normal_indices == nullptr || !own_lists) && used > 0) {
         body = handle.writeable();
         body->generate_segment_normal_indices();
     }
-    if (!pv3d::Index_Lists(*body).valid(*body, used))
+    if (!pv3d::Index_Lists(*body, own_lists).valid(*body, used))
         return;  // an index outside its array: refused
 
     PX_Cutting_Plane_Set planes;
@@ -313,7 +314,7 @@ void draw_shell(PX_Renderer_Data const* renderer, PX_Rendition const* rendition,
         if (body->segment_normals == nullptr && body->vertex_normals != nullptr) {
             body = handle.writeable();
             body->generate_segment_normals(2);
-            if (!pv3d::Index_Lists(*body).valid(*body, used))
+            if (!pv3d::Index_Lists(*body, own_lists).valid(*body, used))
                 return;
         }
         PX_Matrix const M = pv3d::adjoint_of(rendition->transform().modelling_matrix);
@@ -374,7 +375,7 @@ void draw_shell(PX_Renderer_Data const* renderer, PX_Rendition const* rendition,
         int const len = C.body->segment_lengths[f];
         long long const at = pos;
         pos += len;
-        PX_Shader face_shader = pv3d::material_of(*C.body, f);
+        PX_Shader face_shader = pv3d::material_of(*C.body, pv3d::Index_Lists(*C.body, own_lists), f);
         if (!face_shader.empty())
             work.set_shader(face_shader, false);
         else
@@ -407,14 +408,14 @@ void draw_shell(PX_Renderer_Data const* renderer, PX_Rendition const* rendition,
                                              : pv3d::Face_Phase::Lit_Gouraud;
         else
             phase = pv3d::Face_Phase::Unlit;
-        pv3d::Index_Lists const lists(*b);
+        pv3d::Index_Lists const lists(*b, own_lists);
         Face const face{len,
                         lists.vertex + at,
                         lists.vertex_color + at,
                         lists.segment_color + at,
                         lists.segment_normal + at,
-                        b->vertex_color_indices == nullptr,
-                        b->segment_color_indices == nullptr};
+                        lists.vertex_color_is_vertex(),
+                        lists.segment_color_is_vertex()};
         draw_face(phase, C, face);
     }
 }
