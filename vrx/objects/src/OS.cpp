@@ -359,6 +359,13 @@ int ufopen(FILE** out, const Objects::KString* path, const char* mode)
     return ufopen(out, *path, mode);
 }
 
+int ufopen(FILE** out, std::nullptr_t, const char*)
+{
+    if (out != nullptr)
+        *out = nullptr;
+    return -1;
+}
+
 int ufopen(FILE** out, const Objects::UString* path, const char* mode)
 {
     if (path == nullptr || mode == nullptr) {

@@ -88,8 +88,11 @@ TEST_F(ClassFactoryTest, FailuresAreReportedAsTheTableSays) {
     EXPECT_FALSE(F().AddObject(&nameless));
     EXPECT_FALSE(F().AddObject(Intern(L"CF.Null"), Intern(L"Object"), nullptr, nullptr));
     EXPECT_FALSE(F().AddObject(static_cast<IClone*>(nullptr)));
+    EXPECT_EQ(F().Create(nullptr), nullptr);  // as the null UString*
+    EXPECT_EQ(F().Find(nullptr), nullptr);
     ObjModel::WarningLogEnabled(false);
-    ASSERT_EQ(errors.reports.size(), 4u);
+    ASSERT_EQ(errors.reports.size(), 5u);
+    EXPECT_EQ(errors.reports[4].message, L"Class does not exist in class factory : ");
     EXPECT_EQ(errors.reports[0].message, L"Class does not exist in class factory : ");
     EXPECT_EQ(errors.reports[0].details, L"");
     EXPECT_EQ(errors.reports[1].details, L"CF.Missing");

@@ -4,6 +4,7 @@
 #include "vrx/objects/OS.h"
 
 #include "vrx/objects/KString.h"
+#include "vrx/objects/UString.h"
 #include "testing/TempDir.h"
 #include "ObjectsCoreSupport.h"
 
@@ -409,11 +410,25 @@ TEST(OSFiles, OpenByWideAndStringNames)
     std::fclose(f);
     EXPECT_TRUE(std::filesystem::exists(temp.path() / "gr\xC3\xBC\xC3\x9F.txt"));
 
-    ASSERT_EQ(OS::ufopen(&f, KString(path.c_str()), "r"), 0);
-    int value = 0;
-    EXPECT_EQ(std::fscanf(f, "%d", &value), 1);
-    EXPECT_EQ(value, 42);
-    std::fclose(f);
+    // The string forms: a KString by reference or pointer, an interned name.
+    const KString kname(path.c_str());
+    for (int form = 0; form < 3; ++form) {
+        f = nullptr;
+        const int rc = form == 0   ? OS::ufopen(&f, kname, "r")
+                       : form == 1 ? OS::ufopen(&f, &kname, "r")
+                                   : OS::ufopen(&f, VRX::Objects::Intern(path.c_str()), "r");
+        ASSERT_EQ(rc, 0) << form;
+        int value = 0;
+        EXPECT_EQ(std::fscanf(f, "%d", &value), 1) << form;
+        EXPECT_EQ(value, 42) << form;
+        std::fclose(f);
+    }
+    f = reinterpret_cast<FILE*>(1);
+    EXPECT_EQ(OS::ufopen(&f, nullptr, "r"), -1);
+    EXPECT_EQ(f, nullptr);
+    f = reinterpret_cast<FILE*>(1);
+    EXPECT_EQ(OS::ufopen(&f, static_cast<const KString*>(nullptr), "r"), -1);
+    EXPECT_EQ(f, nullptr);
 
     f = reinterpret_cast<FILE*>(1);
     EXPECT_EQ(OS::wfopen(&f, (dir + L"/missing").c_str(), L"r"), -1);
@@ -425,6 +440,9 @@ TEST(OSFiles, OpenByWideAndStringNames)
     std::wifstream missing;
     EXPECT_EQ(OS::ufopen(missing, KString((dir + L"/missing").c_str()), std::ios_base::openmode{}), -1);
     EXPECT_TRUE(missing.fail());
+    std::wifstream byPointer;
+    EXPECT_EQ(OS::ufopen(byPointer, &kname, std::ios_base::openmode{}), 0);
+    EXPECT_TRUE(byPointer.good());
 
     struct ::stat info {};
     EXPECT_EQ(OS::wstat(path.c_str(), &info), 0);
@@ -458,6 +476,11 @@ TEST(OSTime, CalendarTextAndTicks)
     OS::StartTime(accumulator);
     OS::EndTime(accumulator);
     EXPECT_GE(accumulator, 0);
+    int64_t byPointer = 0;  // the pointer forms add the same way
+    OS::StartTime(&byPointer);
+    OS::EndTime(&byPointer);
+    EXPECT_GE(byPointer, 0);
+    OS::StartTime(static_cast<int64_t*>(nullptr));
     EXPECT_GT(OS::ClockTicks(), 1000000000000000LL);
 }
 

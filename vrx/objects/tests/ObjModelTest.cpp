@@ -131,6 +131,11 @@ TEST(ObjModelReportTest, PercentSignsAndWideTextArePrintedLiterally) {
 
 TEST(ObjModelReportTest, NullMessageAndSwitches) {
     EXPECT_EQ(CaptureError(nullptr, L"d", L"f", L"g", 1), "");
+    ::testing::internal::CaptureStdout();
+    ObjModel::Error(nullptr, nullptr);
+    ObjModel::Error(static_cast<KString*>(nullptr), nullptr);
+    ObjModel::Warning(nullptr, nullptr);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
     EXPECT_FALSE(ObjModel::WarningLogEnabled());
     EXPECT_EQ(CaptureError(L"quiet", nullptr, nullptr, nullptr, 0, true), "");
     ObjModel::WarningLogEnabled(true);

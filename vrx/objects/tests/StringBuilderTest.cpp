@@ -141,7 +141,12 @@ TEST(StringBuilder, NarrowPiecesAndInternedStrings)
     KString k(L"k");
     a.Add(&k);
     a.Add(Intern(L"w"));
+    a.Add(nullptr);  // a bare null literal appends nothing
     EXPECT_STREQ(a.Text(), "ABD-x-ykw");
+    StringBuilder w;
+    w.Add(L"w");
+    w.Add(nullptr);
+    EXPECT_STREQ(w.Text(), L"w");
 }
 
 TEST(StringBuilder, ConversionsBetweenWidths)

@@ -27,6 +27,8 @@ TEST(UStringTest, NullAndEmptyText) {
     EXPECT_EQ(InternA(static_cast<const char*>(nullptr)), nullptr);
     EXPECT_EQ(Intern(static_cast<KString*>(nullptr)), nullptr);
     EXPECT_EQ(InternA(static_cast<KStringA*>(nullptr)), nullptr);
+    EXPECT_EQ(Intern(nullptr), nullptr);  // a bare null literal picks no form
+    EXPECT_EQ(InternA(nullptr), nullptr);
     UString* empty = Intern(L"");
     ASSERT_NE(empty, nullptr);
     EXPECT_EQ(empty->Length(), 0);

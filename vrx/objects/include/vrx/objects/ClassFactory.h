@@ -2,6 +2,8 @@
 // The class factory: prototypes registered under interned class names, grouped
 // by super class and category; Create clones the prototype of a name.
 
+#include <cstddef>
+
 #include "vrx/objects/BaseInterface.h"
 #include "vrx/objects/Containers.h"
 #include "vrx/objects/UString.h"
@@ -27,6 +29,7 @@ public:
     // A new object cloned from the prototype of the name, or null (reported).
     IClone* Create(UString* name);
     IClone* Create(const wchar_t* name);
+    IClone* Create(std::nullptr_t) { return Create(static_cast<UString*>(nullptr)); }
     int Count() const;
 
     bool AddObject(IClone* prototype);
@@ -37,6 +40,7 @@ public:
     bool Contains(UString* name) const;
     FactoryPrototype* Find(UString* name) const;
     FactoryPrototype* Find(const IBaseInterface* object) const;
+    FactoryPrototype* Find(std::nullptr_t) const { return nullptr; }
     FactoryPrototype* operator[](int index) const;
 
     int ClassList(UString* superClass, ListOfPUStrings* list) const;

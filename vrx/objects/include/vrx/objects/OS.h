@@ -34,6 +34,8 @@ int wfopen(FILE** out, const wchar_t* path, const wchar_t* mode);
 int ufopen(FILE** out, const Objects::KString& path, const char* mode);
 int ufopen(FILE** out, const Objects::KString* path, const char* mode);
 int ufopen(FILE** out, const Objects::UString* path, const char* mode);
+// A null path opens nothing: -1 with *out null.
+int ufopen(FILE** out, std::nullptr_t path, const char* mode);
 // Opens the stream's buffer for input (mode | in); clears the state on
 // success, adds the fail bit on failure.
 int wfopen(std::wifstream& stream, const wchar_t* path, std::ios_base::openmode mode);

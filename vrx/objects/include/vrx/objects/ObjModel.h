@@ -55,6 +55,9 @@ public:
                         const wchar_t* function = nullptr, int line = 0);
     static void Error(KString* message, KString* details);
     static void Warning(KString* message, KString* details);
+    // A null message reports nothing (resolves a call with two null literals).
+    static void Error(std::nullptr_t, std::nullptr_t) {}
+    static void Warning(std::nullptr_t, std::nullptr_t) {}
     static IErrorHandler* ErrorHandler();
     static void ErrorHandler(IErrorHandler* handler);
     static bool ErrorLogEnabled();

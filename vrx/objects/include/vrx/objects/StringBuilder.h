@@ -4,6 +4,8 @@
 // keep spare capacity and grow geometrically. StringBuilder is wide,
 // StringBuilderA narrow. Numbers are written in the C locale.
 
+#include <cstddef>
+
 #include "vrx/objects/primitives/Box2.h"
 #include "vrx/objects/primitives/Vec.h"
 
@@ -42,6 +44,8 @@ public:
     void Add(const vec3<float>& v);
     void Add(const vec4<float>& v);
     void Add(_Box2& box);
+    // A null literal appends nothing.
+    void Add(std::nullptr_t) {}
 
     // Copies the text and terminator when size is at least Length() + 1 and
     // returns the length; otherwise reports "string overflow" and returns 0.
@@ -93,6 +97,8 @@ public:
     void Add(const vec3<float>& v);
     void Add(const vec4<float>& v);
     void Add(_Box2& box);
+    // A null literal appends nothing.
+    void Add(std::nullptr_t) {}
 
     int ToString(char* destination, int size);
 

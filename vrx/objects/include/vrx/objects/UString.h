@@ -4,6 +4,8 @@
 // The process-wide tables (ObjModel::Strings, ObjModel::StringsA) live until
 // the process exits.
 
+#include <cstddef>
+
 #include <oneapi/tbb/spin_rw_mutex.h>
 
 #include "vrx/objects/Containers.h"
@@ -174,5 +176,7 @@ UString* Intern(const wchar_t* text);
 UString* Intern(KString* text);
 UStringA* InternA(const char* text);
 UStringA* InternA(KStringA* text);
+inline UString* Intern(std::nullptr_t) { return nullptr; }
+inline UStringA* InternA(std::nullptr_t) { return nullptr; }
 
 }  // namespace VRX::Objects
