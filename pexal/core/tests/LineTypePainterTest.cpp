@@ -1,0 +1,151 @@
+// Line types laid along 2D polylines.
+#include "../src/standard/PV_Line_Type_Painter.h"
+
+#include "testing/Recording_Renderer.h"
+
+#include "pexal/PX_Line_Type.h"
+#include "pexal/PX_Rendition.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using cgtest::Recording_Renderer;
+using namespace pv_linetype;
+
+namespace {
+
+PX_Line_Type_Pattern pattern(std::vector<double> const& v)
+{
+    return PX_Line_Type_Pattern::create(v.data(), int(v.size()), 0);
+}
+
+struct Drawn {
+    std::vector<std::vector<PX_Point>> lines;
+    bool set_removed = true;
+};
+
+template <class P>
+Drawn lay(PX_Line_Type_Set const& set, std::vector<P> const& points)
+{
+    auto rec = Recording_Renderer::make(10, 10, {});
+    PX_Rendition r(rec.get());
+    r.set_line_type(set);
+    Drawn out;
+    DrawPolylineWithLineType(&r, int(points.size()), points.data(), [&](PX_Rendition const* copy, int n, P const* p) {
+        out.set_removed = out.set_removed && copy->line().line_type.data() == nullptr;
+        std::vector<PX_Point> line;
+        for (int i = 0; i < n; ++i)
+            line.push_back(PX_Point{float(p[i].x), float(p[i].y), float(p[i].z)});
+        out.lines.push_back(line);
+    });
+    return out;
+}
+
+PX_Line_Type_Set single(PX_Line_Type const& t, int slots = 1)
+{
+    PX_Line_Type_Set set;
+    set.add(t);
+    set.writeable()->scale = 1.0;
+    set.writeable()->entry_count = slots;
+    return set;
+}
+
+}  // namespace
+
+TEST(LineTypes, CommonModeRunsThePatternAcrossVertices)
+{
+    PX_Line_Type const t(0, 0, 0, 1, pattern({10, -5}));
+    Drawn const d = lay(single(t), std::vector<PX_Point>{{0, 0, 0}, {18, 0, 0}, {18, 20, 0}});
+    ASSERT_EQ(d.lines.size(), 3u);
+    EXPECT_TRUE(d.set_removed);
+    // The dash [0, 10], then the dash [15, 25) crossing the vertex at 18 as one polyline, then [30, 38].
+    ASSERT_EQ(d.lines[0].size(), 2u);
+    EXPECT_EQ(d.lines[0][1].x, 10.0f);
+    ASSERT_EQ(d.lines[1].size(), 3u);
+    EXPECT_EQ(d.lines[1][0].x, 15.0f);
+    EXPECT_EQ(d.lines[1][1].x, 18.0f);
+    EXPECT_EQ(d.lines[1][2].y, 7.0f);
+    EXPECT_EQ(d.lines[2][0].y, 12.0f);
+    EXPECT_EQ(d.lines[2][1].y, 20.0f);
+}
+
+TEST(LineTypes, SeparateModeSkipsSlotsAndStartsEachSegmentAfresh)
+{
+    PX_Line_Type_Pattern const p = pattern({4, -4});
+    PX_Line_Type_Set set;
+    set.add(PX_Line_Type(0, 0, 0, 1, p));
+    set.add(PX_Line_Type(0, 0, 0, 1, p));
+    set.add(PX_Line_Type::None);  // the third element: solid
+    static int skip[1] = {1};
+    PX_Line_Type_Set_Data* s = set.writeable();
+    s->scale = 1.0;
+    s->entry_count = 3;
+    s->skip_count = 1;
+    s->skip_list = skip;
+    Drawn const d = lay(set, std::vector<PX_Point>{{0, 0, 0}, {10, 0, 0}, {10, 10, 0}});
+    // Segment 1 dashed [0, 4], [8, 10]; segment 2 solid, joined to the last dash at the vertex.
+    ASSERT_EQ(d.lines.size(), 2u);
+    EXPECT_EQ(d.lines[0][1].x, 4.0f);
+    ASSERT_EQ(d.lines[1].size(), 3u);
+    EXPECT_EQ(d.lines[1][2].y, 10.0f);
+
+    // A point count that does not match the slots draws nothing; 2-point lines use the slots too.
+    EXPECT_TRUE(lay(set, std::vector<PX_Point>{{0, 0, 0}, {10, 0, 0}}).lines.empty());
+}
+
+TEST(LineTypes, StartAndEndPartsAndDotPatterns)
+{
+    // A start length beyond the line: all of it is the solid start part.
+    Drawn d = lay(single(PX_Line_Type(50, 0, 0, 1, pattern({1, -1}))), std::vector<PX_Point>{{0, 0, 0}, {20, 0, 0}});
+    ASSERT_EQ(d.lines.size(), 1u);
+    EXPECT_EQ(d.lines[0][1].x, 20.0f);
+
+    // Dots and gaps with start and end parts: one dot at each end of those parts.
+    d = lay(single(PX_Line_Type(3, 3, 0, 1, pattern({0, -2}))), std::vector<PX_Point>{{0, 0, 0}, {20, 0, 0}});
+    ASSERT_GE(d.lines.size(), 2u);
+    EXPECT_EQ(d.lines.front()[0].x, 0.0f);
+    EXPECT_EQ(d.lines.front()[1].x, 0.0f);
+    EXPECT_EQ(d.lines.back()[0].x, 20.0f);
+    for (auto const& l : d.lines)
+        EXPECT_EQ(l[0].x, l[1].x);  // dots only
+
+    // A dot entry followed by a dash: the dot's point starts the dash.
+    d = lay(single(PX_Line_Type(0, 0, 0, 1, pattern({0, 5, -5}))), std::vector<PX_Point>{{0, 0, 0}, {8, 0, 0}});
+    ASSERT_EQ(d.lines.size(), 1u);
+    EXPECT_EQ(d.lines[0].size(), 2u);
+    EXPECT_EQ(d.lines[0][1].x, 5.0f);
+}
+
+TEST(LineTypes, OffsetsIntegerPointsAndHostilePatternsEnd)
+{
+    // An offset of three and a half cycles: the line starts 5 into the dash [0, 6) of the cycle.
+    Drawn d = lay(single(PX_Line_Type(0, 0, 35, 1, pattern({6, -4}))), std::vector<PX_Point>{{0, 0, 0}, {20, 0, 0}});
+    ASSERT_GE(d.lines.size(), 2u);
+    EXPECT_EQ(d.lines[0][1].x, 1.0f);
+    EXPECT_EQ(d.lines[1][0].x, 5.0f);
+
+    // A huge offset ends, with the same phase as its remainder.
+    d = lay(single(PX_Line_Type(0, 0, 1e15 + 5, 1, pattern({6, -4}))), std::vector<PX_Point>{{0, 0, 0}, {20, 0, 0}});
+    ASSERT_GE(d.lines.size(), 2u);
+    EXPECT_EQ(d.lines[0][1].x, 1.0f);
+    EXPECT_EQ(d.lines[1][0].x, 5.0f);
+
+    // Integer points: piece ends truncated toward zero.
+    Drawn const di = lay(single(PX_Line_Type(0, 0, 0, 1, pattern({2.7, -10}))),
+                         std::vector<PX_DCI_Point>{{0, 0, 0}, {-20, 0, 0}});
+    ASSERT_FALSE(di.lines.empty());
+    EXPECT_EQ(di.lines[0][1].x, -2.0f);
+
+    // Scale 0, zero-sum and far too fine patterns end, laid solid.
+    PX_Line_Type_Set zero = single(PX_Line_Type(0, 0, 0, 1, pattern({2, -2})));
+    zero.writeable()->scale = 0.0;
+    EXPECT_EQ(lay(zero, std::vector<PX_Point>{{0, 0, 0}, {1e6f, 0, 0}}).lines.size(), 1u);
+    EXPECT_EQ(lay(single(PX_Line_Type(0, 0, 0, 1e-9, pattern({2, -2}))),
+                  std::vector<PX_Point>{{0, 0, 0}, {1e6f, 0, 0}})
+                  .lines.size(),
+              1u);
+    EXPECT_EQ(lay(single(PX_Line_Type(0, 0, 0, 1, pattern({0, 0}))), std::vector<PX_Point>{{0, 0, 0}, {100, 0, 0}})
+                  .lines.size(),
+              1u);
+}
