@@ -101,6 +101,7 @@ TEST_F(Font_Fixture, EnginesShareOneFontList)
     auto* second = new Test_Engine(renderer);
     second->add_reference();
     EXPECT_EQ(PX_Font_Engine_Data::live_engines(), 2);
+    EXPECT_EQ(PX_Font_Engine_Data::m_refcount.load(), 2);
     EXPECT_EQ(first->renderer(), renderer.data());
     EXPECT_EQ(renderer->reference_count(), 3);
 
@@ -117,8 +118,10 @@ TEST_F(Font_Fixture, EnginesShareOneFontList)
 
     first->release_reference();
     EXPECT_EQ(PX_Font_Engine_Data::font_count(), 2);
+    EXPECT_EQ(PX_Font_Engine_Data::m_refcount.load(), 1);
     second->release_reference();
     EXPECT_EQ(PX_Font_Engine_Data::live_engines(), 0);
+    EXPECT_EQ(PX_Font_Engine_Data::m_refcount.load(), 0);
     EXPECT_EQ(PX_Font_Engine_Data::font_count(), 0);
     EXPECT_EQ(renderer->reference_count(), 1);
 

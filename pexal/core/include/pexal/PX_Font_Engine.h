@@ -12,6 +12,7 @@
 #include "pexal/PX_Types.h"
 #include "pexal/ZqFontHandle.h"
 
+#include <atomic>
 #include <cstdint>
 
 namespace Morvane::Plandra::PAL {
@@ -99,6 +100,10 @@ public:
     PX_Option_Table const& options() const { return *m_options; }
 
     // Live engines of the process.
+    // Count of live engines (constructions and copies, less destructions); the
+    // last one to go empties the process-wide font list. Changed under that
+    // list's lock.
+    static std::atomic<int32_t> m_refcount;
     static int32_t live_engines();
     // Number of entries in the process-wide font list.
     static int font_count();

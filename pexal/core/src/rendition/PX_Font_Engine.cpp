@@ -4,6 +4,7 @@
 #include "pexal/PX_Contour_Set.h"
 #include "pexal/PX_Rendition.h"
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -15,7 +16,6 @@ namespace {
 struct Font_List {
     std::mutex mutex;
     std::vector<std::unique_ptr<ZqFontHandle>> handles;
-    int32_t live_engines = 0;
 
     // Deletes the handles from the last to the first and empties the list.
     void clear_locked()
@@ -34,6 +34,8 @@ Font_List& font_list()
 
 }  // namespace
 
+std::atomic<int32_t> PX_Font_Engine_Data::m_refcount{0};
+
 PX_Font::~PX_Font() = default;
 
 PX_Font_Engine_Data::PX_Font_Engine_Data(PX_Renderer const& renderer, Font_Provider const*)
@@ -41,7 +43,7 @@ PX_Font_Engine_Data::PX_Font_Engine_Data(PX_Renderer const& renderer, Font_Provi
 {
     Font_List& list = font_list();
     std::lock_guard<std::mutex> lock(list.mutex);
-    ++list.live_engines;
+    ++m_refcount;
 }
 
 PX_Font_Engine_Data::PX_Font_Engine_Data(PX_Font_Engine_Data const& other)
@@ -50,7 +52,7 @@ PX_Font_Engine_Data::PX_Font_Engine_Data(PX_Font_Engine_Data const& other)
 {
     Font_List& list = font_list();
     std::lock_guard<std::mutex> lock(list.mutex);
-    ++list.live_engines;
+    ++m_refcount;
 }
 
 PX_Font_Engine_Data::~PX_Font_Engine_Data()
@@ -58,7 +60,7 @@ PX_Font_Engine_Data::~PX_Font_Engine_Data()
     Font_List& list = font_list();
     {
         std::lock_guard<std::mutex> lock(list.mutex);
-        if (--list.live_engines == 0)
+        if (--m_refcount == 0)
             list.clear_locked();
     }
     m_options.release();
@@ -167,9 +169,7 @@ void PX_Font_Engine_Data::draw_3d_text(PX_Rendition const& rendition, PX_Point c
 
 int32_t PX_Font_Engine_Data::live_engines()
 {
-    Font_List& list = font_list();
-    std::lock_guard<std::mutex> lock(list.mutex);
-    return list.live_engines;
+    return m_refcount.load();
 }
 
 int PX_Font_Engine_Data::font_count()
