@@ -113,8 +113,8 @@ long AMemoryMonitor::SystemMemoryInUse() const { return AtomicLoad(mSystemInUse)
 // AMemoryScheduler
 
 void AMemoryScheduler::FreeCrawlAll(float percentage) {
-    for (int i = 0; i < mCrawlables.Count(); ++i) {
-        IFreeCrawlable* cache = mCrawlables[i];
+    for (int i = 0; i < mFreeCrawlables.Count(); ++i) {
+        IFreeCrawlable* cache = mFreeCrawlables[i];
         if (cache) cache->FreeCrawl(percentage);
     }
 }

@@ -68,9 +68,8 @@ public:
 
     Threads::Mutex& DeviceMutex() { return mMutex; }
 
-private:
-    static void StorePressure(float* pressure, long inUse, unsigned long limit);
-
+    // The monitor's fields, in order (the byte counts change atomically, the
+    // pressures by compare-and-exchange).
     float mDevicePressure;
     long mDeviceInUse;
     long mDeviceAtLastUpdate;
@@ -80,6 +79,9 @@ private:
     long mSystemAtLastUpdate;
     unsigned long mSystemLimit;
     Threads::Mutex mMutex;
+
+private:
+    static void StorePressure(float* pressure, long inUse, unsigned long limit);
 };
 
 using FreeCrawlablesList = _ArrayList<IFreeCrawlable*, NoLifetime>;
@@ -88,17 +90,17 @@ using FreeCrawlablesList = _ArrayList<IFreeCrawlable*, NoLifetime>;
 class AMemoryScheduler {
 public:
     AMemoryScheduler() : mCrawlFactor(1.0f) {}
-    bool Add(IFreeCrawlable* cache) { return mCrawlables.Append(cache); }
-    bool Remove(IFreeCrawlable* cache) { return mCrawlables.Remove(cache); }
+    bool Add(IFreeCrawlable* cache) { return mFreeCrawlables.Append(cache); }
+    bool Remove(IFreeCrawlable* cache) { return mFreeCrawlables.Remove(cache); }
     // Asks every registered cache in list order, re-reading the length after
     // each call (a cache may unregister itself).
     void FreeCrawlAll(float percentage);
-    FreeCrawlablesList& Crawlables() { return mCrawlables; }
+    FreeCrawlablesList& Crawlables() { return mFreeCrawlables; }
     float CrawlFactor() const { return mCrawlFactor; }
     void CrawlFactor(float factor) { mCrawlFactor = factor; }
 
-private:
-    FreeCrawlablesList mCrawlables;
+    // The registered caches (not owned) and the crawl factor.
+    FreeCrawlablesList mFreeCrawlables;
     float mCrawlFactor;
 };
 
