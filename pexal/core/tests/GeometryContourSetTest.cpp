@@ -1,6 +1,7 @@
 // Contour sets: model, clean-up, plateaus, containment, triangulation and Boolean operations.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -605,7 +606,18 @@ TEST(GeometryContourPolygonize, RuleTwoRuleOneAndPrecision) {
 TEST(GeometryContourPolygonize, BowTie) {
     PX_Contour_Set s = make_set({{{0, 0, 0}, {2, 2, 0}, {2, 0, 0}, {0, 2, 0}}});
     auto ps = polygonize(s, 0);
+    ASSERT_EQ(ps.size(), 2u);
+    for (auto const& p : ps) {
+        auto const it = std::find(p.src.begin(), p.src.end(), -1);
+        ASSERT_NE(it, p.src.end());  // both meet at the crossing
+        EXPECT_EQ(p.pts[it - p.src.begin()], (PX_Point{1, 1, 0}));
+    }
     EXPECT_NEAR(total_poly_area(ps), 2.0, 1e-5);
+    // an L shape cut into pieces of at most four points
+    PX_Contour_Set l = make_set({{{0, 0, 0}, {3, 0, 0}, {3, 1, 0}, {1, 1, 0}, {1, 3, 0}, {0, 3, 0}}});
+    auto ls = polygonize(l, 4);
+    for (auto const& p : ls) EXPECT_LE(p.pts.size(), 4u);
+    EXPECT_NEAR(total_poly_area(ls), 5.0, 1e-5);
 }
 
 // ---- crossings, type-2 plateaus and shared boundaries ---------------------------------
