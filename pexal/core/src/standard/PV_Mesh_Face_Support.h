@@ -1,0 +1,93 @@
+#pragma once
+// Pieces shared by the lit and textured shell face phases.
+
+#include "PV_3D_Mesh_Support.h"
+#include "PV_Mesh_Faces.h"
+#include "pexal/PV_3D_Routines.h"
+#include "pexal/PX_Rendition.h"
+
+#include <cmath>
+#include <type_traits>
+
+namespace pvmesh {
+
+template <class P>
+constexpr bool is_single = std::is_same_v<P, PX_Point>;
+
+// Misc flag bits that switch the shell's colours off for lit and textured faces.
+inline constexpr uint32_t Vertex_Colors_Off = 0x40;
+inline constexpr uint32_t Segment_Colors_Off = 0x80;
+
+// The adjoint of the modelling matrix; none for an empty (identity) matrix.
+inline PX_Matrix normal_matrix_of(PX_Matrix const& model) { return model.empty() ? PX_Matrix() : model.adjoin(); }
+
+// Normals carried into world space; one without a finite direction becomes zero.
+inline void world_normals(PX_Matrix const& normal_matrix, long long count, PX_Vector const* in, PX_Vector* out)
+{
+    for (long long i = 0; i < count; ++i) {
+        pv3d::transform_vector(normal_matrix, in[i], out[i]);
+        if (!std::isfinite(out[i].x) || !std::isfinite(out[i].y) || !std::isfinite(out[i].z))
+            out[i] = PX_Vector{0.0f, 0.0f, 0.0f};
+    }
+}
+
+// The world vertex normals, made here when the frame has made none.
+template <class P>
+PX_Vector const* world_vertex_normals(Shell_Context<P>& c)
+{
+    if (c.world_vertex != nullptr || c.body->vertex_normals == nullptr)
+        return c.world_vertex;
+    long long const count = pv3d::entries(c.body->vertex_normal_count, c.points);
+    PX_Vector* out = c.buffers->world_vertex_normals.reserve(count);
+    world_normals(normal_matrix_of(c.work->transform().modelling_matrix), count, c.body->vertex_normals, out);
+    c.world_vertex = out;
+    return out;
+}
+
+// The world segment normals, made here when the frame has made none.
+template <class P>
+PX_Vector const* world_segment_normals(Shell_Context<P>& c)
+{
+    if (c.world_segment != nullptr || c.body->segment_normals == nullptr || c.body->segment_normal_count <= 0)
+        return c.world_segment;
+    long long const count = c.body->segment_normal_count;
+    PX_Vector* out = c.buffers->world_segment_normals.reserve(count);
+    world_normals(normal_matrix_of(c.work->transform().modelling_matrix), count, c.body->segment_normals, out);
+    c.world_segment = out;
+    return out;
+}
+
+// The body, made writable through the shell handle (copy on write).
+template <class P>
+PX_Complex_Segment_Set_Data* writable(Shell_Context<P>& c)
+{
+    c.body = c.handle->writeable();
+    return c.body;
+}
+
+// Draws one triangle alone: clipped at the near limit (no planes) when a corner
+// is behind it, otherwise cut by the screen cutting planes.
+template <class P>
+void single(Shell_Context<P> const& c, int a, int b, int d, PX_RGB32 const* c0, PX_RGB32 const* c1,
+            PX_RGB32 const* c2, PX_Parameter const* p0, PX_Parameter const* p1, PX_Parameter const* p2, int width,
+            PX_Vector const* n0, PX_Vector const* n1, PX_Vector const* n2, bool behind)
+{
+    if (behind)
+        PV_Draw_Clipped_2DW_Triangle(c.renderer, c.work, nullptr, &c.dev[a], &c.dev[b], &c.dev[d], c.w[a], c.w[b],
+                                     c.w[d], c0, c1, c2, p0, p1, p2, width, n0, n1, n2);
+    else
+        PV_Cut_2DW_Triangle(c.renderer, c.work, c.planes, &c.dev[a], &c.dev[b], &c.dev[d], c.w[a], c.w[b], c.w[d], c0,
+                            c1, c2, p0, p1, p2, width, n0, n1, n2);
+}
+
+// Walks a face with the shared face walk.
+template <class P, class Sink>
+void walk(pv3d::Walk_Policy const& policy, Shell_Context<P> const& c, Shell_Face const& f, Sink& sink)
+{
+    auto code = [&](int k) { return c.codes[f.vi[k]]; };
+    auto facing = [&](int t) { return c.facing[f.sni[t + 2]]; };
+    pv3d::Culling const culling = c.facing != nullptr ? c.culling : pv3d::Culling{};
+    pv3d::walk_face(policy, f.n, code, facing, culling, c.planes != nullptr, sink);
+}
+
+}  // namespace pvmesh
