@@ -1,0 +1,219 @@
+// A lit, textured shell under two lights, written as a PNG file.
+//
+// The client builds a sphere as a shell whose faces are quads (each face is a
+// triangle strip of four corners) with vertex normals and texture parameters,
+// gives its faces two materials in a checkerboard (a wood-textured one and a
+// plain lit one), and draws it through the renderer's shell action (slot 0).
+// Beside it the same sphere goes twice as a triangle strip set through the
+// strip action (slot 2), with the plain material and with the textured one. Both take the rendition's two
+// lights, Phong interpolation and back-face culling; the device below only
+// stores the image rows that the standard routines finally hand it.
+//
+// Usage: example_lit_shell [output.png]   (default: lit_shell.png)
+
+#include "pexal/PV_Standard_Mesh.h"
+#include "pexal/PX_Camera.h"
+#include "pexal/PX_Device.h"
+#include "pexal/PX_Light.h"
+#include "pexal/PX_Material.h"
+#include "pexal/PX_Mesh.h"
+#include "pexal/PX_Procedural_Texture.h"
+#include "pexal/PX_Renderer_Options.h"
+#include "pexal/PX_Rendition.h"
+#include "pexal/PX_Textured_Material.h"
+
+#include <png.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+int const Width = 720;
+int const Height = 260;
+
+// A device that keeps what its RGB32 image action receives, row 0 at the bottom.
+class Image_Device : public PX_Device_Data {
+public:
+    Image_Device() : pixels(std::size_t(Width) * Height, PX_RGB32(250, 250, 245))
+    {
+        own_renderer_options().set_window_size(PX_Int_XY{Width, Height});
+        device_renderer_options().set_color_system(1);
+        own_renderer_options().set_color_system(1);
+        set_action<PX_Action::Draw_DCI_RGB32_Image>(&image);
+    }
+    int establish_configuration() override { return 0; }
+    void begin_picture(PX_Document_Info*) override {}
+    void end_picture() override {}
+    void update(PX_Int_Rectangle const&) override {}
+    void load_palette() override {}
+
+    std::vector<PX_RGB32> pixels;
+
+private:
+    // Rows from start (top left) down to end (bottom right); a packing code
+    // gives the byte of red, green, blue and alpha in each 32-bit pixel.
+    static void image(PX_Renderer_Data const* owner, PX_Rendition const*, PX_DCI_Point const* start,
+                      PX_DCI_Point const* end, int row_bytes, PX_RGB32 const* rows, int, PX_Packing const* packing)
+    {
+        auto* d = static_cast<Image_Device*>(const_cast<PX_Renderer_Data*>(owner));
+        int32_t const pack = packing != nullptr ? packing->code : 0x02010003;
+        for (int y = start->y; y >= end->y; --y) {
+            if (y < 0 || y >= Height)
+                continue;
+            auto const* row = reinterpret_cast<unsigned char const*>(rows) + std::ptrdiff_t(start->y - y) * row_bytes;
+            for (int x = std::max(start->x, 0); x <= std::min(end->x, Width - 1); ++x) {
+                uint32_t v;
+                std::memcpy(&v, row + std::ptrdiff_t(x - start->x) * 4, 4);
+                auto byte = [v](int shift) { return (v >> (8 * (shift & 3))) & 0xFFu; };
+                d->pixels[std::size_t(y) * Width + x] =
+                    PX_RGB32(byte(pack >> 24), byte(pack >> 16), byte(pack >> 8), 255);
+            }
+        }
+    }
+};
+
+int const Around = 32;  // quads around the sphere
+int const Down = 16;    // quads from pole to pole
+
+int index(int i, int j) { return i * (Around + 1) + j; }
+
+// Points, unit normals and texture parameters of a unit sphere, (Down + 1) x (Around + 1).
+void sphere(std::vector<PX_Point>& points, std::vector<PX_Vector>& normals, std::vector<PX_Parameter>& parameters)
+{
+    float const pi = 3.14159265f;
+    for (int i = 0; i <= Down; ++i)
+        for (int j = 0; j <= Around; ++j) {
+            float const theta = pi * float(i) / Down, phi = 2.0f * pi * float(j) / Around;
+            PX_Vector const n{std::sin(theta) * std::cos(phi), std::cos(theta), std::sin(theta) * std::sin(phi)};
+            points.push_back(PX_Point{n.x, n.y, n.z});
+            normals.push_back(n);
+            parameters.push_back(PX_Parameter{float(j) / Around, float(i) / Down, 0.0f});
+        }
+}
+
+bool write_png(char const* path, std::vector<PX_RGB32> const& pixels)
+{
+    std::vector<unsigned char> rgba;
+    rgba.reserve(pixels.size() * 4);
+    for (int y = Height - 1; y >= 0; --y)  // PNG rows go top down
+        for (int x = 0; x < Width; ++x) {
+            PX_RGB32 const p = pixels[std::size_t(y) * Width + x];
+            rgba.insert(rgba.end(), {static_cast<unsigned char>(p.red()), static_cast<unsigned char>(p.green()),
+                                     static_cast<unsigned char>(p.blue()), 255});
+        }
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    image.width = Width;
+    image.height = Height;
+    image.format = PNG_FORMAT_RGBA;
+    return png_image_write_to_file(&image, path, 0, rgba.data(), 0, nullptr) != 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    char const* const path = argc > 1 ? argv[1] : "lit_shell.png";
+    PX_Pointer<Image_Device> device(new Image_Device);
+    if (device->establish_all() != 0) {
+        std::fprintf(stderr, "the device could not be established\n");
+        return 1;
+    }
+
+    // Camera, two lights, Phong interpolation, back faces culled.
+    PX_Camera camera;
+    camera.allocate(PX_Precision{0});
+    auto* cam = static_cast<PX_Camera_Single_Data*>(camera.writeable());
+    cam->set_position(PX_Point{0.0f, 1.5f, -6.0f}, PX_Point{0.0f, 0.0f, 0.0f}, PX_Vector{0.0f, 1.0f, 0.0f});
+    cam->set_field(PX_Camera_Field{7.8f, 2.8f});
+    PX_Rendition r(device.get());
+    r.set_camera(camera);
+    PX_Light_Set lights(PX_Distant_Light(PX_Vector{-1.0f, -0.6f, 1.0f}));
+    lights.add(PX_Point_Light(PX_Point{3.0f, 3.0f, -3.0f}));
+    r.writeable_colors()->lights = lights;
+    r.set_color(PX_RGB32(255, 255, 255));
+    r.set_lighting_interpolation(3);
+    r.writeable_misc()->back_face_culling = true;
+
+    PX_Basic_Textured_Material wood;
+    wood.writeable()->texture = PX_Procedural_Wood_Texture();
+    PX_Basic_Material plain;
+
+    std::vector<PX_Point> points;
+    std::vector<PX_Vector> normals;
+    std::vector<PX_Parameter> parameters;
+    sphere(points, normals, parameters);
+    int const n = int(points.size());
+
+    // The shell: one face per quad, its corners in strip order, materials in a checkerboard.
+    PX_Shell shell(n, points.data(), true);
+    std::vector<int> lengths, indices, material_indices;
+    for (int i = 0; i < Down; ++i)
+        for (int j = 0; j < Around; ++j) {
+            lengths.push_back(4);
+            indices.insert(indices.end(), {index(i, j), index(i, j + 1), index(i + 1, j), index(i + 1, j + 1)});
+            material_indices.push_back(((i / 2) + (j / 2)) % 2);
+        }
+    PX_Complex_Segment_Set_Data* s = shell.writeable();
+    s->set_indices(int(lengths.size()), lengths.data(), indices.data(), true);
+    s->set_vertex_normals(n, normals.data(), true);
+    s->set_vertex_parameters(n, parameters.data(), 1, true);
+    PX_Material const materials[2] = {wood, plain};
+    s->set_materials(2, materials, true);
+    s->set_material_indices(material_indices.data(), true);
+
+    // The strip set: one strip per band, faces numbered in order.
+    PX_Tristrip strip(n, points.data(), true);
+    std::vector<int> list;
+    int face = 0;
+    for (int i = 0; i < Down; ++i) {
+        list.insert(list.end(), {index(i, 0), index(i + 1, 0)});
+        for (int j = 1; j <= Around; ++j)
+            for (int k = 0; k < 2; ++k) {
+                int const v = k == 0 ? index(i, j) : index(i + 1, j);
+                bool const strip_end = j == Around && k == 1;
+                list.push_back(strip_end ? -v - 1 : v);
+                list.push_back(strip_end && i == Down - 1 ? -face - 1 : face);
+                ++face;
+            }
+    }
+    strip.writeable()->set_connectivity(int(list.size()), list.data(), true, true);
+    strip.writeable()->set_vertex_normals(normals.data(), true);
+    strip.writeable()->set_vertex_parameters(parameters.data(), 1, true);
+
+    // Shell on the left, through the shell action; the strips, lit with the
+    // plain material in the middle and textured on the right, through the
+    // strip action.
+    struct Placement {
+        float x;
+        bool shell;
+        PX_Material material;
+    } const placements[] = {{-2.5f, true, PX_Material()}, {0.0f, false, plain}, {2.5f, false, wood}};
+    for (Placement const& place : placements) {
+        PX_Matrix model;
+        model.allocate(PX_Precision{0}, true);
+        model.translate(place.x, 0.0f, 0.0f);
+        PX_Rendition placed = r;
+        placed.set_modelling_matrix(model);
+        if (place.shell)
+            PV_Call_Action<PX_Action::Draw_3D_Shell>(*device, &placed, &shell);
+        else {
+            placed.set_shader(place.material);
+            PV_Call_Action<PX_Action::Draw_3D_Tristrip>(*device, &placed, &strip);
+        }
+    }
+
+    long drawn = 0;
+    for (PX_RGB32 p : device->pixels)
+        drawn += p != PX_RGB32(250, 250, 245);
+    if (!write_png(path, device->pixels)) {
+        std::fprintf(stderr, "could not write %s\n", path);
+        return 1;
+    }
+    std::printf("%s: %d x %d, %ld pixels drawn\n", path, Width, Height, drawn);
+    return 0;
+}
