@@ -12,6 +12,7 @@
 namespace {
 
 std::vector<std::string> journal;
+std::vector<PX_Document_Info const*> documents;  // what each begin_picture was given
 
 // A device that records its life cycle and can be told to fail establishing.
 class Test_Device : public PX_Device_Data {
@@ -22,7 +23,11 @@ public:
         journal.push_back(name + ".establish");
         return fail ? 7 : 0;
     }
-    void begin_picture(PX_Document_Info*) override { journal.push_back(name + ".begin"); }
+    void begin_picture(PX_Document_Info* info) override
+    {
+        journal.push_back(name + ".begin");
+        documents.push_back(info);
+    }
     void end_picture() override { journal.push_back(name + ".end"); }
     void update(PX_Int_Rectangle const& r) override
     {
@@ -60,7 +65,11 @@ public:
             set_action<PX_Action::Draw_DCI_Dot>(&count_dot);
         return 0;
     }
-    void begin_picture(PX_Document_Info*) override { journal.push_back(name + ".begin"); }
+    void begin_picture(PX_Document_Info* info) override
+    {
+        journal.push_back(name + ".begin");
+        documents.push_back(info);
+    }
     void end_picture() override { journal.push_back(name + ".end"); }
     void update(PX_Int_Rectangle const& r) override
     {
@@ -233,6 +242,20 @@ TEST_F(RendererStackTest, PictureCycleOrder)
     EXPECT_EQ(journal, (std::vector<std::string>{"device.begin", "r1.begin", "r2.begin", "r3.begin", "r3.end",
                                                  "r2.end", "r1.end", "device.end"}));
     EXPECT_EQ(dots_drawn, 1);
+}
+
+TEST_F(RendererStackTest, DocumentInfoReachesEveryRendererUnchanged)
+{
+    ASSERT_EQ(top->establish_all(), 0);
+    PX_Document_Info info;
+    info.name = L"Sheet 1";
+    documents.clear();
+    top->begin_picture_all(&info);
+    EXPECT_EQ(documents, (std::vector<PX_Document_Info const*>(4, &info)));
+    EXPECT_TRUE(info.name.compare(L"Sheet 1"));
+    documents.clear();
+    top->begin_picture_all(nullptr);
+    EXPECT_EQ(documents, (std::vector<PX_Document_Info const*>(4, nullptr)));
 }
 
 TEST_F(RendererStackTest, OptionsInheritUpwardAndOwnValuesWin)

@@ -25,9 +25,13 @@ class PX_Text;
 class PX_Shared_Image;
 class PX_Renderer_Data;
 
-// Description of the document being drawn; passed through to every
-// begin_picture, read only by the devices that need it (plot drivers).
-class PX_Document_Info;
+// Description of the document being drawn; passed through unchanged to every
+// begin_picture (null when there is none) and read only by the devices that need
+// it (plot drivers).
+class PX_Document_Info {
+public:
+    PX_String name;  // the document's name, as print spoolers show it
+};
 
 // The action slots: X(slot, name, kind, standard routine, parameters). kind is STD
 // (set_standard_actions installs the standard routine), NOFN (it installs the
