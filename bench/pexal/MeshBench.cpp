@@ -11,6 +11,10 @@
 #include "pexal/PX_Procedural_Texture.h"
 #include "pexal/PX_Rendition.h"
 
+#include "../../pexal/core/src/standard/PV_3D_Mesh_Support.h"
+#include "../../pexal/core/src/standard/PV_Mesh_Faces.h"
+#include "pexal/PV_3D_Routines.h"
+
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -220,5 +224,136 @@ void modes(benchmark::internal::Benchmark* b)
 }  // namespace
 
 BENCHMARK(BM_Tristrip)->Apply(modes)->Unit(benchmark::kMicrosecond);
+
+// ---------------------------------------------------------------- shells
+
+// A grid of rows x columns quads; every row is one face, a triangle strip of
+// 2 (columns + 1) corners, so each inner vertex belongs to two faces.
+PX_Shell make_grid_shell(int rows, int columns, Mode mode)
+{
+    std::vector<PX_Point> p;
+    std::vector<PX_Vector> normals;
+    std::vector<PX_Parameter> parameters;
+    for (int i = 0; i <= rows; ++i)
+        for (int j = 0; j <= columns; ++j) {
+            p.push_back(PX_Point{1.0f + 97.0f * float(j) / float(columns), 1.0f + 97.0f * float(i) / float(rows),
+                                 0.05f * float((i + j) % 3)});
+            normals.push_back(PX_Vector{0.0f, 0.1f, -1.0f});
+            parameters.push_back(PX_Parameter{float(j) / float(columns), float(i) / float(rows), 0.0f});
+        }
+    int const n = int(p.size());
+    PX_Shell s(n, p.data(), true);
+    if (mode == Unlit_Whole)
+        s.writeable()->set_natural_connectivity();
+    else {
+        std::vector<int> lengths, indices;
+        for (int i = 0; i < rows; ++i) {
+            lengths.push_back(2 * (columns + 1));
+            for (int j = 0; j <= columns; ++j) {
+                indices.push_back(i * (columns + 1) + j);
+                indices.push_back((i + 1) * (columns + 1) + j);
+            }
+        }
+        s.writeable()->set_indices(rows, lengths.data(), indices.data(), true);
+    }
+    if (mode != Unlit_Whole && mode != Indexed_Walk)
+        s.writeable()->set_vertex_normals(n, normals.data(), true);
+    if (mode == Textured)
+        s.writeable()->set_vertex_parameters(n, parameters.data(), 1, true);
+    s.writeable()->generate_segment_normal_indices();
+    if (mode != Unlit_Whole && mode != Indexed_Walk)
+        s.writeable()->generate_segment_normals(2);
+    return s;
+}
+
+// The frame's part for the lit and textured faces: transform, facing values,
+// world normals, per-face phase.
+template <class P>
+void draw_lit_shell(PX_Renderer_Data const* renderer, PX_Rendition const& rendition, PX_Shell& shell, Mode mode,
+                    pv3d::Scratch<short>& codes, pv3d::Scratch<float>& w, pv3d::Scratch<P>& dev)
+{
+    PX_Complex_Segment_Set_Data* b = shell.data();
+    int const n = b->count;
+    PX_Rendition work(rendition);
+    short any = 0;
+    int const inside = PV_Transform_And_Clip(&rendition, n, b->points, dev.reserve(n), w.reserve(n),
+                                             codes.reserve(n), &any);
+    if (inside == 0)
+        return;
+    pvmesh::Shell_Buffers<P> buffers;
+    pvmesh::Shell_Context<P> c;
+    c.renderer = renderer;
+    c.work = &work;
+    c.handle = &shell;
+    c.body = b;
+    c.points = n;
+    c.inside = inside;
+    c.dev = dev.get();
+    c.w = w.get();
+    c.codes = codes.get();
+    int longest = 3;
+    for (int f = 0; f < b->segment_count; ++f)
+        longest = std::max(longest, b->segment_lengths[f]);
+    c.capacity = longest;
+    c.buffers = &buffers;
+    pv3d::Face_Phase const phase = mode == Flat      ? pv3d::Face_Phase::Lit_Flat
+                                   : mode == Gouraud ? pv3d::Face_Phase::Lit_Gouraud
+                                   : mode == Phong   ? pv3d::Face_Phase::Lit_Phong
+                                                     : pv3d::Face_Phase::Textured_Vertex_Normals;
+    long long at = 0;
+    for (int f = 0; f < b->segment_count; ++f) {
+        int const len = b->segment_lengths[f];
+        pvmesh::Shell_Face const face{len,       b->connectivity + at, b->connectivity + at, b->connectivity + at,
+                                      b->connectivity + at, b->connectivity + at, b->segment_normal_indices + at};
+        if (mode == Textured)
+            pvmesh::draw_textured_face(phase, c, face);
+        else
+            pvmesh::draw_lit_face(phase, c, face);
+        at += len;
+    }
+}
+
+void BM_Shell(benchmark::State& state)
+{
+    Mode const mode = Mode(state.range(0));
+    int const rows = int(state.range(1)), columns = int(state.range(2));
+    auto device = Counting_Device::make();
+    auto* shader = new Counting_Shader(mode == Textured);
+    PX_Rendition r = make_rendition(device.get(), mode, shader);
+    PX_Shell s = make_grid_shell(rows, columns, mode);
+    long const triangles = mode == Unlit_Whole ? long(s.data()->count) - 2 : 2L * rows * columns;
+    pv3d::Scratch<short> codes;
+    pv3d::Scratch<float> w;
+    pv3d::Scratch<PX_Point> dev;
+    auto draw = [&] {
+        if (mode == Unlit_Whole || mode == Indexed_Walk)
+            PV_Standard_Draw_3D_Shell(device.get(), &r, &s);
+        else
+            draw_lit_shell<PX_Point>(device.get(), r, s, mode, codes, w, dev);
+    };
+    draw();
+    g_triangles = 0;
+    shader->calls = 0;
+    long const before = g_allocations;
+    for (auto _ : state)
+        draw();
+    long const allocations = g_allocations - before;
+    double const calls = double(state.iterations());
+    state.counters["triangles/s"] = benchmark::Counter(double(g_triangles), benchmark::Counter::kIsRate);
+    state.counters["shades/vertex"] = double(shader->calls) / calls / double(s.data()->count);
+    state.counters["allocs/call"] = double(allocations) / calls;
+    state.counters["drawn/call"] = double(g_triangles) / calls / double(triangles);
+}
+
+void shell_modes(benchmark::internal::Benchmark* b)
+{
+    for (int mode = Unlit_Whole; mode <= Textured; ++mode) {
+        b->Args({mode, 1, 30});     // 60 triangles, 62 points
+        b->Args({mode, 100, 500});  // 1e5 triangles
+    }
+    b->ArgNames({"mode", "rows", "columns"});
+}
+
+BENCHMARK(BM_Shell)->Apply(shell_modes)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();
