@@ -4,6 +4,8 @@
 #include "PV_3D_Support.h"
 #include "pexal/PV_3D_Routines.h"
 
+#include <algorithm>
+
 namespace {
 
 template <class In, class Out, class T>
@@ -16,38 +18,43 @@ int transform_and_clip(PX_Rendition const* rendition, int count, In const* point
     float const limit = static_cast<float>(t.scaled_wlimit);
     // A missing object-to-device matrix is the identity; nothing is stored in
     // the transform body, which other renditions may share.
-    pv3d::transform_points(t.object_to_device, count, points, out, w, limit);
-    if (codes == nullptr)
+    PX_Matrix const& m = t.object_to_device;
+    if (codes == nullptr) {
+        pv3d::transform_points(m, count, points, out, w, limit);
         return -1;
+    }
 
     T const left = static_cast<T>(t.hard_clip.left), right = static_cast<T>(t.hard_clip.right);
     T const bottom = static_cast<T>(t.hard_clip.bottom), top = static_cast<T>(t.hard_clip.top);
     int inside = 0;
-    short all = static_cast<short>(0xFFFF), any = 0;
-    for (int i = 0; i < count; ++i) {
-        T const x = static_cast<T>(out[i].x), y = static_cast<T>(out[i].y);
-        short c;
-        // A NaN w fails "w > limit" and a point without a finite place cannot
-        // be placed in front: both are coded like a point behind the limit.
-        if (!(w[i] > limit) || !pv3d::finite(out[i]))
-            c = pv3d::Behind;
-        else {
-            c = x > right ? 4 : 0;
-            if (x < left)
-                c = 1;
-            if (y < bottom)
-                c |= 8;
-            else if (y > top)
-                c |= 2;
-            if (c == 0)
-                ++inside;
+    int all = 0xFFFF, any = 0;
+    // Transform and code block by block, so the coding pass finds the block's
+    // results still in the cache.
+    constexpr int Block = 256;
+    for (int b = 0; b < count; b += Block) {
+        int const e = std::min(count, b + Block);
+        pv3d::transform_points(m, e - b, points + b, out + b, w + b, limit);
+        for (int i = b; i < e; ++i) {
+            Out const p = out[i];
+            float const wi = w[i];
+            T const x = static_cast<T>(p.x), y = static_cast<T>(p.y), z = static_cast<T>(p.z);
+            // Branch-free: the codes of points scattered around the window are
+            // not predictable. x - x is 0 exactly for a finite x.
+            int c = x > right ? 4 : 0;
+            c = x < left ? 1 : c;
+            c |= y < bottom ? 8 : (y > top ? 2 : 0);
+            bool const finite = ((x - x) + (y - y) + (z - z)) == T(0);
+            // A NaN w fails "w > limit" and a point without a finite place
+            // cannot be placed in front: both are coded like a point behind.
+            c = (wi > limit && finite) ? c : pv3d::Behind;
+            inside += c == 0;
+            codes[i] = static_cast<short>(c);
+            all &= c;
+            any |= c;
         }
-        codes[i] = c;
-        all = static_cast<short>(all & c);
-        any = static_cast<short>(any | c);
     }
     if (or_of_codes != nullptr)
-        *or_of_codes = any;
+        *or_of_codes = static_cast<short>(any);
     if (inside > 0)
         return inside;
     return all != 0 ? 0 : -1;

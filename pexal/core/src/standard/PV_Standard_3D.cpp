@@ -5,4 +5,3 @@
 
 #include "pexal/PV_Standard_3D.h"
 
-void PV_Standard_Draw_3D_Linestrip(PX_Renderer_Data const*, PX_Rendition const*, PX_Linestrip const*) {}
