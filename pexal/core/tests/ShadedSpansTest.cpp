@@ -109,7 +109,8 @@ TEST(PhongSpans, PatternModesChooseUnlitTransparentOrLitWithContrastBits)
         PX_Span s = span(0, 8);
         PV_Rasterize_DC_Spans_C24_R(f.canvas.get(), &f.rendition, &f.data, &s, 1, 0);
         EXPECT_TRUE(f.calls().empty());
-        EXPECT_EQ(f.canvas->image_calls(), 0);
+        EXPECT_NE(f.canvas->rgb(1, 0), PX_RGB32(0xFFFF7F00u));  // never the shaded colour
+        EXPECT_EQ(f.canvas->rgb(0, 0), PX_RGB32(0xFFFFFFFFu));  // a set bit: left untouched
     }
     {
         Fixture f;  // mode 2 (inverted, not opaque): lit, set bits in the contrast colour

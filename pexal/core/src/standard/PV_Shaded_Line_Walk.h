@@ -127,10 +127,110 @@ public:
         m_body = m_kind == Shading::Phong ? m_shader.data() : nullptr;
     }
 
+    // Breaks the line down for the 2D actions: the thin pieces go to the 2D
+    // actions, segments beyond one edge of the outer rectangle are carried
+    // without drawing, whole cycles before it are skipped, and caps, joins and
+    // round dots are drawn only at points inside it (codes: one outcode per
+    // point against outer).
+    void set_window(PX_Int_Rectangle const& outer, short const* codes)
+    {
+        m_window = true;
+        m_codes = codes;
+        m_outer_l = float(outer.left);
+        m_outer_r = float(outer.right);
+        m_outer_b = float(outer.bottom);
+        m_outer_t = float(outer.top);
+    }
+
     void thin_patterned();
     void wide();
 
 private:
+    bool inside(int i) const { return !m_window || m_codes[i] == 0; }
+
+    // Whole cycles of the pattern before the outer rectangle: the start moves
+    // over them, the segment shrinks; returns the distance skipped.
+    float skip_ahead(PX_Point& start, PX_Vector const& v, float& len)
+    {
+        if (!m_window)
+            return 0.0f;
+        bool const outside_x = start.x < m_outer_l || start.x > m_outer_r;
+        bool const outside_y = start.y < m_outer_b || start.y > m_outer_t;
+        if (!outside_x && !outside_y)
+            return 0.0f;
+        float t = -1.0f;
+        if (v.x != 0.0f && outside_x)
+            t = ((start.x < m_outer_l ? m_outer_l : m_outer_r) - start.x) / v.x;
+        if (v.y != 0.0f && outside_y)
+            t = std::max(t, ((start.y < m_outer_b ? m_outer_b : m_outer_t) - start.y) / v.y);
+        float const cycle = m_dashes.cycle() * m_segment_unit;
+        if (!(t > cycle) || !(cycle > 0.0f))
+            return 0.0f;
+        float const k = std::trunc(t / cycle);
+        float const skip = k * cycle;
+        start = along(start, v, skip);
+        len -= skip;
+        if ((int64_t(k) & int64_t(m_dashes.n & 1)) != 0)
+            m_drawing = !m_drawing;
+        return skip;
+    }
+
+    // Whether a piece lies wholly beyond one edge of the outer rectangle; out
+    // is set when the line heads further out across that edge.
+    bool beyond(PX_Point const& a, PX_Point const& b, PX_Vector const& v, bool& out) const
+    {
+        out = false;
+        if (!m_window)
+            return false;
+        if (a.x < m_outer_l && b.x < m_outer_l) {
+            out = v.x < 0.0f;
+            return true;
+        }
+        if (a.x > m_outer_r && b.x > m_outer_r) {
+            out = v.x > 0.0f;
+            return true;
+        }
+        if (a.y < m_outer_b && b.y < m_outer_b) {
+            out = v.y < 0.0f;
+            return true;
+        }
+        if (a.y > m_outer_t && b.y > m_outer_t) {
+            out = v.y > 0.0f;
+            return true;
+        }
+        return false;
+    }
+
+    // The carry of the walk across a vertex: M is taken to the next segment,
+    // whole cycles of a segment that was not drawn passed over in one step.
+    void carry(float len)
+    {
+        if (m_line.adapt_patterns)
+            return;
+        float const cycle = m_dashes.cycle() * m_unit;
+        if (m_p <= 0.0f) {
+            m_dashes.read(m_unit);
+            m_p += m_dashes.L;
+        }
+        if (cycle > 0.0f) {
+            float const k = std::trunc((len - m_p) / cycle);
+            if (k > 0.0f) {
+                len -= k * cycle;
+                if ((int64_t(k) & int64_t(m_dashes.n & 1)) != 0)
+                    m_drawing = !m_drawing;
+            }
+        }
+        m_p -= len;
+        long guard = 0;
+        while (m_p <= 0.0f && guard++ < 4L * (m_dashes.n + 1)) {
+            m_dashes.read(m_unit);
+            m_p += m_dashes.L;
+            m_drawing = !m_drawing;
+        }
+        m_dashes.step_back();
+        m_p -= float(m_dashes.array[2 + m_dashes.cursor]) * m_unit;
+    }
+
     // ---- values ----
     Line_Value value(int i) const
     {
@@ -145,23 +245,33 @@ private:
         float dc[3];
         PX_Vector dn;
         bool phong;
+        float skip = 0.0f;      // distance from the first point to the walk start
+        unsigned base[3] = {};  // the colour channels at the walk start
 
-        // The value at distance p from the segment's first point.
+        // The value at distance p from the walk start.
         Line_Value at(float p) const
         {
             Line_Value v;
-            uint32_t const a = v0.colour.alpha();
-            unsigned const c0[3] = {v0.colour.red(), v0.colour.green(), v0.colour.blue()};
             uint32_t ch[3];
             for (int k = 0; k < 3; ++k)
-                ch[k] = uint32_t(trunc_int(float(c0[k]) + dc[k] * p)) & 0xFFu;
-            v.colour = PX_RGB32(ch[0], ch[1], ch[2], a);
+                ch[k] = uint32_t(trunc_int(float(base[k]) + dc[k] * p)) & 0xFFu;
+            v.colour = PX_RGB32(ch[0], ch[1], ch[2], v0.colour.alpha());
             v.normal = v0.normal;
             if (phong) {
-                v.normal = PX_Vector{v0.normal.x + dn.x * p, v0.normal.y + dn.y * p, v0.normal.z + dn.z * p};
+                float const t = skip + p;
+                v.normal = PX_Vector{v0.normal.x + dn.x * t, v0.normal.y + dn.y * t, v0.normal.z + dn.z * t};
                 v.normal.normalize();
             }
             return v;
+        }
+        // Moves the walk start by a skipped distance.
+        void skip_to(float t)
+        {
+            Line_Value const v = at(t);
+            skip = t;
+            base[0] = v.colour.red();
+            base[1] = v.colour.green();
+            base[2] = v.colour.blue();
         }
     };
 
@@ -177,6 +287,9 @@ private:
         s.dc[2] = float(int(s.v1.colour.blue()) - int(s.v0.colour.blue())) * k;
         s.dn = PX_Vector{(s.v1.normal.x - s.v0.normal.x) * k, (s.v1.normal.y - s.v0.normal.y) * k,
                          (s.v1.normal.z - s.v0.normal.z) * k};
+        s.base[0] = s.v0.colour.red();
+        s.base[1] = s.v0.colour.green();
+        s.base[2] = s.v0.colour.blue();
         return s;
     }
 
@@ -247,27 +360,45 @@ private:
         if (m_drawing) {
             if (m_dashes.L > 1.5f) {
                 PX_RGB32 const c[2] = {va.colour, vb.colour};
-                if (m_kind == Shading::Gouraud) {
-                    call<PX_Action::Draw_DC_Gouraud_Polyline>(m_renderer, &derived, 2,
-                                                              static_cast<PX_Point const*>(seg),
-                                                              static_cast<PX_RGB32 const*>(c));
-                } else {
-                    PX_Vector const n[2] = {va.normal, vb.normal};
-                    call<PX_Action::Draw_DC_Phong_Polyline>(
-                        m_renderer, &derived, 2, static_cast<PX_Point const*>(seg), static_cast<PX_Vector const*>(n),
-                        m_arrays.colours != nullptr ? static_cast<PX_RGB32 const*>(c) : nullptr,
-                        static_cast<PX_Point const*>(nullptr), static_cast<float const*>(nullptr));
-                }
+                PX_Vector const n[2] = {va.normal, vb.normal};
+                PX_RGB32 const* cc = m_kind == Shading::Gouraud || m_arrays.colours != nullptr
+                                         ? static_cast<PX_RGB32 const*>(c)
+                                         : nullptr;
+                PX_Point const* pp = seg;
+                if (m_kind == Shading::Gouraud && m_window)
+                    call<PX_Action::Draw_2D_Gouraud_Polyline>(m_renderer, &derived, 2, pp, cc);
+                else if (m_kind == Shading::Gouraud)
+                    call<PX_Action::Draw_DC_Gouraud_Polyline>(m_renderer, &derived, 2, pp, cc);
+                else if (m_window)
+                    call<PX_Action::Draw_2D_Phong_Polyline>(m_renderer, &derived, 2, pp,
+                                                            static_cast<PX_Vector const*>(n), cc,
+                                                            static_cast<PX_Point const*>(nullptr),
+                                                            static_cast<float const*>(nullptr));
+                else
+                    call<PX_Action::Draw_DC_Phong_Polyline>(m_renderer, &derived, 2, pp,
+                                                            static_cast<PX_Vector const*>(n), cc,
+                                                            static_cast<PX_Point const*>(nullptr),
+                                                            static_cast<float const*>(nullptr));
             } else {
                 PX_RGB32 const c = shaded(derived, va, nullptr);
-                call<PX_Action::Draw_DC_Dot>(m_renderer, &derived, &a, &c);
+                if (m_window)
+                    call<PX_Action::Draw_2D_Dot>(m_renderer, &derived, &a, &c);
+                else
+                    call<PX_Action::Draw_DC_Dot>(m_renderer, &derived, &a, &c);
             }
         } else if (m_mode == 1) {
-            if (m_dashes.L > 1.5f)
-                call<PX_Action::Draw_DC_Colorized_Polyline>(m_renderer, &derived, 2, static_cast<PX_Point const*>(seg),
-                                                            &m_contrast, true);
-            else
+            if (m_dashes.L > 1.5f) {
+                if (m_window)
+                    call<PX_Action::Draw_2D_Colorized_Polyline>(m_renderer, &derived, 2,
+                                                                static_cast<PX_Point const*>(seg), &m_contrast, true);
+                else
+                    call<PX_Action::Draw_DC_Colorized_Polyline>(m_renderer, &derived, 2,
+                                                                static_cast<PX_Point const*>(seg), &m_contrast, true);
+            } else if (m_window) {
+                call<PX_Action::Draw_2D_Dot>(m_renderer, &derived, &a, &m_contrast);
+            } else {
                 call<PX_Action::Draw_DC_Dot>(m_renderer, &derived, &a, &m_contrast);
+            }
         }
     }
 
@@ -386,6 +517,10 @@ private:
     PX_Shader m_shader;  // held for the call
     PX_Shader_Data const* m_body = nullptr;
 
+    bool m_window = false;
+    short const* m_codes = nullptr;
+    float m_outer_l = 0.0f, m_outer_r = 0.0f, m_outer_b = 0.0f, m_outer_t = 0.0f;
+
     Dashes m_dashes;
     float m_p = 0.0f;
     bool m_drawing = true;
@@ -414,14 +549,32 @@ void Shaded_Line_Walk<P>::thin_patterned()
         PX_Vector const d = line_direction(p0, p1, len);
         if (!(len > 0.0f))
             continue;
-        Segment const seg = segment(i, len);
+        Segment seg = segment(i, len);
+        if (m_window && (m_codes[i] & m_codes[i + 1]) != 0) {
+            carry(len);  // beyond one edge: not drawn
+            continue;
+        }
         start_segment(len);
         PX_Point start = p0;
+        float remaining = len;
+        float const skipped = skip_ahead(start, d, remaining);
         Line_Value vs = seg.v0;
-        while (m_p <= len && m_pieces < Max_Line_Pieces) {
-            PX_Point const q = along(p0, d, m_p);
+        if (skipped > 0.0f) {
+            seg.skip_to(skipped);
+            vs = seg.at(0.0f);
+        }
+        PX_Point const s0 = start;
+        while (m_p <= remaining && m_pieces < Max_Line_Pieces) {
+            PX_Point const q = along(s0, d, m_p);
             Line_Value const vq = seg.at(m_p);
-            thin_piece(derived, start, q, vs, vq);
+            bool out = false;
+            if (beyond(start, q, d, out)) {
+                ++m_pieces;
+                if (out)
+                    break;  // the rest of the segment leaves the window for good
+            } else {
+                thin_piece(derived, start, q, vs, vq);
+            }
             start = q;
             vs = vq;
             float const before = m_p;
@@ -434,8 +587,12 @@ void Shaded_Line_Walk<P>::thin_patterned()
         if (m_pieces >= Max_Line_Pieces)
             break;
         thin_piece(derived, start, p1, vs, seg.v1);
-        m_dashes.step_back();
-        m_p = m_p - len - m_dashes.L;
+        if (m_window) {
+            carry(remaining);
+        } else {
+            m_dashes.step_back();
+            m_p = m_p - len - m_dashes.L;
+        }
     }
 }
 
@@ -471,7 +628,7 @@ void Shaded_Line_Walk<P>::wide()
     // The start of the line, in the colour of its first remaining point (lit:
     // shaded there; a closed solid line keeps the grey).
     PX_RGB32 start_colour(0xFF7F7F7Fu);
-    if (!(closed && !patterned)) {
+    if (!(closed && !patterned) && inside(first)) {
         start_colour = shaded(*m_plain, value(first), position(first));
         if (patterned && round_dots && m_array[2] == 0 && m_line.start_cap == 2)
             round_dot(first_point, start_colour);
@@ -487,30 +644,47 @@ void Shaded_Line_Walk<P>::wide()
         float len;
         d = line_direction(p0, p1, len);
         PX_Vector const o = offset(d);
-        Segment const seg = segment(i, len > 0.0f ? len : 1.0f);
-        if (!patterned) {
+        Segment seg = segment(i, len > 0.0f ? len : 1.0f);
+        bool const hidden = m_window && (m_codes[i] & m_codes[i + 1]) != 0;
+        if (hidden) {
+            if (patterned)
+                carry(len);
+        } else if (!patterned) {
             wide_piece(p0, p1, o, len, true, seg.v0, seg.v1);
             ++m_pieces;
         } else {
             start_segment(len);
             PX_Point start = p0;
+            float remaining = len;
+            float const skipped = skip_ahead(start, d, remaining);
             Line_Value vs = seg.v0;
-            while (m_p <= len && m_pieces < Max_Line_Pieces) {
+            if (skipped > 0.0f) {
+                seg.skip_to(skipped);
+                vs = seg.at(0.0f);
+            }
+            PX_Point const s0 = start;
+            while (m_p <= remaining && m_pieces < Max_Line_Pieces) {
                 ++m_pieces;
-                PX_Point const end = along(p0, d, m_p);
+                PX_Point const end = along(s0, d, m_p);
                 Line_Value const ve = seg.at(m_p);
                 float const test = m_dashes.L;
                 bool const dash = m_drawing;
-                bool const skipped = m_dashes.entry == 0 && round_dots;
-                if (!skipped) {
-                    wide_piece(start, end, o, test, dash, vs, ve);
+                bool const skipped_piece = m_dashes.entry == 0 && round_dots;
+                if (!skipped_piece) {
+                    bool out = false;
+                    if (beyond(start, end, d, out)) {
+                        if (out)
+                            break;
+                    } else {
+                        wide_piece(start, end, o, test, dash, vs, ve);
+                    }
                     if (test > 1.25f)
                         start = end;
                     else if (!dash_caps)
                         start = along(end, d, 1.0f);
                 }
                 vs = ve;
-                if (!skipped && dash && dash_caps)
+                if (!skipped_piece && dash && dash_caps)
                     cap(m_line.dash_end_cap, start, d, -m_h, shaded(*m_plain, vs, nullptr));
                 float const before = m_p;
                 m_dashes.read(m_segment_unit);
@@ -528,11 +702,15 @@ void Shaded_Line_Walk<P>::wide()
             }
             if (m_pieces >= Max_Line_Pieces)
                 break;
-            float const test = m_dashes.L - (m_p - len);
+            float const test = m_dashes.L - (m_p - remaining);
             if (test > 0.0f || !round_dots)
                 wide_piece(start, p1, o, test, m_drawing, vs, seg.v1);
-            m_dashes.step_back();
-            m_p = m_p - len - m_dashes.L;
+            if (m_window) {
+                carry(remaining);
+            } else {
+                m_dashes.step_back();
+                m_p = m_p - len - m_dashes.L;
+            }
         }
         // The join towards the next segment that moves, in the colour of the
         // vertex (lit: of the last of the points equal to it).
@@ -543,16 +721,19 @@ void Shaded_Line_Walk<P>::wide()
             break;
         float l2;
         PX_Vector const next = line_direction(point_of(m_points[j]), point_of(m_points[j + 1]), l2);
-        join(p1, d, next, m_kind == Shading::Gouraud ? i + 1 : j);
+        if (inside(i + 1))
+            join(p1, d, next, m_kind == Shading::Gouraud ? i + 1 : j);
+        else
+            d = next;
         i = j - 1;
     }
     PX_Point const last = point_of(m_points[last_index]);
     if (closed) {
-        if (!join(last, d, d0, last_index)) {
+        if (!(inside(last_index) && join(last, d, d0, last_index)) && inside(0)) {
             PX_RGB32 const c = m_kind == Shading::Gouraud ? value(0).colour : start_colour;
             cap(m_line.dash_start_cap, point_of(m_points[0]), d0, m_h, c);
         }
-    } else if (m_mode == 1 || m_drawing || m_line.solid_end_cap) {
+    } else if (inside(last_index) && (m_mode == 1 || m_drawing || m_line.solid_end_cap)) {
         PX_RGB32 const c = (m_drawing || m_line.solid_end_cap)
                                ? shaded(*m_plain, value(last_index), position(last_index))
                                : m_contrast;

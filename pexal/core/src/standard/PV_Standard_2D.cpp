@@ -11,20 +11,6 @@ void PV_Standard_Draw_2DI_Colorized_Polyline(PX_Renderer_Data const*, PX_Renditi
                                              PX_DCI_Point const*, PX_RGB32 const*, bool) {}
 void PV_Standard_Draw_2DD_Colorized_Polyline(PX_Renderer_Data const*, PX_Rendition const*, int,
                                              PX_Point_D const*, PX_RGB32 const*, bool) {}
-void PV_Standard_Draw_2D_Gouraud_Polyline(PX_Renderer_Data const*, PX_Rendition const*, int, PX_Point const*,
-                                          PX_RGB32 const*) {}
-void PV_Standard_Draw_2DI_Gouraud_Polyline(PX_Renderer_Data const*, PX_Rendition const*, int,
-                                           PX_DCI_Point const*, PX_RGB32 const*) {}
-void PV_Standard_Draw_2DD_Gouraud_Polyline(PX_Renderer_Data const*, PX_Rendition const*, int,
-                                           PX_Point_D const*, PX_RGB32 const*) {}
-void PV_Standard_Draw_2D_Phong_Polyline(PX_Renderer_Data const*, PX_Rendition const*, int, PX_Point const*,
-                                        PX_Vector const*, PX_RGB32 const*, PX_Point const*, float const*) {}
-void PV_Standard_Draw_2DI_Phong_Polyline(PX_Renderer_Data const*, PX_Rendition const*, int,
-                                         PX_DCI_Point const*, PX_Vector const*, PX_RGB32 const*,
-                                         PX_Point const*, float const*) {}
-void PV_Standard_Draw_2DD_Phong_Polyline(PX_Renderer_Data const*, PX_Rendition const*, int, PX_Point_D const*,
-                                         PX_Vector const*, PX_RGB32 const*, PX_Point_D const*, float const*) {
-}
 void PV_Standard_Draw_2DI_Text(PX_Renderer_Data const*, PX_Rendition const*, PX_DCI_Point const*, char const*,
                                int) {}
 void PV_Standard_Draw_2DI_Text_Wide(PX_Renderer_Data const*, PX_Rendition const*, PX_DCI_Point const*,
