@@ -374,6 +374,28 @@ void dashes(Fill_Context const& fc, int count, PX_DCI_Point const* pts, int peri
     }
 }
 
+// The named row walks of the fill patterns.
+void horiz_lines(Fill_Context const& fc, int count, PX_DCI_Point const* pts, int spacing, bool connect, bool general) {
+    lines(fc, count, pts, spacing, connect, general, false);
+}
+void vert_lines(Fill_Context const& fc, int count, PX_DCI_Point const* pts, int spacing, bool connect, bool general) {
+    lines(fc, count, pts, spacing, connect, general, true);
+}
+void slant_left_lines(Fill_Context const& fc, int count, PX_DCI_Point const* pts, int spacing, bool general) {
+    slant_lines(fc, count, pts, spacing, general, true);
+}
+void slant_right_lines(Fill_Context const& fc, int count, PX_DCI_Point const* pts, int spacing, bool general) {
+    slant_lines(fc, count, pts, spacing, general, false);
+}
+void horiz_dashes(Fill_Context const& fc, int count, PX_DCI_Point const* pts, int period, int dash, int offset,
+                  bool general) {
+    dashes(fc, count, pts, period, dash, offset, general, false);
+}
+void vert_dashes(Fill_Context const& fc, int count, PX_DCI_Point const* pts, int period, int dash, int offset,
+                 bool general) {
+    dashes(fc, count, pts, period, dash, offset, general, true);
+}
+
 // ---- solid fills -----------------------------------------------------------------
 
 struct FPoint {
@@ -556,24 +578,24 @@ void hatch(Fill_Context const& fc, PX_Face_Pattern pattern, int count, PX_DCI_Po
         case 65:
         case 71: {
             int const dash = (pattern == 65) ? pen * ((factor + 2) / 3) : pen;
-            dashes(fc, count, pts, period, dash, 0, general, false);
-            dashes(fc, count, pts, period, dash, dash, general, false);
-            dashes(fc, count, pts, period, dash, 0, general, true);
-            dashes(fc, count, pts, period, dash, dash, general, true);
+            horiz_dashes(fc, count, pts, period, dash, 0, general);
+            horiz_dashes(fc, count, pts, period, dash, dash, general);
+            vert_dashes(fc, count, pts, period, dash, 0, general);
+            vert_dashes(fc, count, pts, period, dash, dash, general);
             break;
         }
         case 66:
-            lines(fc, count, pts, period, false, general, false);
-            lines(fc, count, pts, period, false, general, true);
+            horiz_lines(fc, count, pts, period, false, general);
+            vert_lines(fc, count, pts, period, false, general);
             break;
         case 67:
-            slant_lines(fc, count, pts, period, general, true);
-            slant_lines(fc, count, pts, period, general, false);
+            slant_left_lines(fc, count, pts, period, general);
+            slant_right_lines(fc, count, pts, period, general);
             break;
-        case 68: lines(fc, count, pts, period, false, general, false); break;
-        case 69: slant_lines(fc, count, pts, period, general, true); break;
-        case 70: slant_lines(fc, count, pts, period, general, false); break;
-        case 72: lines(fc, count, pts, period, false, general, true); break;
+        case 68: horiz_lines(fc, count, pts, period, false, general); break;
+        case 69: slant_left_lines(fc, count, pts, period, general); break;
+        case 70: slant_right_lines(fc, count, pts, period, general); break;
+        case 72: vert_lines(fc, count, pts, period, false, general); break;
         default: break;
     }
 }
@@ -607,8 +629,10 @@ void PV_Fill_2DI_Polygon(PX_Renderer_Data const* renderer, PX_Rendition const* r
             solid_fill_triangle(fc, points[0], points[1], points[2], pen_width);
         else if (count == 4)
             solid_fill_quadrilateral(fc, points, pen_width);
+        else if (count > 4 && horizontal)
+            horiz_lines(fc, count, points, pen_width, true, true);
         else if (count > 4)
-            lines(fc, count, points, pen_width, true, true, !horizontal);
+            vert_lines(fc, count, points, pen_width, true, true);
         outline(fc, count, points);
         return;
     }
@@ -646,8 +670,10 @@ void PV_Fill_2DI_Polytriangle(PX_Renderer_Data const* renderer, PX_Rendition con
     if (pattern == 64) {
         if (count == 3)
             solid_fill_triangle(fc, points[0], points[1], points[2], pen_width);
+        else if (count > 3 && horizontal)
+            horiz_lines(fc, count, points, pen_width, true, false);
         else if (count > 3)
-            lines(fc, count, points, pen_width, true, false, !horizontal);
+            vert_lines(fc, count, points, pen_width, true, false);
         outline(fc, count, points);
         return;
     }
