@@ -239,6 +239,25 @@ TEST(Camera, AspectRatioInEitherPrecision) {
     }
 }
 
+TEST(Camera, EyeDirectionInFloat) {
+    PX_Camera empty;
+    PX_Vector const e = empty.eye_direction();  // a default single body is made first
+    EXPECT_FALSE(empty.empty());
+    EXPECT_FALSE(empty.is_double());
+    EXPECT_EQ(e.x, 0.0f);
+    EXPECT_EQ(e.y, 0.0f);
+    EXPECT_EQ(e.z, -1.0f);
+
+    PX_Camera d;
+    d.allocate(PX_Precision{1});
+    d.double_data()->eye_direction = PX_Vector_D{0.1, 0.2, 1.0 / 3.0};
+    PX_Vector const r = d.eye_direction();
+    EXPECT_EQ(r.x, 0.1f);
+    EXPECT_EQ(r.y, 0.2f);
+    EXPECT_EQ(r.z, static_cast<float>(1.0 / 3.0));
+    EXPECT_TRUE(d.is_double());
+}
+
 TEST(Camera, HandlesCopyOnWrite) {
     PX_Camera_Single a;
     a.allocate();

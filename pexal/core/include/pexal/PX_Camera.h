@@ -180,6 +180,9 @@ public:
     // body first, the double form a double body; a zero width answers 1.
     float aspect_ratio() const;
     double aspect_ratio_d() const;
+    // Unit vector from the target towards the eye, in float (a double body's
+    // direction rounded); an empty handle gets a single body first.
+    PX_Vector eye_direction() const;
 
     PX_Camera_Data* data() const { return m_body.get(); }
     PX_Camera_Data* writeable(bool in_place = false) { return m_body.writeable(in_place); }

@@ -388,5 +388,13 @@ double PX_Camera::aspect_ratio_d() const {
     return d->field.width != 0.0 ? d->field.height / d->field.width : 1.0;
 }
 
+PX_Vector PX_Camera::eye_direction() const {
+    ensure_body();
+    if (PX_Camera_Double_Data const* d = double_data())
+        return PX_Vector{static_cast<float>(d->eye_direction.x), static_cast<float>(d->eye_direction.y),
+                         static_cast<float>(d->eye_direction.z)};
+    return single_data()->eye_direction;
+}
+
 void PX_Camera_Single::allocate() { m_body = new PX_Camera_Single_Data; }
 void PX_Camera_Double::allocate() { m_body = new PX_Camera_Double_Data; }
