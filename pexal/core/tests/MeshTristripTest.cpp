@@ -516,6 +516,29 @@ TEST_F(Lit, OneSegmentColourLightsEachFaceWithItsOwnNormal)
     EXPECT_NE(dev->calls[0].colours[0], dev->calls[0].colours[1]);
 }
 
+TEST_F(Lit, DoublePrecisionPathsUseThe2DDSlots)
+{
+    struct Case {
+        int mode;
+        bool vertex_normals;
+        int slot;
+    } const cases[] = {{0, true, 24}, {1, false, 19}, {3, true, 29}};
+    for (auto const& c : cases) {
+        dev->calls.clear();
+        PX_Rendition rr = r;
+        rr.set_lighting_interpolation(c.mode);
+        PX_Tristrip t = strip(5, c.vertex_normals, true);
+        if (!c.vertex_normals) {
+            std::vector<PX_Vector> fn(3, PX_Vector{0.0f, 0.0f, -1.0f});
+            t.writeable()->set_segment_normals(3, fn.data(), true);
+        }
+        PV_Standard_Draw_3D_Tristrip(dev.get(), &rr, &t);
+        ASSERT_EQ(dev->calls.size(), 1u) << c.mode;
+        EXPECT_EQ(dev->calls[0].slot, c.slot);
+        EXPECT_EQ(dev->calls[0].count, 5);
+    }
+}
+
 // ---------------------------------------------------------------- release and bad input
 
 struct Counts {
