@@ -9,27 +9,14 @@
 #include "pexal/PX_Globals.h"
 #include "pexal/PX_Shape.h"
 
+#include "PV_Line_Type_Painter.h"
+
 #include <algorithm>
 #include <cmath>
 
 using namespace pv2d;
 
 namespace {
-
-void draw_cap(PX_Renderer_Data const* renderer, PX_Rendition const& rendition, PX_Line_Cap cap, PX_Point const& point,
-              PX_Vector const& direction, float half_width, PX_RGB32 const* color)
-{
-    if (&PV_Draw_Line_Cap != nullptr)
-        PV_Draw_Line_Cap(renderer, rendition, cap, point, direction, half_width, color);
-}
-
-void draw_join(PX_Renderer_Data const* renderer, PX_Rendition const& rendition, PX_Line_Join join,
-               PX_Point const& vertex, PX_Vector const& incoming, float angle, PX_Vector const& outgoing,
-               float half_width, PX_RGB32 const* color)
-{
-    if (&PV_Draw_Line_Join != nullptr)
-        PV_Draw_Line_Join(renderer, rendition, join, vertex, incoming, angle, outgoing, half_width, color);
-}
 
 // 2 pi in single precision, widened.
 constexpr double Full_Turn = 6.2831854820251465;
@@ -39,8 +26,10 @@ constexpr double Full_Turn = 6.2831854820251465;
 
 // Thin path of the float and double polylines: runs inside the guard
 // rectangle are rounded and handed to the 2DI polyline.
-template <class P>
-void thin_guard_path(PX_Renderer_Data const* renderer, PX_Rendition const* rendition, int count, P const* points)
+// emit(n, points, segment) receives each run with the index of the first
+// segment it covers.
+template <class P, class Emit>
+void thin_guard_path(int count, P const* points, Emit&& emit)
 {
     int const n = std::max(count, 0);
     Scratch<short, 65> codes(n + 1);
@@ -49,7 +38,7 @@ void thin_guard_path(PX_Renderer_Data const* renderer, PX_Rendition const* rendi
     if (inside == n) {
         for (int i = 0; i < n; ++i)
             out[i] = round_point(points[i]);
-        call<PX_Action::Draw_2DI_Polyline>(renderer, rendition, n, out.get());
+        emit(n, out.get(), 0);
         return;
     }
     if (inside == 0)
@@ -63,14 +52,14 @@ void thin_guard_path(PX_Renderer_Data const* renderer, PX_Rendition const* rendi
         for (int k = 0; k < j; ++k)
             out[k] = round_point(points[k]);
         PV_Preclip_Tail(codes[j], Guard, points + j - 1, &out[j], nullptr, nullptr);
-        call<PX_Action::Draw_2DI_Polyline>(renderer, rendition, j + 1, out.get());
+        emit(j + 1, out.get(), 0);
         i = j;
     }
     for (;;) {
         while (codes[i + 1] & 0xF) {
             if (!(codes[i] & codes[i + 1])) {
                 if (PV_Preclip_Ends(&codes[i], Guard, points + i, out.get(), nullptr, nullptr))
-                    call<PX_Action::Draw_2DI_Polyline>(renderer, rendition, 2, out.get());
+                    emit(2, out.get(), i);
             }
             ++i;
         }
@@ -83,24 +72,30 @@ void thin_guard_path(PX_Renderer_Data const* renderer, PX_Rendition const* rendi
             ++k;
         }
         if (i + k == n - 1) {
-            call<PX_Action::Draw_2DI_Polyline>(renderer, rendition, k + 1, out.get());
+            emit(k + 1, out.get(), i);
             return;
         }
         PV_Preclip_Tail(codes[i + k + 1], Guard, points + i + k, &out[k + 1], nullptr, nullptr);
-        call<PX_Action::Draw_2DI_Polyline>(renderer, rendition, k + 2, out.get());
+        emit(k + 2, out.get(), i);
         i = i + k + 1;
     }
 }
 
 // Thin path of the integer polyline: inside runs go whole to the DCI
 // polyline, segments crossing the window edge are cut one by one.
+// With colours, runs go to the colorized device polyline and cut segments
+// carry their own colour at both ends.
 void thin_window_path(PX_Renderer_Data const* renderer, PX_Rendition const* rendition, int count,
-                      PX_DCI_Point const* points)
+                      PX_DCI_Point const* points, PX_RGB32 const* colours = nullptr, bool single = false)
 {
+    auto colour = [&](int segment) { return single ? colours : colours + segment; };
     Scratch<short> codes(count);
     int const inside = PV_Clip(rendition->transform().hard_clip, count, points, codes.get());
     if (inside == count) {
-        call<PX_Action::Draw_DCI_Polyline>(renderer, rendition, count, points);
+        if (colours)
+            call<PX_Action::Draw_DCI_Colorized_Polyline>(renderer, rendition, count, points, colours, single);
+        else
+            call<PX_Action::Draw_DCI_Polyline>(renderer, rendition, count, points);
         return;
     }
     if (inside == 0)
@@ -110,13 +105,18 @@ void thin_window_path(PX_Renderer_Data const* renderer, PX_Rendition const* rend
         if (codes[i] & codes[i + 1]) {
             ++i;
         } else if (codes[i] || codes[i + 1]) {
-            PV_Draw_Clipped_2D_Line(renderer, rendition, &points[i], &points[i + 1], nullptr, nullptr, false);
+            PX_RGB32 const* c = colours ? colour(i) : nullptr;
+            PV_Draw_Clipped_2D_Line(renderer, rendition, &points[i], &points[i + 1], c, c, false);
             ++i;
         } else {
             int j = i + 1;
             while (j + 1 < count && codes[j + 1] == 0)
                 ++j;
-            call<PX_Action::Draw_DCI_Polyline>(renderer, rendition, j - i + 1, points + i);
+            if (colours)
+                call<PX_Action::Draw_DCI_Colorized_Polyline>(renderer, rendition, j - i + 1, points + i, colour(i),
+                                                             single);
+            else
+                call<PX_Action::Draw_DCI_Polyline>(renderer, rendition, j - i + 1, points + i);
             i = j;
         }
     }
@@ -183,7 +183,8 @@ template <class P>
 class Styled_Line {
 public:
     Styled_Line(PX_Renderer_Data const* renderer, PX_Rendition const* rendition, int count, P const* points,
-                float weight, short const* codes, PX_Int_Rectangle const& outer)
+                float weight, short const* codes, PX_Int_Rectangle const& outer, PX_RGB32 const* colours = nullptr,
+                bool single = false)
         : m_renderer(renderer),
           m_rendition(rendition),
           m_count(count),
@@ -192,7 +193,9 @@ public:
           m_w(weight),
           m_plain(*rendition),
           m_dot(*rendition),
-          m_derived(*rendition)
+          m_derived(*rendition),
+          m_colours(colours),
+          m_single(single)
     {
         PX_Line_Data const& line = rendition->line();
         PX_Renderer_Options const& options = renderer->current_renderer_options();
@@ -217,6 +220,15 @@ public:
     }
 
     bool patterned() const { return m_def != nullptr; }
+
+    // The colour of a segment: none for the plain line, the caller's entry
+    // for the colorized one.
+    PX_RGB32 const* line_colour(int segment) const
+    {
+        if (!m_colours)
+            return nullptr;
+        return m_single ? m_colours : m_colours + std::max(segment, 0);
+    }
 
     void draw_thin_patterned()
     {
@@ -254,9 +266,9 @@ public:
         PX_Point const start = to_float(m_points[first]);
         if (m_codes[first] == 0) {
             if (m_def && m_both_round && m_def[2] == 0 && line.start_cap == 2)
-                round_dot(start);
+                round_dot(start, line_colour(first));
             else if (!closed)
-                draw_cap(m_renderer, m_plain, line.start_cap, start, m_v, m_h, nullptr);
+                PV_Draw_Line_Cap(m_renderer, m_plain, line.start_cap, start, m_v, m_h, line_colour(first));
         }
         set_offset();
         start_walk();
@@ -275,11 +287,11 @@ public:
         }
         if (closed) {
             if (!join(m_count - 1, v_start) && m_codes[0] == 0)
-                draw_cap(m_renderer, m_plain, line.dash_start_cap, to_float(m_points[0]), v_start, m_h,
-                                 nullptr);
+                PV_Draw_Line_Cap(m_renderer, m_plain, line.dash_start_cap, to_float(m_points[0]), v_start, m_h,
+                         line_colour(0));
         } else if (m_codes[m_count - 1] == 0 && (m_mode == 1 || m_drawing || line.solid_end_cap)) {
-            PX_RGB32 const* colour = (m_drawing || line.solid_end_cap) ? nullptr : &m_contrast;
-            draw_cap(m_renderer, m_plain, line.end_cap, to_float(m_points[m_count - 1]), m_v, -m_h, colour);
+            PX_RGB32 const* colour = (m_drawing || line.solid_end_cap) ? line_colour(m_count - 2) : &m_contrast;
+            PV_Draw_Line_Cap(m_renderer, m_plain, line.end_cap, to_float(m_points[m_count - 1]), m_v, -m_h, colour);
         }
     }
 
@@ -321,14 +333,13 @@ private:
         m_piece[5] = left(p);
     }
 
-    void round_dot(PX_Point const& centre)
+    void round_dot(PX_Point const& centre, PX_RGB32 const* colour)
     {
         PX_Point const radius{m_h, m_h, 0.0f};
-        call<PX_Action::Draw_2D_Ellipse>(m_renderer, &m_plain, &centre, &radius, 0.0, Full_Turn, 0.0,
-                                         static_cast<PX_RGB32 const*>(nullptr));
+        call<PX_Action::Draw_2D_Ellipse>(m_renderer, &m_plain, &centre, &radius, 0.0, Full_Turn, 0.0, colour);
         if (!m_no_outline)
             call<PX_Action::Draw_2D_Elliptical_Arc>(m_renderer, &m_plain, &centre, &radius, 0.0, Full_Turn, 0.0,
-                                                    static_cast<PX_RGB32 const*>(nullptr));
+                                                    colour);
     }
 
     // Join at vertex k towards direction n; true when a join was drawn.
@@ -341,8 +352,8 @@ private:
             if (n.y * m_v.x < n.x * m_v.y)
                 angle = -angle;
             if (angle != 0.0f) {
-                PX_RGB32 const* colour = (m_drawing || line.solid_joins) ? nullptr : &m_contrast;
-                draw_join(m_renderer, m_plain, line.line_join, to_float(m_points[k]), m_v, angle, n, m_h,
+                PX_RGB32 const* colour = (m_drawing || line.solid_joins) ? line_colour(k - 1) : &m_contrast;
+                PV_Draw_Line_Join(m_renderer, m_plain, line.line_join, to_float(m_points[k]), m_v, angle, n, m_h,
                                   colour);
                 drawn = true;
             }
@@ -384,6 +395,7 @@ private:
     // One segment of the polyline, with its pieces and the carry to the next.
     void walk_segment(int i)
     {
+        m_segment = i;
         PX_Point const a = to_float(m_points[i]);
         PX_Point const b = to_float(m_points[i + 1]);
         float const dx = b.x - a.x, dy = b.y - a.y, dz = b.z - a.z;
@@ -483,8 +495,8 @@ private:
                         m_piece[2] = PX_Point{p3.x + v.x, p3.y + v.y, p3.z + v.z};
                     }
                     if (m_drawing && m_dash_caps)
-                        draw_cap(m_renderer, m_plain, m_rendition->line().dash_end_cap, m_piece[1], v, -m_h,
-                                         nullptr);
+                        PV_Draw_Line_Cap(m_renderer, m_plain, m_rendition->line().dash_end_cap, m_piece[1], v, -m_h,
+                                 line_colour(m_segment));
                 } else {
                     if (!outside)
                         draw_thin_piece(S, E, e, m_drawing);
@@ -500,10 +512,10 @@ private:
                 break;
             if (m_wide && was_gap && m_dash_caps) {
                 if (e == 0.0f && m_both_round)
-                    round_dot(m_piece[1]);
+                    round_dot(m_piece[1], line_colour(m_segment));
                 else
-                    draw_cap(m_renderer, m_plain, m_rendition->line().dash_start_cap, m_piece[1], v, m_h,
-                                     nullptr);
+                    PV_Draw_Line_Cap(m_renderer, m_plain, m_rendition->line().dash_start_cap, m_piece[1], v, m_h,
+                             line_colour(m_segment));
             }
         }
         // The last piece runs to the segment's end.
@@ -559,7 +571,13 @@ private:
     void draw_thin_piece(PX_Point const& s, PX_Point const& e_point, float e, bool drawing)
     {
         PX_Point const two[2] = {s, e_point};
-        if (drawing) {
+        if (drawing && m_colours) {
+            PX_RGB32 const* colour = line_colour(m_segment);
+            if (e > 1.5f)
+                call<PX_Action::Draw_2D_Colorized_Polyline>(m_renderer, &m_derived, 2, two, colour, true);
+            else
+                call<PX_Action::Draw_2D_Dot>(m_renderer, &m_derived, &s, colour);
+        } else if (drawing) {
             if (e > 1.5f)
                 call<PX_Action::Draw_2D_Polyline>(m_renderer, &m_derived, 2, two);
             else
@@ -574,6 +592,20 @@ private:
 
     void draw_piece(float e, bool drawing)
     {
+        if (m_colours) {
+            // Colorized: the segment's colour (or the contrast colour in the
+            // gaps of an opaque pattern); short pieces show their outline only.
+            PX_RGB32 const* c = drawing ? line_colour(m_segment) : (m_mode == 1 ? &m_contrast : nullptr);
+            if (!c)
+                return;
+            if (e > 1.25f)
+                call<PX_Action::Draw_2D_Polygon>(m_renderer, &m_plain, 6, m_piece, c);
+            if (!m_no_outline) {
+                m_piece[6] = m_piece[0];
+                call<PX_Action::Draw_2D_Colorized_Polyline>(m_renderer, &m_plain, 7, m_piece, c, true);
+            }
+            return;
+        }
         PX_RGB32 const* colour;
         if (drawing)
             colour = nullptr;
@@ -604,6 +636,9 @@ private:
     PX_Rendition m_plain;
     PX_Rendition m_dot;
     PX_Rendition m_derived;
+    PX_RGB32 const* m_colours;
+    bool m_single;
+    int m_segment = 0;
     float m_unit = 0.0f;
     float m_cycle = 0.0f;
     int16_t const* m_def = nullptr;
@@ -641,19 +676,30 @@ float effective_weight(PX_Renderer_Data const* renderer, PX_Rendition const* ren
     return std::min(w, 1.0e6f);
 }
 
-// Dispatch shared by the float and integer polylines: line shape, thin path,
-// wide fast path and the styled breakdown.
+// Dispatch shared by the float and integer polylines, plain (no colours) and
+// colorized: line shape, thin path, wide fast path and the styled breakdown.
 template <class P, class Thin, class Fast>
 void draw_polyline(PX_Renderer_Data const* renderer, PX_Rendition const* rendition, int count, P const* points,
-                   Thin&& thin, Fast&& fast)
+                   PX_RGB32 const* colours, bool single, Thin&& thin, Fast&& fast)
 {
     PX_Line_Data const& line = rendition->line();
     if (line.line_pattern == PX_Line_Pattern_User_Shape) {
         if (PX_Shape_Engine_Data const* engine = line.line_shape.engine()) {
-            PX_Shape_Color const none = -1;
-            engine->draw_2d_polyline(renderer, rendition, count, points, nullptr, none, nullptr, 1, nullptr,
+            PX_Shape_Color const kind = colours ? (single ? 0 : 1) : -1;
+            engine->draw_2d_polyline(renderer, rendition, count, points, colours, kind, nullptr, 1, nullptr,
                                      nullptr);
         }
+        return;
+    }
+    // A line type set lays the line type along the polyline; each piece comes
+    // back, without the set, through this same routine.
+    if (!colours && !line.line_type.empty()) {
+        pv_linetype::DrawPolylineWithLineType(rendition, count, points, [&](PX_Rendition const* r, int n, P const* p) {
+            if constexpr (std::is_same_v<P, PX_Point>)
+                PV_Standard_Draw_2D_Polyline(renderer, r, n, p);
+            else
+                PV_Standard_Draw_2DI_Polyline(renderer, r, n, p);
+        });
         return;
     }
     float const w = effective_weight(renderer, rendition);
@@ -681,7 +727,7 @@ void draw_polyline(PX_Renderer_Data const* renderer, PX_Rendition const* renditi
     PX_Int_Rectangle const outer = grow(clip, m);
     if (PV_Clip(outer, count, points, codes.get()) == 0)
         return;
-    Styled_Line<P> styled(renderer, rendition, count, points, w, codes.get(), outer);
+    Styled_Line<P> styled(renderer, rendition, count, points, w, codes.get(), outer, colours, single);
     if (w <= 1.0f)
         styled.draw_thin_patterned();
     else
@@ -699,7 +745,12 @@ void PV_Standard_Draw_2D_Polyline(PX_Renderer_Data const* renderer, PX_Rendition
         }))
         return;
     draw_polyline(
-        renderer, rendition, count, points, [&] { thin_guard_path(renderer, rendition, count, points); },
+        renderer, rendition, count, points, nullptr, false,
+        [&] {
+            thin_guard_path(count, points, [&](int n, PX_DCI_Point const* run, int) {
+                call<PX_Action::Draw_2DI_Polyline>(renderer, rendition, n, run);
+            });
+        },
         [&] { call<PX_Action::Draw_DC_Polyline>(renderer, rendition, count, points); });
 }
 
@@ -709,7 +760,8 @@ void PV_Standard_Draw_2DI_Polyline(PX_Renderer_Data const* renderer, PX_Renditio
     if (count < 2)
         return;
     draw_polyline(
-        renderer, rendition, count, points, [&] { thin_window_path(renderer, rendition, count, points); },
+        renderer, rendition, count, points, nullptr, false,
+        [&] { thin_window_path(renderer, rendition, count, points); },
         [&] { call<PX_Action::Draw_DCI_Polyline>(renderer, rendition, count, points); });
 }
 
@@ -720,7 +772,76 @@ void PV_Standard_Draw_2DD_Polyline(PX_Renderer_Data const* renderer, PX_Renditio
             PV_Standard_Draw_2DD_Polyline(renderer, rendition, n, run);
         }))
         return;
-    thin_guard_path(renderer, rendition, count, points);
+    thin_guard_path(count, points, [&](int n, PX_DCI_Point const* run, int) {
+        call<PX_Action::Draw_2DI_Polyline>(renderer, rendition, n, run);
+    });
+}
+
+// Colorized polylines: the same line with every piece in its segment's
+// colour (or colours[0] for all).
+
+namespace {
+
+// Splits at non-finite points keeping each run's colours with its segments.
+template <class P, class Draw>
+bool split_colorized(int count, P const* points, PX_RGB32 const* colours, bool single, Draw&& draw)
+{
+    return split_at_non_finite(count, points, 2, [&](int n, P const* run) {
+        draw(n, run, single ? colours : colours + (run - points));
+    });
+}
+
+} // namespace
+
+void PV_Standard_Draw_2D_Colorized_Polyline(PX_Renderer_Data const* renderer, PX_Rendition const* rendition,
+                                            int count, PX_Point const* points, PX_RGB32 const* colours, bool single)
+{
+    if (!colours)
+        return;
+    if (split_colorized(count, points, colours, single, [&](int n, PX_Point const* run, PX_RGB32 const* c) {
+            PV_Standard_Draw_2D_Colorized_Polyline(renderer, rendition, n, run, c, single);
+        }))
+        return;
+    draw_polyline(
+        renderer, rendition, count, points, colours, single,
+        [&] {
+            thin_guard_path(count, points, [&](int n, PX_DCI_Point const* run, int segment) {
+                call<PX_Action::Draw_2DI_Colorized_Polyline>(renderer, rendition, n, run,
+                                                             single ? colours : colours + segment, single);
+            });
+        },
+        [&] { call<PX_Action::Draw_DC_Colorized_Polyline>(renderer, rendition, count, points, colours, single); });
+}
+
+void PV_Standard_Draw_2DI_Colorized_Polyline(PX_Renderer_Data const* renderer, PX_Rendition const* rendition,
+                                             int count, PX_DCI_Point const* points, PX_RGB32 const* colours,
+                                             bool single)
+{
+    if (!colours)
+        return;
+    draw_polyline(
+        renderer, rendition, count, points, colours, single,
+        [&] {
+            if (count >= 2)
+                thin_window_path(renderer, rendition, count, points, colours, single);
+        },
+        [&] { call<PX_Action::Draw_DCI_Colorized_Polyline>(renderer, rendition, count, points, colours, single); });
+}
+
+void PV_Standard_Draw_2DD_Colorized_Polyline(PX_Renderer_Data const* renderer, PX_Rendition const* rendition,
+                                             int count, PX_Point_D const* points, PX_RGB32 const* colours,
+                                             bool single)
+{
+    if (!colours)
+        return;
+    if (split_colorized(count, points, colours, single, [&](int n, PX_Point_D const* run, PX_RGB32 const* c) {
+            PV_Standard_Draw_2DD_Colorized_Polyline(renderer, rendition, n, run, c, single);
+        }))
+        return;
+    thin_guard_path(count, points, [&](int n, PX_DCI_Point const* run, int segment) {
+        call<PX_Action::Draw_2DI_Colorized_Polyline>(renderer, rendition, n, run, single ? colours : colours + segment,
+                                                     single);
+    });
 }
 
 void PV_Draw_Clipped_2D_Line(PX_Renderer_Data const* renderer, PX_Rendition const* rendition, PX_Point const* p0,

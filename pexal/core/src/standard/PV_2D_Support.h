@@ -4,6 +4,7 @@
 // small calls, and the line cap and join helpers of the device polylines.
 
 #include "pexal/PV_Clip.h"
+#include "pexal/PV_DC_Routines.h"
 #include "pexal/PX_Attributes.h"
 #include "pexal/PX_Renderer.h"
 #include "pexal/PX_Rendition.h"
@@ -13,15 +14,6 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
-
-// Caps and joins of wide lines, defined with the device polyline routines.
-// Referenced weakly so that the 2D routines link before those are present;
-// the callers skip caps and joins while they are missing.
-__attribute__((weak)) void PV_Draw_Line_Cap(PX_Renderer_Data const* renderer, PX_Rendition const& rendition, PX_Line_Cap const& cap,
-                      PX_Point const& point, PX_Vector const& direction, float half_width, PX_RGB32 const* color);
-__attribute__((weak)) void PV_Draw_Line_Join(PX_Renderer_Data const* renderer, PX_Rendition const& rendition, PX_Line_Join const& join,
-                       PX_Point const& vertex, PX_Vector const& incoming, float angle, PX_Vector const& outgoing,
-                       float half_width, PX_RGB32 const* color);
 
 namespace pv2d {
 

@@ -5,12 +5,6 @@
 
 #include "pexal/PV_Standard_2D.h"
 
-void PV_Standard_Draw_2D_Colorized_Polyline(PX_Renderer_Data const*, PX_Rendition const*, int,
-                                            PX_Point const*, PX_RGB32 const*, bool) {}
-void PV_Standard_Draw_2DI_Colorized_Polyline(PX_Renderer_Data const*, PX_Rendition const*, int,
-                                             PX_DCI_Point const*, PX_RGB32 const*, bool) {}
-void PV_Standard_Draw_2DD_Colorized_Polyline(PX_Renderer_Data const*, PX_Rendition const*, int,
-                                             PX_Point_D const*, PX_RGB32 const*, bool) {}
 void PV_Standard_Draw_2DI_Text(PX_Renderer_Data const*, PX_Rendition const*, PX_DCI_Point const*, char const*,
                                int) {}
 void PV_Standard_Draw_2DI_Text_Wide(PX_Renderer_Data const*, PX_Rendition const*, PX_DCI_Point const*,
