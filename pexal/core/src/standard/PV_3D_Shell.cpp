@@ -5,6 +5,7 @@
 
 #include "PV_3D_Mesh_Support.h"
 #include "PV_Face_Walk.h"
+#include "PV_Mesh_Faces.h"
 #include "pexal/PV_3D_Routines.h"
 #include "pexal/PV_Standard_Mesh.h"
 #include "pexal/PX_Cutting_Plane.h"
@@ -17,41 +18,13 @@ namespace {
 
 using pv3d::Scratch;
 
-// Per-call data of one shell draw.
+// The per-call data (Shell_Context) and the face cursors (Shell_Face) are
+// shared with the lit and textured phases.
+using pvmesh::Shell_Context;
+using pvmesh::Shell_Face;
+
 template <class P>
-struct Shell_Call {
-    static constexpr bool single = std::is_same_v<P, PX_Point>;
-
-    PX_Renderer_Data const* renderer = nullptr;
-    PX_Rendition* work = nullptr;
-    PX_Shell* handle = nullptr;
-    PX_Complex_Segment_Set_Data* body = nullptr;
-    PX_Cutting_Plane_Set const* planes = nullptr;
-    int points = 0;
-    int inside = 0;
-    P const* dev = nullptr;
-    float const* w = nullptr;
-    short const* codes = nullptr;
-    bool whole_strip = false;
-    pv3d::Culling culling{};
-    float const* facing = nullptr;
-    PX_Vector const* world_segment = nullptr;
-    PX_Vector const* world_vertex = nullptr;
-    Scratch<P>* gathered_points = nullptr;
-    Scratch<PX_RGB32>* gathered_colors = nullptr;
-    int capacity = 0;
-};
-
-// The index cursors of one face: each list at the face's first corner.
-struct Face {
-    int n;
-    int32_t const* vi;
-    int32_t const* vci;
-    int32_t const* sci;
-    int32_t const* sni;
-    bool vci_is_vi;
-    bool sci_is_vi;
-};
+constexpr bool is_single = std::is_same_v<P, PX_Point>;
 
 // ---- phase I: unlit faces --------------------------------------------------------
 
@@ -59,8 +32,8 @@ enum class Colors { Vertex, Segment, None };
 
 template <class P>
 struct Unlit_Sink {
-    Shell_Call<P>& C;
-    Face const& F;
+    Shell_Context<P>& C;
+    Shell_Face const& F;
     Colors colors;
     PX_RGB32 const* vertex_rgb32;
     PX_RGB32 const* segment_rgb32;
@@ -96,19 +69,19 @@ struct Unlit_Sink {
             return;
         switch (colors) {
         case Colors::Vertex:
-            if constexpr (Shell_Call<P>::single)
+            if constexpr (is_single<P>)
                 pv3d::call<PX_Action::Draw_2D_Gouraud_Polytriangle>(C.renderer, C.work, m, pts, cols);
             else
                 pv3d::call<PX_Action::Draw_2DD_Gouraud_Polytriangle>(C.renderer, C.work, m, pts, cols);
             break;
         case Colors::Segment:
-            if constexpr (Shell_Call<P>::single)
+            if constexpr (is_single<P>)
                 pv3d::call<PX_Action::Draw_2D_Colorized_Polytriangle>(C.renderer, C.work, m, pts, cols, false);
             else
                 pv3d::call<PX_Action::Draw_2DD_Colorized_Polytriangle>(C.renderer, C.work, m, pts, cols, false);
             break;
         case Colors::None:
-            if constexpr (Shell_Call<P>::single)
+            if constexpr (is_single<P>)
                 pv3d::call<PX_Action::Draw_2D_Polytriangle>(C.renderer, C.work, m, pts);
             else
                 pv3d::call<PX_Action::Draw_2DD_Polytriangle>(C.renderer, C.work, m, pts);
@@ -151,9 +124,9 @@ struct Unlit_Sink {
 };
 
 template <class P>
-void unlit_phase(Shell_Call<P>& C, Face const& F)
+void unlit_phase(Shell_Context<P>& C, Shell_Face const& F)
 {
-    constexpr bool single = Shell_Call<P>::single;
+    constexpr bool single = is_single<P>;
     PX_Complex_Segment_Set_Data* body = C.body;
     Colors colors = Colors::None;
     if (body->vertex_rgb32 == nullptr && body->vertex_rgba != nullptr) {
@@ -175,8 +148,8 @@ void unlit_phase(Shell_Call<P>& C, Face const& F)
     // Whole face in one call: natural connectivity puts the corners in point
     // order. Not with a culling flag, which the walk applies per triangle.
     bool const whole = C.whole_strip && !C.culling.active() &&
-                       (colors == Colors::None || (colors == Colors::Vertex && F.vci_is_vi) ||
-                        (colors == Colors::Segment && F.sci_is_vi));
+                       (colors == Colors::None || (colors == Colors::Vertex && F.vci == F.vi) ||
+                        (colors == Colors::Segment && F.sci == F.vi));
     if (whole) {
         P const* p = C.dev + v;
         bool const dc = single && C.inside == C.points;
@@ -216,26 +189,30 @@ void unlit_phase(Shell_Call<P>& C, Face const& F)
         }
         return;
     }
-    PX_RGB32* cols = colors != Colors::None ? C.gathered_colors->reserve(C.capacity) : nullptr;
-    Unlit_Sink<P> sink{C, F, colors, body->vertex_rgb32, body->segment_rgb32, C.gathered_points->get(), cols};
+    PX_RGB32* cols = colors != Colors::None ? C.buffers->colors.reserve(C.capacity) : nullptr;
+    Unlit_Sink<P> sink{C, F, colors, body->vertex_rgb32, body->segment_rgb32, C.buffers->points.reserve(C.capacity),
+                       cols};
     auto code = [&](int k) { return C.codes[F.vi[k]]; };
     auto facing = [&](int t) { return C.facing[F.sni[t + 2]]; };
     pv3d::walk_face(pv3d::walk_policy(pv3d::Face_Phase::Unlit, colors == Colors::Segment), n, code, facing,
                     C.culling, C.planes != nullptr, sink);
 }
 
-// The lit and textured phases of a face. Until they have phases of their own
-// these faces are drawn by the unlit phase, with the shell's own colours.
+// One phase per face: textured (A to E), lit (F to H) or unlit (I).
 template <class P>
-void draw_face(pv3d::Face_Phase phase, Shell_Call<P>& C, Face const& F)
+void draw_face(pv3d::Face_Phase phase, Shell_Context<P>& C, Shell_Face const& F)
 {
     switch (phase) {
     case pv3d::Face_Phase::Textured_Vertex_Normals:
     case pv3d::Face_Phase::Textured_Segment_Normals:
     case pv3d::Face_Phase::Textured_No_Normals:
+        pvmesh::draw_textured_face(phase, C, F);
+        break;
     case pv3d::Face_Phase::Lit_Phong:
     case pv3d::Face_Phase::Lit_Flat:
     case pv3d::Face_Phase::Lit_Gouraud:
+        pvmesh::draw_lit_face(phase, C, F);
+        break;
     case pv3d::Face_Phase::Unlit:
         unlit_phase(C, F);
         break;
@@ -292,7 +269,9 @@ void draw_shell(PX_Renderer_Data const* renderer, PX_Rendition const* rendition,
         work.writeable_misc(false)->cutting_planes.release();
     }
 
-    Shell_Call<P> C;
+    pvmesh::Shell_Buffers<P> buffers;
+    Shell_Context<P> C;
+    C.buffers = &buffers;
     C.renderer = renderer;
     C.work = &work;
     C.handle = &handle;
@@ -362,12 +341,8 @@ void draw_shell(PX_Renderer_Data const* renderer, PX_Rendition const* rendition,
         return;
     C.whole_strip = body->natural && (any & pv3d::Behind) == 0 && C.planes == nullptr;
 
-    Scratch<P> gathered_points;
-    Scratch<PX_RGB32> gathered_colors;
     C.capacity = std::max(longest, 3);
-    gathered_points.reserve(C.capacity);
-    C.gathered_points = &gathered_points;
-    C.gathered_colors = &gathered_colors;
+    buffers.points.reserve(C.capacity);
     C.body = body;
 
     long long pos = 0;
@@ -409,13 +384,13 @@ void draw_shell(PX_Renderer_Data const* renderer, PX_Rendition const* rendition,
         else
             phase = pv3d::Face_Phase::Unlit;
         pv3d::Index_Lists const lists(*b, own_lists);
-        Face const face{len,
-                        lists.vertex + at,
-                        lists.vertex_color + at,
-                        lists.segment_color + at,
-                        lists.segment_normal + at,
-                        lists.vertex_color_is_vertex(),
-                        lists.segment_color_is_vertex()};
+        Shell_Face const face{len,
+                              lists.vertex + at,
+                              lists.vertex_color + at,
+                              lists.vertex_normal + at,
+                              lists.vertex_parameter + at,
+                              lists.segment_color + at,
+                              lists.segment_normal + at};
         draw_face(phase, C, face);
     }
 }
