@@ -44,3 +44,21 @@ void PV_Draw_Line_Cap(PX_Renderer_Data const* renderer, PX_Rendition const& rend
 void PV_Draw_Line_Join(PX_Renderer_Data const* renderer, PX_Rendition const& rendition, PX_Line_Join const& join,
                        PX_Point const& vertex, PX_Vector const& incoming, float angle, PX_Vector const& outgoing,
                        float half_width, PX_RGB32 const* color);
+
+// Points of an ellipse or elliptical arc: count points (at least 2) from the
+// start angle to the end angle, rotated by rotation, coordinates rounded to
+// integers (also in the float and double forms).
+void PV_Generate_Elliptical_Points(PX_Point const& centre, PX_Point const& radii, float start, float end,
+                                   float rotation, int count, PX_Point* out);
+void PV_Generate_Elliptical_Points(PX_Point const& centre, PX_Point const& radii, float start, float end,
+                                   float rotation, int count, PX_DCI_Point* out);
+void PV_Generate_Elliptical_Points(PX_DCI_Point const& centre, PX_DCI_Point const& radii, float start, float end,
+                                   float rotation, int count, PX_DCI_Point* out);
+void PV_Generate_Elliptical_Points(PX_Point_D const& centre, PX_Point_D const& radii, float start, float end,
+                                   float rotation, int count, PX_Point_D* out);
+void PV_Generate_Elliptical_Points(PX_Point_D const& centre, PX_Point_D const& radii, double start, double end,
+                                   double rotation, int count, PX_Point_D* out);
+void PV_Generate_Elliptical_Points(PX_Point_D const& centre, PX_Point_D const& radii, float start, float end,
+                                   float rotation, int count, PX_DCI_Point* out);
+void PV_Generate_Elliptical_Points(PX_Point_D const& centre, PX_Point_D const& radii, double start, double end,
+                                   double rotation, int count, PX_DCI_Point* out);
