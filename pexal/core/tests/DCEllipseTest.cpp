@@ -45,8 +45,12 @@ TEST(DCDot, RoundingClipAndColour)
 TEST(DCMarker, GlyphsWithColoursAdvancing)
 {
     auto rec = Recording_Renderer::make(200, 200, {PX_Action::Draw_DC_Polyline, PX_Action::Draw_DC_Colorized_Polyline,
-                                                   PX_Action::Draw_DC_Polygon, PX_Action::Draw_DC_Dot,
-                                                   PX_Action::Draw_DCI_Dot, PX_Action::Draw_DC_Ellipse});
+                                                   PX_Action::Draw_DCI_Polyline, PX_Action::Draw_DCI_Colorized_Polyline,
+                                                   PX_Action::Draw_DC_Polygon, PX_Action::Draw_DCI_Polygon,
+                                                   PX_Action::Draw_DC_Dot, PX_Action::Draw_DCI_Dot,
+                                                   PX_Action::Draw_DC_Ellipse, PX_Action::Draw_DCI_Ellipse,
+                                                   PX_Action::Draw_2D_Polyline, PX_Action::Draw_2D_Colorized_Polyline,
+                                                   PX_Action::Draw_2D_Polygon, PX_Action::Draw_2D_Dot});
     PX_Rendition r(rec.get());
     PX_DCI_Point const p[2] = {{50, 50, 0}, {100, 100, 0}};
     PX_RGB32 const c[2] = {PX_RGB32(1), PX_RGB32(2)};
