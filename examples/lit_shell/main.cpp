@@ -2,12 +2,13 @@
 //
 // The client builds a sphere as a shell whose faces are quads (each face is a
 // triangle strip of four corners) with vertex normals and texture parameters,
-// gives its faces two materials in a checkerboard (a wood-textured one and a
-// plain lit one), and draws it through the renderer's shell action (slot 0).
+// gives its faces two materials in a checkerboard (a textured one and a plain
+// lit one), and draws it through the renderer's shell action (slot 0).
 // Beside it the same sphere goes twice as a triangle strip set through the
-// strip action (slot 2), with the plain material and with the textured one. Both take the rendition's two
-// lights, Phong interpolation and back-face culling; the device below only
-// stores the image rows that the standard routines finally hand it.
+// strip action (slot 2), with the plain material and with the textured one.
+// All three take the rendition's two lights, Phong interpolation and
+// back-face culling; the device below only stores the image rows that the
+// standard routines finally hand it.
 //
 // Usage: example_lit_shell [output.png]   (default: lit_shell.png)
 
@@ -17,9 +18,10 @@
 #include "pexal/PX_Light.h"
 #include "pexal/PX_Material.h"
 #include "pexal/PX_Mesh.h"
-#include "pexal/PX_Procedural_Texture.h"
+#include "pexal/PX_Image_Texture.h"
 #include "pexal/PX_Renderer_Options.h"
 #include "pexal/PX_Rendition.h"
+#include "pexal/PX_Shared_Image.h"
 #include "pexal/PX_Textured_Material.h"
 
 #include <png.h>
@@ -139,8 +141,17 @@ int main(int argc, char** argv)
     r.set_lighting_interpolation(3);
     r.writeable_misc()->back_face_culling = true;
 
-    PX_Basic_Textured_Material wood;
-    wood.writeable()->texture = PX_Procedural_Wood_Texture();
+    // A checkerboard image as the diffuse texture.
+    std::vector<PX_RGB32> checker(64 * 64);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            checker[std::size_t(y) * 64 + x] =
+                ((x / 8 + y / 8) % 2) != 0 ? PX_RGB32(230, 160, 60) : PX_RGB32(70, 110, 200);
+    PX_Shared_Image image(64, 64, PX_Image_Format(2), 4, checker.data(), false);
+    PX_Simple_Image_Texture texture;
+    texture.writeable()->image = PX_Pointer<PX_Image_Data>(image.data());
+    PX_Basic_Textured_Material textured;
+    textured.writeable()->texture = texture;
     PX_Basic_Material plain;
 
     std::vector<PX_Point> points;
@@ -162,7 +173,7 @@ int main(int argc, char** argv)
     s->set_indices(int(lengths.size()), lengths.data(), indices.data(), true);
     s->set_vertex_normals(n, normals.data(), true);
     s->set_vertex_parameters(n, parameters.data(), 1, true);
-    PX_Material const materials[2] = {wood, plain};
+    PX_Material const materials[2] = {textured, plain};
     s->set_materials(2, materials, true);
     s->set_material_indices(material_indices.data(), true);
 
@@ -192,7 +203,7 @@ int main(int argc, char** argv)
         float x;
         bool shell;
         PX_Material material;
-    } const placements[] = {{-2.5f, true, PX_Material()}, {0.0f, false, plain}, {2.5f, false, wood}};
+    } const placements[] = {{-2.5f, true, PX_Material()}, {0.0f, false, plain}, {2.5f, false, textured}};
     for (Placement const& place : placements) {
         PX_Matrix model;
         model.allocate(PX_Precision{0}, true);
