@@ -242,7 +242,7 @@ TEST(Std3DFaceWalk, PoliciesOfThePhases)
 
 void no_op(PX_Renderer_Data const*, PX_Rendition const*, int, PX_Point const*) {}
 
-TEST(Std3DShell, SmallShellsAllocateNothing)
+TEST(Std3DShell, SmallPrimitivesAllocateNothing)
 {
     Scene s(true, 0.5f);
     s.device->set_action<PX_Action::Draw_2D_Polytriangle>(no_op);
@@ -252,10 +252,21 @@ TEST(Std3DShell, SmallShellsAllocateNothing)
     PX_Shell shell = walked(face_points(ws));
     PX_Polyline line(64, face_points(ws).data(), true);
     PX_Polytriangle strip(64, face_points(ws).data(), true);
-    PV_Standard_Draw_3D_Shell(s.renderer(), &s.rendition, &shell);  // completes the body once
+    s.device->set_action<PX_Action::Draw_2D_Polyline>(no_op);
+    s.device->set_action<PX_Action::Draw_DC_Polyline>(no_op);
+    auto const pts = face_points(ws);
+    PX_Lattice lattice(64, pts.data(), true);
+    PX_Linestrip linestrip(64, pts.data(), true);
+    // The first draws complete the bodies (connectivity, index lists) once.
+    PV_Standard_Draw_3D_Shell(s.renderer(), &s.rendition, &shell);
+    PV_Standard_Draw_3D_Lattice(s.renderer(), &s.rendition, &lattice);
+    PV_Standard_Draw_3D_Linestrip(s.renderer(), &s.rendition, &linestrip);
     long const before = std2dtest::allocations();
     PV_Standard_Draw_3D_Shell(s.renderer(), &s.rendition, &shell);
     PV_Standard_Draw_3D_Polytriangle(s.renderer(), &s.rendition, &strip);
+    PV_Standard_Draw_3D_Polyline(s.renderer(), &s.rendition, &line);
+    PV_Standard_Draw_3D_Lattice(s.renderer(), &s.rendition, &lattice);
+    PV_Standard_Draw_3D_Linestrip(s.renderer(), &s.rendition, &linestrip);
     EXPECT_EQ(std2dtest::allocations(), before);
     // 65 points move the arrays to the heap.
     ws.push_back(1.0f);

@@ -24,23 +24,36 @@ struct Strips {
     int max_segment = -1;
 
     // False for a list that names a vertex outside the points or does not end
-    // within its length.
+    // within its length. The first pass checks and counts, the second fills.
     bool read(int32_t const* list, int length, int points)
     {
-        vertex.reserve(length + 1);
-        segment.reserve(length + 1);
-        start.reserve(length + 2);
+        int positions = 0, strips = 0;
+        if (!walk(list, length, points, positions, strips, false))
+            return false;
+        vertex.reserve(positions);
+        segment.reserve(positions);
+        start.reserve(strips + 1);
+        return walk(list, length, points, positions, strips, true);
+    }
+
+private:
+    bool walk(int32_t const* list, int length, int points, int& positions, int& strips, bool fill)
+    {
         int p = 0, i = 0;
-        count = 0;
+        strips = 0;
         for (;;) {
             if (i >= length)
                 return false;
             int32_t const first = list[i++];
             if (first < 0 || first >= points)
                 return false;
-            start[count++] = p;
-            vertex[p] = first;
-            segment[p++] = -1;
+            if (fill) {
+                start[strips] = p;
+                vertex[p] = first;
+                segment[p] = -1;
+            }
+            ++strips;
+            ++p;
             for (;;) {
                 if (i + 1 >= length)
                     return false;
@@ -50,11 +63,17 @@ struct Strips {
                 int32_t const ss = s >= 0 ? s : ~s;
                 if (vv >= points)
                     return false;
-                vertex[p] = vv;
-                segment[p++] = ss;
+                if (fill) {
+                    vertex[p] = vv;
+                    segment[p] = ss;
+                }
+                ++p;
                 max_segment = std::max(max_segment, ss);
                 if (s < 0) {
-                    start[count] = p;
+                    if (fill)
+                        start[strips] = p;
+                    count = strips;
+                    positions = p;
                     return true;
                 }
                 if (v < 0)

@@ -30,7 +30,7 @@ int transform_and_clip(PX_Rendition const* rendition, int count, In const* point
     int all = 0xFFFF, any = 0;
     // Transform and code block by block, so the coding pass finds the block's
     // results still in the cache.
-    constexpr int Block = 256;
+    constexpr int Block = 1024;
     for (int b = 0; b < count; b += Block) {
         int const e = std::min(count, b + Block);
         pv3d::transform_points(m, e - b, points + b, out + b, w + b, limit);
