@@ -145,3 +145,44 @@ TEST(Std3DLinestrip, LitCullingAndFlatColours)
 }
 
 }  // namespace
+
+namespace {
+
+int g_throw_at = 0;
+void throwing_gouraud(PX_Renderer_Data const*, PX_Rendition const*, int, PX_Point const*, PX_RGB32 const*)
+{
+    if (--g_throw_at == 0)
+        throw std::runtime_error("action failed");
+}
+
+TEST(Std3DLinestrip, LitReferencesReturnWhenAnActionThrows)
+{
+    Scene s(true, 0.5f);
+    s.rendition.writeable_colors()->lights.add(PX_Distant_Light(PX_Vector{0, 0, -1}));
+    PX_Basic_Material const material;
+    s.rendition.set_shader(material);
+    s.set_planes({PX_Plane{1, 0, 0, -1000}});
+    s.device->set_action<PX_Action::Draw_2D_Gouraud_Polyline>(throwing_gouraud);
+    std::vector<PX_Point> pts;
+    std::vector<PX_Vector> normals;
+    for (int i = 0; i < 80; ++i) {
+        float const w = i % 6 == 3 ? 0.25f : 1.0f;
+        pts.push_back(PX_Point{(5.0f + i) * w, 20 * w, w});
+        normals.push_back(PX_Vector{0, 0, -1});
+    }
+    PX_Linestrip strip(80, pts.data(), false);
+    strip.writeable()->set_vertex_normals(normals.data(), true);
+    int const net = s.rendition.data()->reference_count();
+    int const shader = material.body()->reference_count();
+    for (int n = 1; n < 30; ++n) {
+        g_throw_at = n;
+        try {
+            PV_Standard_Draw_3D_Linestrip(s.renderer(), &s.rendition, &strip);
+        } catch (std::runtime_error const&) {
+        }
+        EXPECT_EQ(s.rendition.data()->reference_count(), net) << n;
+        EXPECT_EQ(material.body()->reference_count(), shader) << n;
+    }
+}
+
+}  // namespace
