@@ -213,3 +213,48 @@ TEST(Std3DLattice, ReferencesReturnWhenAnActionThrows)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Std3DLattice, WholePolylineActionsByColourAndLight)
+{
+    PX_Point const pts[3] = {{1, 1, 0}, {20, 30, 0}, {40, 10, 0}};
+    PX_Point const out[3] = {{1, 1, 0}, {20, 30, 0}, {140, 10, 0}};
+    PX_RGB32 const cols[3] = {PX_RGB32(1, 2, 3), PX_RGB32(4, 5, 6), PX_RGB32(7, 8, 9)};
+    PX_Vector const vn[3] = {{0, 0, -1}, {0, 0, -1}, {0, 0, -1}};
+    struct Case {
+        char const* name;
+        bool inside, vertex_colors, segment_colors, phong;
+        int slot;
+    } const cases[] = {
+        {"plain inside", true, false, false, false, 36},     {"plain outside", false, false, false, false, 35},
+        {"gouraud inside", true, true, false, false, 46},    {"gouraud outside", false, true, false, false, 45},
+        {"colorized inside", true, false, true, false, 41},  {"colorized outside", false, false, true, false, 40},
+        {"both colours: vertex", true, true, true, false, 46}, {"phong inside", true, true, false, true, 51},
+        {"phong outside", false, false, false, true, 50},
+    };
+    for (auto const& c : cases) {
+        Scene s;
+        if (c.phong) {
+            s.rendition.writeable_colors()->lights.add(PX_Distant_Light(PX_Vector{0, 0, -1}));
+            s.rendition.writeable_misc()->lighting_interpolation = 3;
+        }
+        PX_Lattice lattice(3, c.inside ? pts : out, false);
+        if (c.vertex_colors)
+            lattice.writeable()->set_vertex_colors(3, cols, true);
+        if (c.segment_colors)
+            lattice.writeable()->set_segment_colors(3, cols, true);
+        if (c.phong)
+            lattice.writeable()->set_vertex_normals(3, vn, true);
+        PV_Standard_Draw_3D_Lattice(s.renderer(), &s.rendition, &lattice);
+        ASSERT_EQ(s.calls().size(), 1u) << c.name;
+        EXPECT_EQ(s.calls()[0].slot, c.slot) << c.name;
+        EXPECT_EQ(s.calls()[0].count, 3) << c.name;
+        if (c.segment_colors && !c.vertex_colors) {
+            EXPECT_FALSE(s.calls()[0].flag);
+            EXPECT_EQ(s.calls()[0].colours, (std::vector<PX_RGB32>{cols[0], cols[1]})) << c.name;
+        }
+    }
+}
+
+}  // namespace
