@@ -247,7 +247,7 @@ TEST(DCPhongPolyline, WideDashesInterpolateNormalsAndEndOnTheLastNormal)
     EXPECT_EQ(last->normals[5], (PX_Vector{1, 0, 0}));
 }
 
-TEST(DCPhongPolyline, CapsAndJoinsAreShadedAndAClosedStraightLineGetsTheGreyStartCap)
+TEST(DCPhongPolyline, CapsAndJoinsAreShadedAndAClosedStraightLineGetsAShadedStartCap)
 {
     auto rec = phong_spy({PX_Action::Draw_2D_Polygon, PX_Action::Draw_DC_Dot});
     PX_Rendition r(rec.get());
@@ -264,14 +264,15 @@ TEST(DCPhongPolyline, CapsAndJoinsAreShadedAndAClosedStraightLineGetsTheGreyStar
     EXPECT_EQ(polygons[0]->colours[0], PX_RGB32(0xFFFF7F00u));
     EXPECT_EQ(polygons[1]->colours[0], PX_RGB32(0xFFFF7F00u));
 
-    // Closed, solid, straight at the closing vertex: the dash start cap in grey.
+    // Closed, solid, straight at the closing vertex: the dash start cap in the
+    // line's shaded colour (not a grey placeholder).
     rec->calls.clear();
     r.writeable_line()->dash_start_cap = 1;
     PX_Point const closed[5] = {{10, 10, 0}, {60, 10, 0}, {60, 60, 0}, {0, 10, 0}, {10, 10, 0}};
     PV_Standard_Draw_DC_Phong_Polyline(rec.get(), &r, 5, closed, n, nullptr, nullptr, nullptr);
     polygons = rec->calls_of(PX_Action::Draw_2D_Polygon);
     ASSERT_FALSE(polygons.empty());
-    EXPECT_EQ(polygons.back()->colours[0], PX_RGB32(0xFF7F7F7Fu));
+    EXPECT_EQ(polygons.back()->colours[0], PX_RGB32(0xFFFF7F00u));
 
     // A thin dash of 1.5 pixels or less is a dot in the shaded colour.
     rec->calls.clear();

@@ -626,10 +626,10 @@ void Shaded_Line_Walk<P>::wide()
     PX_Point const first_point = point_of(m_points[first]);
 
     // The start of the line, in the colour of its first remaining point (lit:
-    // shaded there; a closed solid line keeps the grey).
-    PX_RGB32 start_colour(0xFF7F7F7Fu);
+    // shaded there). The cap that closes a closed line whose closing join is
+    // not drawn takes the same colour, so that it matches the line.
+    PX_RGB32 const start_colour = shaded(*m_plain, value(first), position(first));
     if (!(closed && !patterned) && inside(first)) {
-        start_colour = shaded(*m_plain, value(first), position(first));
         if (patterned && round_dots && m_array[2] == 0 && m_line.start_cap == 2)
             round_dot(first_point, start_colour);
         else if (!closed)
