@@ -3,6 +3,7 @@
 #include "Std3DTestSupport.h"
 
 #include <limits>
+#include <random>
 
 using namespace std3dtest;
 
@@ -249,6 +250,57 @@ TEST(Std3DLineClip, CutPointColourAndNoLimit)
     s.rendition.writeable_transform()->scaled_wlimit = 0.0;
     PV_Compute_2DW_Line_Clip(s.renderer(), &s.rendition, &front, &behind, 1.0f, -0.25f, &r, nullptr, nullptr, nullptr);
     EXPECT_TRUE(std::isnan(r.x));
+}
+
+}  // namespace
+
+namespace {
+
+// Codes by the plain rule, for points already transformed.
+short reference_code(PX_Point const& p, float w, float limit, PX_Int_Rectangle const& r)
+{
+    if (!(w > limit) || !std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
+        return 16;
+    short c = p.x > float(r.right) ? 4 : 0;
+    if (p.x < float(r.left))
+        c = 1;
+    if (p.y < float(r.bottom))
+        c |= 8;
+    else if (p.y > float(r.top))
+        c |= 2;
+    return c;
+}
+
+TEST(Std3DTransform, ManyPointsCodeLikeTheRule)
+{
+    for (PX_Int_Rectangle const clip : {PX_Int_Rectangle{0, 99, 0, 99}, PX_Int_Rectangle{60, 40, 70, 20}}) {
+        Scene s(true, 0.5f, clip);
+        std::mt19937 rng(3);
+        std::uniform_real_distribution<float> u(-50, 150);
+        std::vector<PX_Point> in(2051);
+        for (size_t i = 0; i < in.size(); ++i) {
+            float const w = i % 17 == 0 ? 0.5f : (i % 13 == 0 ? -1.0f : 1.0f + u(rng) / 100);
+            float const x = i % 101 == 0 ? NaN : u(rng), y = i % 103 == 0 ? 3e38f : u(rng);
+            in[i] = PX_Point{x * w, y * w, i % 107 == 0 ? NaN : w};
+        }
+        int const n = static_cast<int>(in.size());
+        std::vector<PX_Point> out(n);
+        std::vector<float> w(n);
+        std::vector<short> codes(n);
+        short any = 0;
+        int const result = PV_Transform_And_Clip(&s.rendition, n, in.data(), out.data(), w.data(), codes.data(), &any);
+        int inside = 0;
+        short all = -1, or_codes = 0;
+        for (int i = 0; i < n; ++i) {
+            short const c = reference_code(out[i], w[i], 0.5f, clip);
+            ASSERT_EQ(codes[i], c) << i;
+            inside += c == 0;
+            all = static_cast<short>(all & c);
+            or_codes = static_cast<short>(or_codes | c);
+        }
+        EXPECT_EQ(any, or_codes);
+        EXPECT_EQ(result, inside > 0 ? inside : (all != 0 ? 0 : -1));
+    }
 }
 
 }  // namespace
