@@ -373,6 +373,32 @@ TEST(Std2DPolyline, RandomPolylinesStayInsideTheClip)
     }
 }
 
+TEST(Std2DPolyline, LineTypesComeBackPieceByPieceWithoutTheSet)
+{
+    auto rec = Recording_Renderer::make(200, 200, {PX_Action::Draw_2DI_Polyline, PX_Action::Draw_DCI_Polyline});
+    PX_Rendition r(rec.get());
+    double const entries[2] = {10, -5};
+    PX_Line_Type_Set set;
+    set.add(PX_Line_Type(0, 0, 0, 1, PX_Line_Type_Pattern::create(entries, 2, 0)));
+    set.writeable()->scale = 1.0;
+    set.writeable()->entry_count = 1;
+    r.set_line_type(set);
+    PX_Point const p[3] = {{0, 0, 0}, {18, 0, 0}, {18, 20, 0}};
+    PV_Standard_Draw_2D_Polyline(rec.get(), &r, 3, p);
+    ASSERT_EQ(rec->calls.size(), 3u);
+    for (auto const& c : rec->calls) {
+        EXPECT_EQ(c.slot, PX_Action::Draw_2DI_Polyline);
+        EXPECT_TRUE(c.rendition->line().line_type.empty());
+    }
+    EXPECT_EQ(rec->calls[0].points[1].x, 10);
+    // The integer form likewise, down to the device action.
+    rec->calls.clear();
+    PX_DCI_Point const q[3] = {{0, 0, 0}, {18, 0, 0}, {18, 20, 0}};
+    PV_Standard_Draw_2DI_Polyline(rec.get(), &r, 3, q);
+    ASSERT_EQ(rec->calls.size(), 3u);
+    EXPECT_EQ(rec->calls[0].slot, PX_Action::Draw_DCI_Polyline);
+}
+
 int g_device_calls = 0;
 void count_dc(PX_Renderer_Data const*, PX_Rendition const*, int, PX_Point const*) { ++g_device_calls; }
 void count_dci(PX_Renderer_Data const*, PX_Rendition const*, int, PX_DCI_Point const*) { ++g_device_calls; }
