@@ -463,6 +463,31 @@ TEST_F(Textured_Faces, CuttingPlanesCutEveryTriangleAndCullingIsIgnored)
         EXPECT_FALSE(c.planes);
 }
 
+// ---------------------------------------------------------------- through the shell action
+
+TEST_F(Faces, TheShellActionHandsFacesToTheirPhases)
+{
+    struct Case {
+        int mode;
+        bool textured;
+        int slot;
+    } const cases[] = {{3, false, 25}, {0, false, 20}, {1, false, 15}, {3, true, 31}, {1, true, 30}};
+    for (auto const& c : cases) {
+        dev->calls.clear();
+        PX_Rendition rr = r;
+        rr.set_lighting_interpolation(c.mode);
+        if (c.textured)
+            rr.set_shader(Shader_Handle(new Counting_Shader(true)));
+        PX_Shell s = make_shell(zigzag(5));
+        set_vertex_normals(s);
+        set_parameters(s, 1);
+        PV_Standard_Draw_3D_Shell(dev.get(), &rr, &s);
+        dev->finish();
+        ASSERT_FALSE(dev->calls.empty()) << c.mode << c.textured;
+        EXPECT_EQ(dev->calls[0].slot, c.slot) << c.mode << c.textured;
+    }
+}
+
 // ---------------------------------------------------------------- release and bad input
 
 TEST_F(Faces, ThrowingActionReleasesEverything)
@@ -572,6 +597,9 @@ TEST(ShellFacesFuzz, BadInputStaysSafe)
             draw_faces<PX_Point>(dev.get(), r, s);
         else
             draw_faces<PX_Point_D>(dev.get(), r, s);
+        dev->finish();
+        ASSERT_TRUE(dev->problems.empty()) << iteration << ": " << dev->problems.front();
+        PV_Standard_Draw_3D_Shell(dev.get(), &r, &s);  // the same through the shell action
         dev->finish();
         ASSERT_TRUE(dev->problems.empty()) << iteration << ": " << dev->problems.front();
         EXPECT_EQ(r.data(), body);

@@ -107,21 +107,22 @@ void textured(PX_Renderer_Data const* owner, PX_Rendition const* r, int n, P con
         self(owner)->check_dc(r, n, p);
 }
 
-bool nan_in(Call const& c)
+// The first argument array of a call holding a NaN, or null.
+char const* nan_in(Call const& c)
 {
     for (auto const& p : c.points)
         if (std::isnan(p.x) || std::isnan(p.y) || std::isnan(p.z))
-            return true;
+            return "points";
     for (auto const& p : c.world)
         if (std::isnan(p.x) || std::isnan(p.y) || std::isnan(p.z))
-            return true;
+            return "world points";
     for (auto const& v : c.normals)
         if (std::isnan(v.x) || std::isnan(v.y) || std::isnan(v.z))
-            return true;
+            return "normals";
     for (float w : c.w)
         if (std::isnan(w))
-            return true;
-    return false;
+            return "w values";
+    return nullptr;
 }
 
 }  // namespace
@@ -158,8 +159,7 @@ Call* Recorder::log(int slot, PX_Rendition const* r, int count)
     ++call_number;
     if (throw_at > 0 && call_number == throw_at)
         throw std::runtime_error("action failed");
-    if (!calls.empty() && nan_in(calls.back()))
-        problems.push_back("NaN in slot " + std::to_string(calls.back().slot));
+    finish();
     if (silent)
         return nullptr;
     if (!keep)
@@ -186,8 +186,10 @@ void Recorder::check_dc(PX_Rendition const* r, int count, PX_Point const* p)
 
 void Recorder::finish()
 {
-    if (!calls.empty() && nan_in(calls.back()))
-        problems.push_back("NaN in slot " + std::to_string(calls.back().slot));
+    if (calls.empty())
+        return;
+    if (char const* what = nan_in(calls.back()))
+        problems.push_back(std::string("NaN in the ") + what + " of slot " + std::to_string(calls.back().slot));
 }
 
 std::vector<Call const*> Recorder::of(int slot) const

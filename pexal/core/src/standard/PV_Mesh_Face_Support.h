@@ -31,28 +31,61 @@ inline void world_normals(PX_Matrix const& normal_matrix, long long count, PX_Ve
     }
 }
 
-// The world vertex normals, made here when the frame has made none.
+// The normals themselves when every one is finite, else a copy in which those
+// without a finite direction are the zero vector.
+inline PX_Vector const* finite_normals(PX_Vector const* normals, long long count, pv3d::Scratch<PX_Vector>& copy)
+{
+    auto finite = [](PX_Vector const& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); };
+    long long i = 0;
+    while (i < count && finite(normals[i]))
+        ++i;
+    if (i == count)
+        return normals;
+    PX_Vector* out = copy.reserve(count);
+    for (long long k = 0; k < count; ++k)
+        out[k] = finite(normals[k]) ? normals[k] : PX_Vector{0.0f, 0.0f, 0.0f};
+    return out;
+}
+
+// The world vertex normals: made here when the frame has made none, checked
+// once per call when it has.
 template <class P>
 PX_Vector const* world_vertex_normals(Shell_Context<P>& c)
 {
-    if (c.world_vertex != nullptr || c.body->vertex_normals == nullptr)
-        return c.world_vertex;
     long long const count = pv3d::entries(c.body->vertex_normal_count, c.points);
+    if (c.world_vertex != nullptr) {
+        if (!c.buffers->vertex_normals_checked) {
+            c.buffers->vertex_normals_checked = true;
+            c.world_vertex = finite_normals(c.world_vertex, count, c.buffers->world_vertex_normals);
+        }
+        return c.world_vertex;
+    }
+    if (c.body->vertex_normals == nullptr)
+        return nullptr;
     PX_Vector* out = c.buffers->world_vertex_normals.reserve(count);
     world_normals(normal_matrix_of(c.work->transform().modelling_matrix), count, c.body->vertex_normals, out);
+    c.buffers->vertex_normals_checked = true;
     c.world_vertex = out;
     return out;
 }
 
-// The world segment normals, made here when the frame has made none.
+// The world segment normals, likewise.
 template <class P>
 PX_Vector const* world_segment_normals(Shell_Context<P>& c)
 {
-    if (c.world_segment != nullptr || c.body->segment_normals == nullptr || c.body->segment_normal_count <= 0)
-        return c.world_segment;
     long long const count = c.body->segment_normal_count;
+    if (c.world_segment != nullptr) {
+        if (!c.buffers->segment_normals_checked) {
+            c.buffers->segment_normals_checked = true;
+            c.world_segment = finite_normals(c.world_segment, count, c.buffers->world_segment_normals);
+        }
+        return c.world_segment;
+    }
+    if (c.body->segment_normals == nullptr || count <= 0)
+        return nullptr;
     PX_Vector* out = c.buffers->world_segment_normals.reserve(count);
     world_normals(normal_matrix_of(c.work->transform().modelling_matrix), count, c.body->segment_normals, out);
+    c.buffers->segment_normals_checked = true;
     c.world_segment = out;
     return out;
 }

@@ -8,7 +8,9 @@
 // Every buffer a phase fills lives in the call's Shell_Buffers: a built-in
 // array of 64 entries (512 parameters) that each buffer replaces by its own
 // heap array, once, on its own need, and that the frame's end releases. A
-// world normal array the frame did not make is made here on first need.
+// world normal array the frame did not make is made here on first need; one it
+// made is checked once per call, and a normal without a finite direction is
+// handed on as the zero vector.
 
 #include "PV_3D_Support.h"
 #include "PV_Face_Walk.h"
@@ -30,8 +32,10 @@ struct Shell_Buffers {
     pv3d::Scratch<PX_Parameter, 512> parameters;
     pv3d::Scratch<P> world_points;      // one per shell point, made by the first lit face
     bool world_points_made = false;
-    pv3d::Scratch<PX_Vector> world_vertex_normals;   // when the frame made none
-    pv3d::Scratch<PX_Vector> world_segment_normals;  // when the frame made none
+    pv3d::Scratch<PX_Vector> world_vertex_normals;   // when the frame made none, or made some not finite
+    pv3d::Scratch<PX_Vector> world_segment_normals;  // the same for the segment normals
+    bool vertex_normals_checked = false;             // the frame's world normals were checked for
+    bool segment_normals_checked = false;            // entries without a finite direction
 };
 
 template <class P>
