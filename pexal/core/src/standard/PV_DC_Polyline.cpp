@@ -130,6 +130,19 @@ struct Line_Setup {
     int mode;
     PX_RGB32 front;
     PX_RGB32 contrast;
+    PX_RGB32 const* colours = nullptr;  // colorized lines: one per segment
+    bool one_colour = false;
+    int segments = 0;
+
+    // The colour of segment i of a colorized line, null for a plain line.
+    PX_RGB32 const* colour(int i) const
+    {
+        if (colours == nullptr)
+            return nullptr;
+        if (one_colour || i <= 0)
+            return colours;
+        return colours + std::min(i, std::max(segments - 1, 0));
+    }
 };
 
 // The state of the pattern walk over the polyline.
@@ -226,14 +239,20 @@ void thin_patterned(Line_Setup const& s, int count, P const* points, int16_t con
     Walk w;
     long pieces = 0;
     bool const two_colour = s.mode == 1;
+    PX_RGB32 const* c = nullptr;
     auto draw_piece = [&](PX_Point const& a, PX_Point const& b) {
         ++pieces;
         PX_Point const seg[2] = {a, b};
         if (w.drawing) {
-            if (dashes.L > 1.5f)
-                call<PX_Action::Draw_DC_Polyline>(s.renderer, &derived, 2, static_cast<PX_Point const*>(seg));
-            else
-                call<PX_Action::Draw_DC_Dot>(s.renderer, &derived, &a, static_cast<PX_RGB32 const*>(nullptr));
+            if (dashes.L > 1.5f) {
+                if (c != nullptr)
+                    call<PX_Action::Draw_DC_Colorized_Polyline>(s.renderer, &derived, 2,
+                                                                static_cast<PX_Point const*>(seg), c, true);
+                else
+                    call<PX_Action::Draw_DC_Polyline>(s.renderer, &derived, 2, static_cast<PX_Point const*>(seg));
+            } else {
+                call<PX_Action::Draw_DC_Dot>(s.renderer, &derived, &a, c);
+            }
         } else if (two_colour) {
             if (dashes.L > 1.5f)
                 call<PX_Action::Draw_DC_Colorized_Polyline>(s.renderer, &derived, 2,
@@ -250,6 +269,7 @@ void thin_patterned(Line_Setup const& s, int count, P const* points, int16_t con
         PX_Vector const d = direction(p0, p1, len);
         if (!(len > 0.0f))
             continue;
+        c = s.colour(i);
         start_segment(w, dashes, s, len);
         Visible const vis = visible_part(s.rendition, p0, d, len, 4.0f);
         float const period = pattern_period(array, w.segment_unit);
@@ -324,27 +344,28 @@ struct Wide {
     static PX_Point left(PX_Point const& p, PX_Vector const& o) { return PX_Point{p.x - o.y, p.y + o.x, p.z}; }
     static PX_Point right(PX_Point const& p, PX_Vector const& o) { return PX_Point{p.x + o.y, p.y - o.x, p.z}; }
 
-    void round_dot(PX_Point const& c) const
+    PX_RGB32 const* c = nullptr;  // the current segment's colour (colorized lines)
+
+    void round_dot(PX_Point const& centre) const
     {
         PX_Point const radius{h, h, 0.0f};
         double const full = double(2.0f * Pi);
-        call<PX_Action::Draw_2D_Ellipse>(s.renderer, &plain, &c, &radius, 0.0, full, 0.0,
-                                         static_cast<PX_RGB32 const*>(nullptr));
+        call<PX_Action::Draw_2D_Ellipse>(s.renderer, &plain, &centre, &radius, 0.0, full, 0.0, c);
         if (!no_outline)
-            call<PX_Action::Draw_2D_Elliptical_Arc>(s.renderer, &plain, &c, &radius, 0.0, full, 0.0,
-                                                    static_cast<PX_RGB32 const*>(nullptr));
+            call<PX_Action::Draw_2D_Elliptical_Arc>(s.renderer, &plain, &centre, &radius, 0.0, full, 0.0, c);
     }
 
     // Draws a piece from start-centre sc to ec (dash or two-colour gap).
     void piece(PX_Point const& sc, PX_Point const& ec, PX_Vector const& o, float test, bool dash)
     {
-        PX_RGB32 const* colour = nullptr;
+        PX_RGB32 const* colour = c;
         if (!dash) {
             if (s.mode != 1)
                 return;
             colour = &s.contrast;
         }
-        if (test > 1.25f) {
+        bool const colorized = s.colours != nullptr;
+        if (test > 1.25f || colorized) {
             Hexagon hx;
             hx.v[0] = left(sc, o);
             hx.v[1] = sc;
@@ -353,7 +374,8 @@ struct Wide {
             hx.v[4] = ec;
             hx.v[5] = left(ec, o);
             hx.v[6] = hx.v[0];
-            call<PX_Action::Draw_2D_Polygon>(s.renderer, &plain, 6, static_cast<PX_Point const*>(hx.v), colour);
+            if (test > 1.25f)
+                call<PX_Action::Draw_2D_Polygon>(s.renderer, &plain, 6, static_cast<PX_Point const*>(hx.v), colour);
             if (!no_outline) {
                 if (colour != nullptr)
                     call<PX_Action::Draw_2D_Colorized_Polyline>(s.renderer, &plain, 7,
@@ -389,13 +411,15 @@ void wide_line(Line_Setup const& s, PX_Line_Data const& line, int count, P const
     Dashes dashes{array, patterned ? array[1] : 0};
     if (closed && !patterned) {
     } else if (patterned && w.round_dots && array[2] == 0 && line.start_cap == 2) {
+        w.c = s.colour(first);
         w.round_dot(first_point);
     } else if (!closed) {
-        PV_Draw_Line_Cap(s.renderer, w.plain, line.start_cap, first_point, d0, w.h, nullptr);
+        PV_Draw_Line_Cap(s.renderer, w.plain, line.start_cap, first_point, d0, w.h, s.colour(first));
     }
     Walk walk;
     PX_Vector d = d0;
     long pieces = 0;
+    int last_drawn = first;
     for (int i = first; i + 1 < count && pieces < Max_Pieces; ++i) {
         if (same_xy(points[i], points[i + 1]))
             continue;
@@ -403,6 +427,8 @@ void wide_line(Line_Setup const& s, PX_Line_Data const& line, int count, P const
         float len;
         d = direction(p0, p1, len);
         PX_Vector const o = w.offset(d);
+        w.c = s.colour(i);
+        last_drawn = i;
         if (!patterned) {
             w.piece(p0, p1, o, len, true);
             ++pieces;
@@ -436,7 +462,7 @@ void wide_line(Line_Setup const& s, PX_Line_Data const& line, int count, P const
                     else if (!w.dash_caps)
                         start = along(end, d, 1.0f);
                     if (dash && w.dash_caps)
-                        PV_Draw_Line_Cap(s.renderer, w.plain, line.dash_end_cap, start, d, -w.h, nullptr);
+                        PV_Draw_Line_Cap(s.renderer, w.plain, line.dash_end_cap, start, d, -w.h, w.c);
                 }
                 float const before = walk.p;
                 dashes.read(walk.segment_unit);
@@ -446,7 +472,7 @@ void wide_line(Line_Setup const& s, PX_Line_Data const& line, int count, P const
                     if (dashes.entry == 0 && w.round_dots)
                         w.round_dot(start);
                     else
-                        PV_Draw_Line_Cap(s.renderer, w.plain, line.dash_start_cap, start, d, w.h, nullptr);
+                        PV_Draw_Line_Cap(s.renderer, w.plain, line.dash_start_cap, start, d, w.h, w.c);
                 }
                 if (!(walk.p > before) && dashes.L > 0.0f)
                     pieces = Max_Pieces;
@@ -471,7 +497,7 @@ void wide_line(Line_Setup const& s, PX_Line_Data const& line, int count, P const
             float const a = turn_angle(d, next);
             if (a != 0.0f)
                 PV_Draw_Line_Join(s.renderer, w.plain, line.line_join, p1, d, a, next, w.h,
-                                  (walk.drawing || line.solid_joins) ? nullptr : &s.contrast);
+                                  (walk.drawing || line.solid_joins) ? s.colour(j - 1) : &s.contrast);
         }
         i = j - 1;
     }
@@ -482,31 +508,74 @@ void wide_line(Line_Setup const& s, PX_Line_Data const& line, int count, P const
             float const a = turn_angle(d, d0);
             if (a != 0.0f) {
                 PV_Draw_Line_Join(s.renderer, w.plain, line.line_join, last, d, a, d0, w.h,
-                                  (walk.drawing || line.solid_joins) ? nullptr : &s.contrast);
+                                  (walk.drawing || line.solid_joins) ? s.colour(count - 2) : &s.contrast);
                 joined = true;
             }
         }
         if (!joined)
-            PV_Draw_Line_Cap(s.renderer, w.plain, line.dash_start_cap, point_of(points[0]), d0, w.h, nullptr);
+            PV_Draw_Line_Cap(s.renderer, w.plain, line.dash_start_cap, point_of(points[0]), d0, w.h, s.colour(0));
     } else if (s.mode == 1 || walk.drawing || line.solid_end_cap) {
         PV_Draw_Line_Cap(s.renderer, w.plain, line.end_cap, last, d, -w.h,
-                         (walk.drawing || line.solid_end_cap) ? nullptr : &s.contrast);
+                         (walk.drawing || line.solid_end_cap) ? s.colour(last_drawn) : &s.contrast);
     }
 }
 
 // ---- A, B: dispatch and thin solid lines ----
 
-void thin_solid(PX_Renderer_Data const* renderer, PX_Rendition const* rendition, int count, PX_Point const* points)
+void thin_solid(PX_Renderer_Data const* renderer, PX_Rendition const* rendition, int count, PX_Point const* points,
+                PX_RGB32 const* colours, bool one_colour)
 {
     pv_dc::Scratch<PX_DCI_Point, 64> q(count);
     for (int i = 0; i < count; ++i)
         q[i] = pv_dc::round_point(points[i]);
-    call<PX_Action::Draw_DCI_Polyline>(renderer, rendition, count, static_cast<PX_DCI_Point const*>(q.get()));
+    if (colours != nullptr)
+        call<PX_Action::Draw_DCI_Colorized_Polyline>(renderer, rendition, count,
+                                                     static_cast<PX_DCI_Point const*>(q.get()), colours, one_colour);
+    else
+        call<PX_Action::Draw_DCI_Polyline>(renderer, rendition, count, static_cast<PX_DCI_Point const*>(q.get()));
+}
+
+// Thin solid colorized integer lines: span lines in each segment's colour, or
+// each segment cut by the complex clip by itself.
+void thin_solid_colorized(PX_Renderer_Data const* renderer, PX_Rendition const* rendition, int count,
+                          PX_DCI_Point const* points, PX_RGB32 const* colours, bool one_colour)
+{
+    PX_Contour_Set const& clip = rendition->transform().complex_clip;
+    PX_Line_Data const& line = rendition->line();
+    PX_Rendition thin(*rendition);
+    if (line.line_weight >= 2 || line.line_pattern != 0) {
+        thin.set_line_pattern(0, false);
+        thin.writeable_line(false)->line_weight = 0;
+    }
+    if (clip.empty()) {
+        for (int i = 0; i + 1 < count; ++i)
+            PV_Span_DCI_Colorized_Line(renderer, &thin, points + i, one_colour ? colours : colours + i);
+        return;
+    }
+    thin.set_complex_clip(nullptr, false);
+    for (int i = 0; i + 1 < count; ++i) {
+        PX_Point const seg[2] = {pv_dc::float_point(points[i]), pv_dc::float_point(points[i + 1])};
+        PX_Contour_Set const piece(2, seg, false);
+        PX_Pointer<PX_Contour_Set_Data> const parts(clip->process(PX_Contour_Operation{4}, piece.data()));
+        if (!parts || parts->contour_count <= 0 || parts->points == nullptr || parts->contour_lengths == nullptr)
+            continue;
+        PX_RGB32 const* c = one_colour ? colours : colours + i;
+        PX_Point const* p = parts->points;
+        for (int k = 0; k < parts->contour_count; ++k) {
+            int const n = parts->contour_lengths[k];
+            call<PX_Action::Draw_DC_Colorized_Polyline>(renderer, &thin, n, p, c, true);
+            p += n;
+        }
+    }
 }
 
 void thin_solid(PX_Renderer_Data const* renderer, PX_Rendition const* rendition, int count,
-                PX_DCI_Point const* points)
+                PX_DCI_Point const* points, PX_RGB32 const* colours, bool one_colour)
 {
+    if (colours != nullptr) {
+        thin_solid_colorized(renderer, rendition, count, points, colours, one_colour);
+        return;
+    }
     PX_Contour_Set const& clip = rendition->transform().complex_clip;
     if (clip.empty()) {
         if (count < 2)
@@ -544,14 +613,15 @@ void thin_solid(PX_Renderer_Data const* renderer, PX_Rendition const* rendition,
 }
 
 template <class P>
-void draw_polyline(PX_Renderer_Data const* renderer, PX_Rendition const* rendition, int count, P const* points)
+void draw_polyline(PX_Renderer_Data const* renderer, PX_Rendition const* rendition, int count, P const* points,
+                   PX_RGB32 const* colours = nullptr, bool one_colour = false)
 {
     if (count <= 0 || points == nullptr || rendition == nullptr)
         return;
     PX_Line_Data const& line = rendition->line();
     if (line.line_pattern == PX_Line_Pattern_User_Shape && line.line_shape.engine() != nullptr) {
-        PX_Shape_Color const kind = -1;
-        line.line_shape.engine()->draw_2d_polyline(renderer, rendition, count, points, nullptr, kind, nullptr, 1,
+        PX_Shape_Color const kind = colours == nullptr ? -1 : one_colour ? 0 : 1;
+        line.line_shape.engine()->draw_2d_polyline(renderer, rendition, count, points, colours, kind, nullptr, 1,
                                                     nullptr, nullptr);
         return;
     }
@@ -568,11 +638,11 @@ void draw_polyline(PX_Renderer_Data const* renderer, PX_Rendition const* renditi
     if (!(unit > 0.0f) || !std::isfinite(unit))
         array = nullptr;  // zero pattern units: drawn solid
     if (array == nullptr && W <= 1.0f) {
-        thin_solid(renderer, rendition, count, points);
+        thin_solid(renderer, rendition, count, points, colours, one_colour);
         return;
     }
-    Line_Setup const s{renderer, rendition, W, unit, line.adapt_patterns, rendition->pattern_mode(),
-                       rendition->colors().front.rgb, rendition->contrast_color()};
+    Line_Setup const s{renderer,   rendition, W,          unit,      line.adapt_patterns, rendition->pattern_mode(),
+                       rendition->colors().front.rgb, rendition->contrast_color(), colours, one_colour, count - 1};
     if (W <= 1.0f)
         thin_patterned(s, count, points, array);
     else
@@ -680,4 +750,17 @@ void PV_Draw_Line_Join(PX_Renderer_Data const* renderer, PX_Rendition const& ren
     }
     pts[n++] = outer2;
     polygon_and_outline(renderer, rendition, n, pts, color);
+}
+
+void PV_Standard_Draw_DC_Colorized_Polyline(PX_Renderer_Data const* renderer, PX_Rendition const* rendition, int count,
+                                            PX_Point const* points, PX_RGB32 const* colours, bool one_colour)
+{
+    draw_polyline(renderer, rendition, count, points, colours, one_colour);
+}
+
+void PV_Standard_Draw_DCI_Colorized_Polyline(PX_Renderer_Data const* renderer, PX_Rendition const* rendition,
+                                             int count, PX_DCI_Point const* points, PX_RGB32 const* colours,
+                                             bool one_colour)
+{
+    draw_polyline(renderer, rendition, count, points, colours, one_colour);
 }

@@ -5,7 +5,3 @@
 
 #include "pexal/PV_Standard_DC.h"
 
-void PV_Standard_Draw_DC_Colorized_Polyline(PX_Renderer_Data const*, PX_Rendition const*, int,
-                                            PX_Point const*, PX_RGB32 const*, bool) {}
-void PV_Standard_Draw_DCI_Colorized_Polyline(PX_Renderer_Data const*, PX_Rendition const*, int,
-                                             PX_DCI_Point const*, PX_RGB32 const*, bool) {}
