@@ -11,10 +11,6 @@
 #include "pexal/PX_Procedural_Texture.h"
 #include "pexal/PX_Rendition.h"
 
-#include "../../pexal/core/src/standard/PV_3D_Mesh_Support.h"
-#include "../../pexal/core/src/standard/PV_Mesh_Faces.h"
-#include "pexal/PV_3D_Routines.h"
-
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -266,53 +262,6 @@ PX_Shell make_grid_shell(int rows, int columns, Mode mode)
     return s;
 }
 
-// The frame's part for the lit and textured faces: transform, facing values,
-// world normals, per-face phase.
-template <class P>
-void draw_lit_shell(PX_Renderer_Data const* renderer, PX_Rendition const& rendition, PX_Shell& shell, Mode mode,
-                    pv3d::Scratch<short>& codes, pv3d::Scratch<float>& w, pv3d::Scratch<P>& dev)
-{
-    PX_Complex_Segment_Set_Data* b = shell.data();
-    int const n = b->count;
-    PX_Rendition work(rendition);
-    short any = 0;
-    int const inside = PV_Transform_And_Clip(&rendition, n, b->points, dev.reserve(n), w.reserve(n),
-                                             codes.reserve(n), &any);
-    if (inside == 0)
-        return;
-    pvmesh::Shell_Buffers<P> buffers;
-    pvmesh::Shell_Context<P> c;
-    c.renderer = renderer;
-    c.work = &work;
-    c.handle = &shell;
-    c.body = b;
-    c.points = n;
-    c.inside = inside;
-    c.dev = dev.get();
-    c.w = w.get();
-    c.codes = codes.get();
-    int longest = 3;
-    for (int f = 0; f < b->segment_count; ++f)
-        longest = std::max(longest, b->segment_lengths[f]);
-    c.capacity = longest;
-    c.buffers = &buffers;
-    pv3d::Face_Phase const phase = mode == Flat      ? pv3d::Face_Phase::Lit_Flat
-                                   : mode == Gouraud ? pv3d::Face_Phase::Lit_Gouraud
-                                   : mode == Phong   ? pv3d::Face_Phase::Lit_Phong
-                                                     : pv3d::Face_Phase::Textured_Vertex_Normals;
-    long long at = 0;
-    for (int f = 0; f < b->segment_count; ++f) {
-        int const len = b->segment_lengths[f];
-        pvmesh::Shell_Face const face{len,       b->connectivity + at, b->connectivity + at, b->connectivity + at,
-                                      b->connectivity + at, b->connectivity + at, b->segment_normal_indices + at};
-        if (mode == Textured)
-            pvmesh::draw_textured_face(phase, c, face);
-        else
-            pvmesh::draw_lit_face(phase, c, face);
-        at += len;
-    }
-}
-
 void BM_Shell(benchmark::State& state)
 {
     Mode const mode = Mode(state.range(0));
@@ -322,15 +271,7 @@ void BM_Shell(benchmark::State& state)
     PX_Rendition r = make_rendition(device.get(), mode, shader);
     PX_Shell s = make_grid_shell(rows, columns, mode);
     long const triangles = mode == Unlit_Whole ? long(s.data()->count) - 2 : 2L * rows * columns;
-    pv3d::Scratch<short> codes;
-    pv3d::Scratch<float> w;
-    pv3d::Scratch<PX_Point> dev;
-    auto draw = [&] {
-        if (mode == Unlit_Whole || mode == Indexed_Walk)
-            PV_Standard_Draw_3D_Shell(device.get(), &r, &s);
-        else
-            draw_lit_shell<PX_Point>(device.get(), r, s, mode, codes, w, dev);
-    };
+    auto draw = [&] { PV_Standard_Draw_3D_Shell(device.get(), &r, &s); };
     draw();
     g_triangles = 0;
     shader->calls = 0;
