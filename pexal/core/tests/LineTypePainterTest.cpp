@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 using cgtest::Recording_Renderer;
@@ -148,4 +149,31 @@ TEST(LineTypes, OffsetsIntegerPointsAndHostilePatternsEnd)
     EXPECT_EQ(lay(single(PX_Line_Type(0, 0, 0, 1, pattern({0, 0}))), std::vector<PX_Point>{{0, 0, 0}, {100, 0, 0}})
                   .lines.size(),
               1u);
+}
+
+TEST(LineTypes, SeededHostilePatternsOffsetsAndScalesAlwaysEnd)
+{
+    std::mt19937 rng(4242);
+    auto pick = [&](std::initializer_list<double> values) {
+        return *(values.begin() + std::ptrdiff_t(rng() % values.size()));
+    };
+    long pieces = 0;
+    for (int round = 0; round < 200; ++round) {
+        std::vector<double> entries;
+        int const n = int(rng() % 6);
+        for (int i = 0; i < n; ++i)
+            entries.push_back(pick({0.0, 1e-9, 0.3, 5.0, -2.0, -1e-7, 1e6}));
+        PX_Line_Type const t(pick({0.0, 3.0, 1e9}), pick({0.0, 2.0}), pick({0.0, 7.5, 1e15, 1e300, -4.0, NAN}),
+                             pick({1.0, 0.0, 1e-12, 1e12}), PX_Line_Type_Pattern::create(entries.data(), n, 0));
+        PX_Line_Type_Set set = single(t, 2);
+        set.writeable()->scale = pick({1.0, 0.0, 1e-6, 3.0});
+        std::vector<PX_Point> points;
+        int const count = 2 + int(rng() % 3);
+        for (int i = 0; i < count; ++i)
+            points.push_back(PX_Point{float(pick({0.0, 10.0, -1e7, 3e8})), float(pick({0.0, 5.0, 1e6})), 0.0f});
+        Drawn const d = lay(set, points);
+        for (auto const& line : d.lines)
+            pieces += long(line.size());
+    }
+    EXPECT_LT(pieces, 4L << 20);  // bounded however fine the pattern
 }
