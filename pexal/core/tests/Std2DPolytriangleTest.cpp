@@ -49,6 +49,15 @@ TEST(Std2DTriangleCut, PreclipInsideEnclosingAndRounding)
     // It touches the rectangle at its corner only: every point of the piece is that corner.
     for (int k = 0; k < std::min(n, 8) && n >= 3; ++k)
         EXPECT_EQ(out[k], (PX_DCI_Point{0, 0, 0}));
+    // Parameters without w values: interpolated with w = 1.
+    PX_Point const cut[3] = {{-50, 50, 0}, {50, 50, 0}, {50, 60, 0}};
+    PX_Parameter const params[3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}};
+    PX_Parameter out_params[8];
+    ASSERT_TRUE(PV_Preclip_2D_Triangle(nullptr, nullptr, Rect, cut, n, out, nullptr, nullptr, params, 1, out_params,
+                                       nullptr, nullptr, nullptr, nullptr));
+    ASSERT_GE(n, 3);
+    for (int k = 0; k < n; ++k)
+        EXPECT_TRUE(out_params[k].u >= 0.0f && out_params[k].u <= 1.0f) << k;
     // Non-finite corners: nothing.
     PX_Point const bad[3] = {{std::nanf(""), 1, 0}, {5, 5, 0}, {9, 1, 0}};
     EXPECT_FALSE(PV_Preclip_2D_Triangle(nullptr, nullptr, Rect, bad, n, out, nullptr, nullptr, nullptr, 0, nullptr,

@@ -540,7 +540,8 @@ bool preclip(PX_Rendition const* rendition, PX_Int_Rectangle const& rect, P cons
 {
     if (!finite3(&points[0], &points[1], &points[2]))
         return false;
-    bool const params = parameters != nullptr && parameter_count > 0 && w != nullptr;
+    // Parameters without w values are interpolated with w = 1 at every vertex.
+    bool const params = parameters != nullptr && parameter_count > 0;
     Triangle<F> t(params ? parameter_count : 1);
     for (int k = 0; k < 3; ++k) {
         t.x[k] = static_cast<F>(points[k].x);
@@ -556,7 +557,7 @@ bool preclip(PX_Rendition const* rendition, PX_Int_Rectangle const& rect, P cons
         t.params = true;
         for (int k = 0; k < 3; ++k) {
             t.par[k] = parameters + k * parameter_count;
-            t.w[k] = w[k];
+            t.w[k] = w ? w[k] : 1.0f;
         }
     }
     if (normals) {
