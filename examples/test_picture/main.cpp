@@ -160,9 +160,10 @@ int main(int argc, char** argv)
                                          static_cast<PX_RGB32 const*>(nullptr));
 
         PX_Rendition hatched(base);
-        float const dashes[4] = {6.0f, 2.0f, 0.0f, 2.0f};
-        PX_Parallel_Line_Set const sets[2] = {PX_Parallel_Line_Set(0, 0, 0.7853982f, 10, 0, 0, nullptr),
-                                              PX_Parallel_Line_Set(0, 0, -0.7853982f, 10, 5, 4, dashes)};
+        // Pattern units: the renderer's "Pattern_Scale" (50 by default) pixels each.
+        float const dashes[4] = {0.16f, 0.06f, 0.0f, 0.06f};
+        PX_Parallel_Line_Set const sets[2] = {PX_Parallel_Line_Set(0, 0, 0.7853982f, 0.2f, 0, 0, nullptr),
+                                              PX_Parallel_Line_Set(0, 0, -0.7853982f, 0.2f, 0.1f, 4, dashes)};
         hatched.set_face_pattern(PX_Hatch_Pattern(2, sets, true));
         hatched.writeable_misc()->pattern_mode = 1;
         hatched.set_contrast_color(PX_RGB32(0, 0, 160));
