@@ -249,6 +249,28 @@ TEST(Std3DBadInput, SeededPrimitives)
             check(s, [&] { PV_Standard_Draw_3D_Linestrip(s.renderer(), &s.rendition, &strip); }, "linestrip", round);
         }
         {
+            // Double-precision points take the 2DD paths.
+            std::vector<PX_Point_D> pd(pts.size());
+            for (size_t i = 0; i < pts.size(); ++i)
+                pd[i] = PX_Point_D{pts[i].x, pts[i].y, pts[i].z};
+            PX_Shell shell(n, pd.data(), true);
+            PX_Lattice lattice(n, pd.data(), true);
+            if (g.chance(0.7)) {
+                shell.writeable()->set_indices(faces, lengths.data(), idx.data(), true);
+                lattice.writeable()->set_indices(faces, lengths.data(), idx.data(), true);
+            }
+            g.attributes(*shell.writeable(), n, total);
+            PX_Polyline line(n, pd.data(), true);
+            PX_Polytriangle triangles(n, pd.data(), true);
+            check(s, [&] { PV_Standard_Draw_3D_Shell(s.renderer(), &s.rendition, &shell); }, "double shell", round);
+            check(s, [&] { PV_Standard_Draw_3D_Lattice(s.renderer(), &s.rendition, &lattice); }, "double lattice",
+                  round);
+            check(s, [&] { PV_Standard_Draw_3D_Polyline(s.renderer(), &s.rendition, &line); }, "double polyline",
+                  round);
+            check(s, [&] { PV_Standard_Draw_3D_Polytriangle(s.renderer(), &s.rendition, &triangles); },
+                  "double polytriangle", round);
+        }
+        {
             PX_Polyline line(n, pts.data(), true);
             PX_Polytriangle triangles(n, pts.data(), true);
             PX_Polymarker markers(n, pts.data(), true);
