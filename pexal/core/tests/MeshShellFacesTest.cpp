@@ -374,6 +374,21 @@ TEST_F(Faces, GouraudWindowsLightSharedCornersOnce)
     }
 }
 
+TEST_F(Faces, GouraudWindowsEmptyWhenARunEndsAtTheNearLimit)
+{
+    auto p = zigzag(5);
+    p[3].z = -1.0f;  // triangles 1 and 2 reach behind the near limit
+    PX_Shell s = make_shell(p);
+    set_vertex_normals(s);
+    draw(s);
+    // Triangle 0: corners 0, 1, 2. Triangle 1 closes the run at the limit and
+    // starts afresh: 1, 2, 3. Triangle 2 shifts on: only corner 4 is new.
+    EXPECT_EQ(shader->calls, 7);
+    ASSERT_FALSE(dev->calls.empty());
+    EXPECT_EQ(dev->calls[0].slot, 20);
+    EXPECT_EQ(dev->calls[0].count, 3);
+}
+
 TEST_F(Faces, GouraudSegmentColoursLightEveryCorner)
 {
     PX_Shell s = make_shell(zigzag(5));
