@@ -358,8 +358,8 @@ TEST(TexturedSpans, WideRowsBorrowTheRasterBufferAndEveryParameterSetIsAnInterpo
 
 TEST(TexturedSpans, DirectTexelsAreTheSameFromManyThreads)
 {
-    Textured t;
-    PX_RGB32 const expected = t.texel_at(0.5f, 0.5f);
+    Textured t;  // not baked yet: the threads race to bake it
+    PX_RGB32 const expected = texel(4, 3);
     std::vector<std::thread> threads;
     std::atomic<int> wrong{0};
     for (int i = 0; i < 4; ++i)
