@@ -40,6 +40,26 @@ TEST(Rendition, DefaultsWithoutRenderer)
     EXPECT_EQ(r.renderer(), nullptr);
 }
 
+TEST(Rendition, ColoursAreWrittenAsPackedWords)
+{
+    PX_Rendition r(nullptr);
+    struct Case {
+        PX_RGB32 word;
+        unsigned red, green, blue, alpha;
+    };
+    Case const cases[] = {
+        {0xFF000000u, 0, 0, 0, 255},
+        {0xFFFFFFFFu, 255, 255, 255, 255},
+        {0x80FF7F01u, 255, 127, 1, 128},
+    };
+    for (Case const& c : cases) {
+        r.set_front_color(c.word.value);
+        EXPECT_EQ(r.colors().front.rgb, c.word.value);
+        EXPECT_EQ(r.colors().front.device_rgb, c.word);
+        EXPECT_EQ(r.colors().front.rgb, PX_RGB32(c.red, c.green, c.blue, c.alpha));
+    }
+}
+
 TEST(Rendition, CopyOnWriteTouchesOnlyTheChangedRecord)
 {
     PX_Rendition a(static_cast<PX_Renderer_Data const*>(nullptr));

@@ -58,7 +58,8 @@ struct PX_RGB32 {
     static constexpr float byte_to_float = 0.003921569f;  // 1 / 255
 
     constexpr PX_RGB32() : value(0) {}
-    constexpr explicit PX_RGB32(uint32_t argb) : value(argb) {}
+    // Converts from the packed word, so a colour may be written as 0xAARRGGBB.
+    constexpr PX_RGB32(uint32_t argb) : value(argb) {}
     constexpr PX_RGB32(unsigned r, unsigned g, unsigned b, unsigned a = 255)
         : value(((a & 0xFFu) << 24) | ((r & 0xFFu) << 16) | ((g & 0xFFu) << 8) | (b & 0xFFu))
     {
