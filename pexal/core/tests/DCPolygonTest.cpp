@@ -4,6 +4,8 @@
 #include "pexal/PV_DC_Routines.h"
 #include "pexal/PV_Standard_DC.h"
 #include "pexal/PX_Contour_Set.h"
+#include "pexal/PX_Span.h"
+#include "Std2DTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -230,6 +232,41 @@ TEST(DCPolygon, HostilePolygonsStayInsideTheClip)
         PV_Standard_Draw_DCI_Polygon(canvas.get(), &r, n, q, rng() % 2 ? &c : nullptr);
     }
     EXPECT_TRUE(canvas->clean()) << canvas->violations()[0];
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DCNoHeap, SmallInputsAllocateNothing)
+{
+    auto canvas = Canvas_Device::make(4200, 80);
+    PX_Rendition r(canvas.get());
+    PX_Point ring[64];
+    for (int i = 0; i < 64; ++i)
+        ring[i] = PX_Point{float(40 + 30 * std::cos(i * 2 * M_PI / 64)), float(40 + 30 * std::sin(i * 2 * M_PI / 64)), 0};
+    PX_Span wide{};
+    wide.end.x = 4096u << 16;
+    PX_Span_Data data{};
+    std::vector<PX_RGB32> image(32 * 32, PX_RGB32(10, 20, 30));
+    PX_DCI_Point const s{0, 40, 0}, e{31, 9, 0};
+    PX_Packing const native;
+    auto gray = Canvas_Device::make(100, 100, Canvas_Device::Gray);
+    PX_Rendition rg(gray.get());
+    long before = std2dtest::allocations();
+    PV_Standard_Draw_DC_Polygon(canvas.get(), &r, 64, ring, nullptr);
+    EXPECT_EQ(std2dtest::allocations(), before) << "polygon";
+    before = std2dtest::allocations();
+    PV_Standard_Draw_DC_Polyline(canvas.get(), &r, 64, ring);
+    EXPECT_EQ(std2dtest::allocations(), before) << "polyline";
+    before = std2dtest::allocations();
+    PV_Rasterize_DC_Spans_C24_C(canvas.get(), &r, &data, &wide, 1, 5);
+    EXPECT_EQ(std2dtest::allocations(), before) << "span";
+    before = std2dtest::allocations();
+    PV_Standard_Draw_DCI_RGB32_Image(gray.get(), &rg, &s, &e, 128, image.data(), 256, &native);
+    EXPECT_EQ(std2dtest::allocations(), before) << "image";
+    EXPECT_TRUE(canvas->clean());
+    EXPECT_GT(gray->pixels_written(), 1000);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -150,14 +151,14 @@ struct Source {
     int range = 256;           // channel range N
     int32_t packing = 0x02010003;
     int32_t format = 0;        // bitonal format of the source
-    PX_Palette palette;        // index sources
+    PX_Palette const* palette = nullptr;  // index sources
 
     unsigned char const* row(int j) const { return rows.data + std::ptrdiff_t(j) * rows.row_bytes; }
     // Native RGB32 of the pixel (channels 0 .. range - 1).
     uint32_t rgb(int i, int j) const
     {
         if (kind == From_Index8)
-            return palette.color(row(j)[i]).value;
+            return palette->color(row(j)[i]).value;
         uint32_t v;
         std::memcpy(&v, row(j) + std::ptrdiff_t(i) * 4, 4);
         return unpack(v, packing);
@@ -191,7 +192,8 @@ struct Converter {
     Device const& d;
     Target t;
     bool ok = true;
-    // Index8
+    // Index8: the renderer's palette, held for the call
+    std::optional<PX_Palette> palette;
     PX_Color_Cube const* cube = nullptr;
     int32_t mR = 0, mG = 0, mB = 0;
     int light_index = 0, dark_index = 0;
@@ -206,15 +208,15 @@ struct Converter {
             ok = false;  // a channel range of 0 or 1 holds no levels to convert
             return;
         }
-        PX_Palette const palette = d.renderer->current_renderer_options().palette();
         switch (t) {
         case To_Index8:
+            palette.emplace(d.renderer->current_renderer_options().palette());
             if (s.kind == From_Bitonal) {
-                light_index = palette.closest_match(PX_RGB32(0xFFFFFFFFu), false);
-                dark_index = palette.closest_match(PX_RGB32(0xFF000000u), false);
+                light_index = palette->closest_match(PX_RGB32(0xFFFFFFFFu), false);
+                dark_index = palette->closest_match(PX_RGB32(0xFF000000u), false);
                 break;
             }
-            cube = palette.cube();
+            cube = palette->cube();
             if (cube == nullptr) {
                 ok = false;
                 break;
@@ -505,7 +507,7 @@ int system_of(int s) { return s > 4 ? 1 : s; }
 
 void rgb32_dispatch(Device const& d, PX_Rendition const* r, Rows const& rows, int range, int32_t packing)
 {
-    Source src{From_RGB32, rows, range, packing, 0, PX_Palette()};
+    Source src{From_RGB32, rows, range, packing, 0, nullptr};
     switch (system_of(d.system)) {
     case 0: convert(d, r, src, To_Index8, d.alpha); break;
     case 2: convert(d, r, src, To_Bitonal, false); break;
@@ -517,7 +519,8 @@ void rgb32_dispatch(Device const& d, PX_Rendition const* r, Rows const& rows, in
 
 void index8_dispatch(Device const& d, PX_Rendition const* r, Rows const& rows)
 {
-    Source src{From_Index8, rows, 256, 0x02010003, 0, d.renderer->current_renderer_options().palette()};
+    PX_Palette const palette = d.renderer->current_renderer_options().palette();
+    Source src{From_Index8, rows, 256, 0x02010003, 0, &palette};
     switch (system_of(d.system)) {
     case 1: convert(d, r, src, To_RGB32, false); break;
     case 2: convert(d, r, src, To_Bitonal, false); break;
@@ -529,7 +532,7 @@ void index8_dispatch(Device const& d, PX_Rendition const* r, Rows const& rows)
 
 void gray8_dispatch(Device const& d, PX_Rendition const* r, Rows const& rows, int range)
 {
-    Source src{From_Gray8, rows, range, 0x02010003, 0, PX_Palette()};
+    Source src{From_Gray8, rows, range, 0x02010003, 0, nullptr};
     switch (system_of(d.system)) {
     case 0: convert(d, r, src, To_Index8, false); break;
     case 1: convert(d, r, src, To_RGB32, false); break;
@@ -541,7 +544,7 @@ void gray8_dispatch(Device const& d, PX_Rendition const* r, Rows const& rows, in
 
 void bitonal_dispatch(Device const& d, PX_Rendition const* r, Rows const& rows, int32_t format)
 {
-    Source src{From_Bitonal, rows, 2, 0x02010003, format, PX_Palette()};
+    Source src{From_Bitonal, rows, 2, 0x02010003, format, nullptr};
     switch (system_of(d.system)) {
     case 0: convert(d, r, src, To_Index8, false); break;
     case 1: convert(d, r, src, To_RGB32, false); break;
