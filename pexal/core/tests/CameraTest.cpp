@@ -199,6 +199,10 @@ TEST(Camera, PrecisionConversions) {
     EXPECT_TRUE(allocated.is_double());
     allocated.allocate(PX_Precision{0});
     EXPECT_FALSE(allocated.is_double());
+    allocated.allocate(2);  // any non-zero code means double
+    EXPECT_TRUE(allocated.is_double());
+    allocated.allocate(0);
+    EXPECT_FALSE(allocated.is_double());
     EXPECT_FALSE(allocated.viewing_matrix().empty());
 }
 

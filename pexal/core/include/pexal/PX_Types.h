@@ -104,6 +104,8 @@ struct PX_Int_Rectangle {
 // 0 for single precision, any other value (1 in practice) for double.
 struct PX_Precision {
     int32_t value;
+    // Converts from the integer code, so 0 and 1 may be passed directly.
+    constexpr PX_Precision(int32_t code = 0) : value(code) {}
     constexpr bool is_double() const { return value != 0; }
     friend bool operator==(PX_Precision const&, PX_Precision const&) = default;
 };
