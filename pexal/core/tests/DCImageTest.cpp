@@ -286,10 +286,7 @@ TEST(DCImage, HostileImagesStayInsideTheClip)
             PV_Standard_Draw_DCI_Bitonal_Image(canvas.get(), &r, &s, &e, (w + 7) / 8, pool.data(), &bf);
             PV_Standard_Draw_DCI_Index8_Image(canvas.get(), &r, &s, &e, w, pool.data());
         }
-        // Only the conversions are checked here: the device's own-format rows
-        // arrive unchanged from the caller.
-        for (auto const& v : canvas->violations())
-            EXPECT_NE(v.find("outside"), std::string::npos);
+        EXPECT_TRUE(canvas->clean()) << system << ": " << canvas->violations()[0];
     }
 }
 

@@ -982,41 +982,57 @@ void PV_Standard_Draw_DCI_Image(PX_Renderer_Data const* renderer, PX_Rendition c
     PX_Image_Data const* body = image->data();
     if (body == nullptr || body->pixels == nullptr || body->width <= 0 || body->height <= 0)
         return;
-    PX_DCI_Point const end{int32_t(int64_t(point->x) + body->width - 1), int32_t(int64_t(point->y) - body->height + 1),
-                           point->z};
-    int const rb = body->row_bytes;
-    void const* px = body->pixels;
-    switch (body->format.code) {
+    int64_t const x1 = int64_t(point->x) + body->width - 1, y1 = int64_t(point->y) - body->height + 1;
+    if (x1 > INT32_MAX || y1 < INT32_MIN)
+        return;
+    // The part of the image inside the hard clip is handed on.
+    static constexpr int bytes_per_pixel[7] = {0, 1, 4, 2, 8, 1, 4};
+    int const format = body->format.code;
+    if (format < 0 || format > 6)
+        return;
+    Rows rows{*point, PX_DCI_Point{int32_t(x1), int32_t(y1), point->z}, body->row_bytes, body->pixels};
+    if (!cut_to_clip(rows, rendition, bytes_per_pixel[format]))
+        return;
+    PX_DCI_Point const* const start = &rows.start;
+    PX_DCI_Point const end = rows.end;
+    int rb = rows.row_bytes;
+    void const* px = rows.data;
+    switch (format) {
     case PX_IMAGE_BITONAL: {
         PX_Bitonal_Format const f = body->bitonal_format;
-        call<PX_Action::Draw_DCI_Bitonal_Image>(renderer, rendition, point, &end, rb,
+        Aligned_Bits aligned;
+        if (!align_bits(rows, f, aligned))
+            return;
+        px = rows.data;
+        rb = rows.row_bytes;
+        call<PX_Action::Draw_DCI_Bitonal_Image>(renderer, rendition, start, &end, rb,
                                                 static_cast<unsigned char const*>(px), &f);
         break;
     }
     case PX_IMAGE_INDEX8:
-        call<PX_Action::Draw_DCI_Index8_Image>(renderer, rendition, point, &end, rb,
+        call<PX_Action::Draw_DCI_Index8_Image>(renderer, rendition, start, &end, rb,
                                                static_cast<unsigned char const*>(px));
         break;
     case PX_IMAGE_RGB32: {
         PX_Packing const pk = body->packing;
-        call<PX_Action::Draw_DCI_RGB32_Image>(renderer, rendition, point, &end, rb,
+        call<PX_Action::Draw_DCI_RGB32_Image>(renderer, rendition, start, &end, rb,
                                               static_cast<PX_RGB32 const*>(px), body->level_count, &pk);
         break;
     }
     case PX_IMAGE_DEPTH16:
-        call<PX_Action::Draw_DCI_Depth16_Image>(renderer, rendition, point, &end, rb,
+        call<PX_Action::Draw_DCI_Depth16_Image>(renderer, rendition, start, &end, rb,
                                                 static_cast<unsigned short const*>(px));
         break;
     case PX_IMAGE_DEPTH32:
-        call<PX_Action::Draw_DCI_Depth32_Image>(renderer, rendition, point, &end, rb,
+        call<PX_Action::Draw_DCI_Depth32_Image>(renderer, rendition, start, &end, rb,
                                                 static_cast<unsigned long const*>(px));
         break;
     case PX_IMAGE_GRAY8:
-        call<PX_Action::Draw_DCI_Gray8_Image>(renderer, rendition, point, &end, rb,
+        call<PX_Action::Draw_DCI_Gray8_Image>(renderer, rendition, start, &end, rb,
                                               static_cast<unsigned char const*>(px), body->level_count);
         break;
     case PX_IMAGE_CMYK32:
-        call<PX_Action::Draw_DCI_CMYK32_Image>(renderer, rendition, point, &end, rb,
+        call<PX_Action::Draw_DCI_CMYK32_Image>(renderer, rendition, start, &end, rb,
                                                static_cast<PX_CMYK32 const*>(px), body->level_count);
         break;
     default:
