@@ -350,12 +350,17 @@ public:
             if (!wide || draw_from < start) draw_from = std::max(draw_from, start);
         }
         if (!stopped) {
-            float const rest = len - std::max(start, 0.0f);
+            // The last piece starts where the pieces before it left off: a wide piece
+            // after a crossing stroke one unit further on.
+            float const from = wide ? std::min(std::max(draw_from, start), len) : std::max(start, 0.0f);
+            float const rest = len - from;
             if (!wide || rest > 0 || !(dash_caps && round_caps())) {
+                // A thin piece is a stroke or a dot by its pattern length, also when
+                // the segment ends inside it; a wide one by what is left of it.
                 if (wide)
-                    wide_piece(q, d, zq, ze, std::max(start, 0.0f), len, rest, wk.on);
+                    wide_piece(q, d, zq, ze, from, len, rest, wk.on);
                 else
-                    thin_piece(q, d, zq, ze, std::max(start, 0.0f), len, rest, wk.on);
+                    thin_piece(q, d, zq, ze, from, len, float(pat.length(wk.index)) * wk.f, wk.on);
             }
         }
         wk.prev = start;
