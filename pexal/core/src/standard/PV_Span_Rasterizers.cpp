@@ -45,6 +45,41 @@ T* row_buffer(T* local, PX_Renderer_Data const* renderer, int width)
     return reinterpret_cast<T*>(renderer->procure_raster_buffer(int(width * int(sizeof(T)))));
 }
 
+// The pattern bits of one row, walked column by column from a start column
+// (the same bits as PV_Span_Pattern_Bit, without a division per pixel).
+struct Pattern_Row {
+    unsigned char const* bits;
+    int width;
+    int column;
+    unsigned invert;
+
+    Pattern_Row(PX_Fill_Pattern_Data const* p, PX_Int_XY origin, int mode, int x, int row)
+    {
+        int r = int((int64_t(row) - origin.y) % p->height);
+        if (r < 0)
+            r += p->height;
+        bits = p->bits + std::size_t(r) * std::size_t(p->row_bytes);
+        width = p->width;
+        column = int((int64_t(x) - origin.x) % width);
+        if (column < 0)
+            column += width;
+        invert = (mode & 2) ? 0xFFu : 0u;
+    }
+    // The bit of the current column; then moves to the next column.
+    bool next()
+    {
+        bool const set = (((bits[column >> 3] ^ invert) >> (column & 7)) & 1u) != 0;
+        if (++column == width)
+            column = 0;
+        return set;
+    }
+};
+
+bool usable(PX_Fill_Pattern_Data const* p)
+{
+    return p != nullptr && p->width > 0 && p->height > 0 && p->bits != nullptr;
+}
+
 void rasterize_hollow_c24_p(PX_Renderer_Data const* renderer, PX_Rendition const* rendition,
                             PX_Span_Data const* data, PX_Span const* spans, int count, int y)
 {
@@ -114,9 +149,10 @@ void PV_Rasterize_DC_Spans_C08_U(PX_Renderer_Data const* renderer, PX_Rendition 
         }
         int const width = c.last - c.first;
         unsigned char* buffer = row_buffer(local, renderer, width);
-        if (data->pattern != nullptr) {
+        if (usable(data->pattern)) {
+            Pattern_Row bits(data->pattern, origin, mode, c.first, row);
             for (int k = 0; k < width; ++k)
-                buffer[k] = PV_Span_Pattern_Bit(data->pattern, origin, mode, c.first + k, row) ? contrast : face;
+                buffer[k] = bits.next() ? contrast : face;
         } else {
             std::fill(buffer, buffer + width, face);
         }
@@ -145,11 +181,10 @@ void PV_Rasterize_DC_Spans_C24_C(PX_Renderer_Data const* renderer, PX_Rendition 
             continue;
         int const width = c.last - c.first;
         PX_RGB32* buffer = row_buffer(local, renderer, width);
-        if (data->pattern != nullptr) {
+        if (usable(data->pattern)) {
+            Pattern_Row bits(data->pattern, origin, mode, c.first, row);
             for (int k = 0; k < width; ++k)
-                buffer[k] = PV_Span_Pattern_Bit(data->pattern, origin, mode, c.first + k, row)
-                                ? data->contrast_color.rgb
-                                : data->color.rgb;
+                buffer[k] = bits.next() ? data->contrast_color.rgb : data->color.rgb;
         } else {
             std::fill(buffer, buffer + width, data->color.rgb);
         }
@@ -196,10 +231,12 @@ void PV_Rasterize_DC_Spans_C24_G(PX_Renderer_Data const* renderer, PX_Rendition 
             for (int ch = 0; ch < 4; ++ch)
                 acc[ch] += uint32_t(step[ch]);
         }
-        if (data->pattern != nullptr)
+        if (usable(data->pattern)) {
+            Pattern_Row bits(data->pattern, origin, mode, c.first, row);
             for (int k = 0; k < n; ++k)
-                if (PV_Span_Pattern_Bit(data->pattern, origin, mode, c.first + k, row))
+                if (bits.next())
                     buffer[k] = data->contrast_color.rgb;
+        }
         PX_DCI_Point const ps{c.first, row, spans[i].start.z}, pe{c.last - 1, row, spans[i].end.z};
         pv_dc::call<PX_Action::Draw_DCI_RGB32_Image>(renderer, rendition, &ps, &pe, 0,
                                                       static_cast<PX_RGB32 const*>(buffer), 256, &packing);
