@@ -123,9 +123,13 @@ TEST(PexalActionTable, FreshDeviceHoldsStandardRoutinesInEverySlot)
               reinterpret_cast<PX_Action_Routine>(&PV_Standard_Create_Frame_Buffer));
     EXPECT_EQ(device.action(PX_Action::Read_DC_Color_Image).function,
               reinterpret_cast<PX_Action_Routine>(&PV_Standard_Read_DC_Color_Image));
-    // No standard routine (integer depth images and read-back are offered by a
-    // renderer or not at all): the slot's empty routine, never null.
-    for (int slot : {55, 56, 57, 58, 59, 68, 69, 70, 71, 107, 109, 111, 113})
+    EXPECT_EQ(device.action(PX_Action::Read_DCI_Color_Image).function,
+              reinterpret_cast<PX_Action_Routine>(&PV_Standard_Read_DCI_Color_Image));
+    EXPECT_EQ(device.action(PX_Action::Read_DCI_Depth_Image).function,
+              reinterpret_cast<PX_Action_Routine>(&PV_Standard_Read_DCI_Depth_Image));
+    // No standard routine (integer depth images are offered by a renderer or
+    // not at all): the slot's empty routine, never null.
+    for (int slot : {55, 56, 57, 58, 59, 68, 69, 70, 71, 107, 109})
         EXPECT_EQ(device.action(slot).function, PX_Renderer_Data::no_function_set(slot)) << slot;
     EXPECT_EQ(PX_Renderer_Data::no_function_set(-1), nullptr);
     EXPECT_EQ(PX_Renderer_Data::no_function_set(118), nullptr);
@@ -153,8 +157,11 @@ TEST(PexalActionTable, SetStandardActionsLeavesTheSlotsWithoutStandardRoutine)
         device.actions()[slot].function = mine;
     device.actions()[PX_Action::Draw_2D_Textured_Polyline].function = mine;
     device.set_standard_actions(true);
-    for (int slot : {107, 109, 111, 113})
+    for (int slot : {107, 109})
         EXPECT_EQ(device.action(slot).function, mine) << slot;
+    // The integer read-back slots get their standard routines back.
+    EXPECT_EQ(device.action(111).function, reinterpret_cast<PX_Action_Routine>(&PV_Standard_Read_DCI_Color_Image));
+    EXPECT_EQ(device.action(113).function, reinterpret_cast<PX_Action_Routine>(&PV_Standard_Read_DCI_Depth_Image));
     // A slot whose standard routine is the empty one gets it back.
     EXPECT_EQ(device.action(PX_Action::Draw_2D_Textured_Polyline).function,
               PX_Renderer_Data::no_function_set(PX_Action::Draw_2D_Textured_Polyline));

@@ -37,7 +37,9 @@ public:
 // (set_standard_actions installs the standard routine), NOFN (it installs the
 // empty routine: no standard routine exists), FRAME (installed only with the
 // frame-buffer slots) or NONE (left as it was: a renderer that offers integer depth
-// images or read-back fills the slot; a fresh device holds the empty routine).
+// images fills the slot; a fresh device holds the empty routine). The integer
+// read-back slots hold the standard read-back routines, so that every slot always
+// holds a routine of its own kind.
 #define PX_ACTION_LIST(X) \
     X(0, Draw_3D_Shell, STD, PV_Standard_Draw_3D_Shell, (PX_Renderer_Data const*, PX_Rendition const*, PX_Shell const*)) \
     X(1, Draw_3D_Lattice, STD, PV_Standard_Draw_3D_Lattice, (PX_Renderer_Data const*, PX_Rendition const*, PX_Lattice const*)) \
@@ -150,9 +152,9 @@ public:
     X(108, Draw_DC_Depth32_Image, STD, PV_Standard_Draw_DC_Depth32_Image, (PX_Renderer_Data const*, PX_Rendition const*, PX_Point const*, PX_Point const*, int, unsigned long const*)) \
     X(109, Draw_DCI_Depth32_Image, NONE, no_function_set, (PX_Renderer_Data const*, PX_Rendition const*, PX_DCI_Point const*, PX_DCI_Point const*, int, unsigned long const*)) \
     X(110, Read_DC_Color_Image, STD, PV_Standard_Read_DC_Color_Image, (PX_Renderer_Data const*, PX_Rendition const*, PX_Point const*, PX_Point const*, PX_Image_Format const*, PX_Shared_Image*)) \
-    X(111, Read_DCI_Color_Image, NONE, PV_Standard_Read_DCI_Color_Image, (PX_Renderer_Data const*, PX_Rendition const*, PX_DCI_Point const*, PX_DCI_Point const*, PX_Image_Format const*, PX_Shared_Image*)) \
+    X(111, Read_DCI_Color_Image, STD, PV_Standard_Read_DCI_Color_Image, (PX_Renderer_Data const*, PX_Rendition const*, PX_DCI_Point const*, PX_DCI_Point const*, PX_Image_Format const*, PX_Shared_Image*)) \
     X(112, Read_DC_Depth_Image, STD, PV_Standard_Read_DC_Depth_Image, (PX_Renderer_Data const*, PX_Rendition const*, PX_Point const*, PX_Point const*, PX_Image_Format const*, PX_Shared_Image*)) \
-    X(113, Read_DCI_Depth_Image, NONE, PV_Standard_Read_DCI_Depth_Image, (PX_Renderer_Data const*, PX_Rendition const*, PX_DCI_Point const*, PX_DCI_Point const*, PX_Image_Format const*, PX_Shared_Image*)) \
+    X(113, Read_DCI_Depth_Image, STD, PV_Standard_Read_DCI_Depth_Image, (PX_Renderer_Data const*, PX_Rendition const*, PX_DCI_Point const*, PX_DCI_Point const*, PX_Image_Format const*, PX_Shared_Image*)) \
     X(114, Clear_Drawing_Buffer, STD, PV_Standard_Clear_Drawing_Buffer, (PX_Renderer_Data const*, PX_Rendition const*)) \
     X(115, Clear_Z_Buffer, STD, PV_Standard_Clear_Z_Buffer, (PX_Renderer_Data const*, PX_Rendition const*)) \
     X(116, Create_Frame_Buffer, FRAME, PV_Standard_Create_Frame_Buffer, (PX_Renderer_Data const*, int, int, PX_Image_Format const*, PX_Shared_Image*)) \
