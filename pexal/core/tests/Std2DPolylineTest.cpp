@@ -34,6 +34,23 @@ TEST(Std2DClip, OutcodesAndResults)
     EXPECT_EQ(PV_Clip(r, 0, around, c), 0);
 }
 
+TEST(Std2DClip, NaNPointsAreNeverInside)
+{
+    PX_Int_Rectangle const r{0, 10, 0, 10};
+    float const nan = std::numeric_limits<float>::quiet_NaN();
+    short c[2];
+    PX_Point const alone[1] = {{nan, 5, 0}};
+    EXPECT_EQ(PV_Clip(r, 1, alone, c), 0);
+    EXPECT_EQ(c[0], 15);
+    // With a point left of the window, the AND keeps the left code.
+    PX_Point const with_left[2] = {{5, nan, 0}, {-3, 5, 0}};
+    EXPECT_EQ(PV_Clip(r, 2, with_left, c), 0);
+    PX_Point_D const with_inside[2] = {{std::nan(""), 1, 0}, {5, 5, 0}};
+    EXPECT_EQ(PV_Clip(r, 2, with_inside, c), 1);
+    EXPECT_EQ(c[0], 15);
+    EXPECT_EQ(c[1], 0);
+}
+
 TEST(Std2DPolyline, FloatPointsAreRoundedForTheIntegerPolyline)
 {
     auto rec = Recording_Renderer::make(200, 200, {PX_Action::Draw_2DI_Polyline});

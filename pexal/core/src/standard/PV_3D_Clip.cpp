@@ -21,7 +21,11 @@ int clip_points(PX_Int_Rectangle const& r, int count, P const* points, short* co
     for (int i = 0; i < count; ++i) {
         short c = 0;
         T const x = static_cast<T>(points[i].x), y = static_cast<T>(points[i].y);
-        if (x < left)
+        // A NaN coordinate compares false with every edge: code it outside on
+        // every side, so it never counts as inside and never narrows the AND.
+        if (x != x || y != y)
+            c = PV_Clip_Left | PV_Clip_Right | PV_Clip_Bottom | PV_Clip_Top;
+        else if (x < left)
             c = PV_Clip_Left;
         else if (x > right)
             c = PV_Clip_Right;
