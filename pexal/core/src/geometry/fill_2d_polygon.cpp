@@ -55,7 +55,7 @@ void insert_segment(Polygon_DCI_Segment_Data* d, int r, int a, int b) {
         start = -b;
         end = -a;
     }
-    Polygon_DCI_Segment_Node*& head = d->heads[i];
+    Polygon_DCI_Segment_Node*& head = d->row_heads[i];
     if (!head) {
         head = new Polygon_DCI_Segment_Node{d->end_marker, start, end};
         return;
@@ -183,13 +183,13 @@ public:
         data.row_spacing = spacing;
         data.row_count = count > 0 ? count : 0;
         if (data.row_count > 256) m_heap.resize(data.row_count);
-        data.heads = data.row_count > 256 ? m_heap.data() : m_local;
-        for (int i = 0; i < data.row_count; ++i) data.heads[i] = nullptr;
+        data.row_heads = data.row_count > 256 ? m_heap.data() : m_local;
+        for (int i = 0; i < data.row_count; ++i) data.row_heads[i] = nullptr;
         data.end_marker = &m_marker;
     }
     ~Row_Lists() {
         for (int i = 0; i < data.row_count; ++i) {
-            Polygon_DCI_Segment_Node* n = data.heads[i];
+            Polygon_DCI_Segment_Node* n = data.row_heads[i];
             while (n && n != &m_marker) {
                 Polygon_DCI_Segment_Node* x = n->next;
                 delete n;
@@ -282,7 +282,7 @@ void lines(Fill_Context const& fc, int count, PX_DCI_Point const* pts, int spaci
     for (int i = 0; i < rl.data.row_count; ++i) {
         int const y = int(first + static_cast<long long>(i) * spacing);
         int const sign = (i & 1) ? -1 : 1;
-        for (Polygon_DCI_Segment_Node* n = rl.data.heads[i]; n && !rl.is_end(n); n = n->next) {
+        for (Polygon_DCI_Segment_Node* n = rl.data.row_heads[i]; n && !rl.is_end(n); n = n->next) {
             int const p0 = sign * n->start, p1 = sign * n->end;
             if (!connect) {
                 PX_DCI_Point const s[2] = {point(p0, y), point(p1, y)};
@@ -293,7 +293,7 @@ void lines(Fill_Context const& fc, int count, PX_DCI_Point const* pts, int spaci
             chain.push_back(point(p1, y));
             bool hold = false;
             if (rl.is_end(n->next) && i + 1 < rl.data.row_count) {
-                Polygon_DCI_Segment_Node const* f = rl.data.heads[i + 1];
+                Polygon_DCI_Segment_Node const* f = rl.data.row_heads[i + 1];
                 if (f && !rl.is_end(f)) {
                     int const a = std::min(p0, p1), b = std::max(p0, p1);
                     int const nsign = -sign;
@@ -330,7 +330,7 @@ void slant_lines(Fill_Context const& fc, int count, PX_DCI_Point const* pts, int
     for (int i = 0; i < rl.data.row_count; ++i) {
         long long const s = first + i * step;
         int const sign = (i & 1) ? -1 : 1;
-        for (Polygon_DCI_Segment_Node* n = rl.data.heads[i]; n && !rl.is_end(n); n = n->next) {
+        for (Polygon_DCI_Segment_Node* n = rl.data.row_heads[i]; n && !rl.is_end(n); n = n->next) {
             int const x0 = sign * n->start, x1 = sign * n->end;
             if (left)
                 fc.stroke(x0, int(s - x0), x1, int(s - x1));
@@ -362,7 +362,7 @@ void dashes(Fill_Context const& fc, int count, PX_DCI_Point const* pts, int peri
     for (int i = 0; i < rl.data.row_count; ++i) {
         int const y = int(first + static_cast<long long>(i) * period);
         int const sign = (i & 1) ? -1 : 1;
-        for (Polygon_DCI_Segment_Node* n = rl.data.heads[i]; n && !rl.is_end(n); n = n->next) {
+        for (Polygon_DCI_Segment_Node* n = rl.data.row_heads[i]; n && !rl.is_end(n); n = n->next) {
             long long const x0 = std::min(sign * n->start, sign * n->end);
             long long const x1 = std::max(sign * n->start, sign * n->end);
             long long const r = x0 % period;

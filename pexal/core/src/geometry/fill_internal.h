@@ -14,7 +14,7 @@ struct Polygon_DCI_Segment_Data {
     int first_row;
     int row_spacing;
     int row_count;
-    Polygon_DCI_Segment_Node** heads;   // row_count heads, null for an empty row
+    Polygon_DCI_Segment_Node** row_heads;  // row_count heads, null for an empty row
     Polygon_DCI_Segment_Node* end_marker;  // shared last node: start = end = INT_MAX
 };
 
