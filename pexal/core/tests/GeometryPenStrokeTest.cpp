@@ -345,6 +345,30 @@ TEST(GeometryThinDashes, ShortPiecesAreDotsAndACutPieceKeepsItsPatternLength) {
     }
 }
 
+TEST(GeometryThinDashes, ClipSkipKeepsThePhaseAndTheWalkStopsOutside) {
+    // The clip rectangle 0..1000 is widened by (int)(6 * W) = 6 pixels.
+    {
+        // From x = -1000: 99 whole periods (990 pixels) are skipped before the widened
+        // rectangle, so the walk resumes at x = -10 in the phase it would have had.
+        Line_Fixture f(1, {6, 4});
+        PX_Point const pts[2] = {F(-1000, 100), F(20, 100)};
+        PV_Vector_Fill_2D_Polyline(f.device.data(), &f.rendition, 2, pts, 1, false);
+        expect_points(f.of("line"),
+                      {{F(-10, 100), F(-4, 100)},
+                       {F(0, 100), F(6, 100)},
+                       {F(10, 100), F(16, 100)},
+                       {F(20, 100), F(20, 100)}},  // the last on piece, 6 long in the pattern
+                      "clip skip");
+    }
+    {
+        // Going right past 1006 the first piece wholly beyond it stops the segment.
+        Line_Fixture f(1, {6, 4});
+        PX_Point const pts[2] = {F(990, 100), F(5000, 100)};
+        PV_Vector_Fill_2D_Polyline(f.device.data(), &f.rendition, 2, pts, 1, false);
+        expect_points(f.of("line"), {{F(990, 100), F(996, 100)}, {F(1000, 100), F(1006, 100)}}, "stop");
+    }
+}
+
 TEST(GeometryThinDashes, FitModeStartsHalfwayThroughAnOnPiece) {
     // 33 pixels hold n = (int)(33 / 10 + 0.5) = 3 periods: f = 1.1, so the pieces are
     // on 3.3 (half of 6.6), off 4.4, on 6.6, ... and the last on piece is cut at 33.
