@@ -18,6 +18,10 @@
 using namespace meshtest;
 using pv3d::Face_Phase;
 
+namespace std2dtest {
+long allocations();
+}
+
 namespace {
 
 // Draws every face of the shell through the lit and textured phases (unlit
@@ -500,6 +504,21 @@ TEST_F(Faces, TheShellActionHandsFacesToTheirPhases)
         dev->finish();
         ASSERT_FALSE(dev->calls.empty()) << c.mode << c.textured;
         EXPECT_EQ(dev->calls[0].slot, c.slot) << c.mode << c.textured;
+    }
+}
+
+TEST_F(Faces, SmallLitShellsThroughTheShellActionAllocateNothing)
+{
+    dev->silent = true;
+    for (int mode : {0, 1, 3}) {
+        PX_Rendition rr = r;  // no modelling matrix: the frame uses the shared identity adjoint
+        rr.set_lighting_interpolation(mode);
+        PX_Shell s = make_shell(zigzag(5));
+        set_vertex_normals(s);
+        PV_Standard_Draw_3D_Shell(dev.get(), &rr, &s);  // completes the body once
+        long const before = std2dtest::allocations();
+        PV_Standard_Draw_3D_Shell(dev.get(), &rr, &s);
+        EXPECT_EQ(std2dtest::allocations() - before, 0) << "mode " << mode;
     }
 }
 

@@ -127,9 +127,14 @@ inline PX_Matrix adjoint_of(PX_Matrix const& m)
 {
     if (!m.empty())
         return m.adjoin();
-    PX_Matrix identity;
-    identity.allocate(PX_Precision{0}, true);
-    return identity.adjoin();
+    // The adjoint of the identity is made once, so an empty matrix costs no
+    // allocation per call; handles to it copy on write like any other.
+    static PX_Matrix const identity_adjoint = [] {
+        PX_Matrix identity;
+        identity.allocate(PX_Precision{0}, true);
+        return identity.adjoin();
+    }();
+    return identity_adjoint;
 }
 
 // Culling state of one call.
