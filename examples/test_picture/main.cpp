@@ -224,8 +224,7 @@ int main(int argc, char** argv)
                                               256);
     }
 
-    std::string const path =
-        argc > 1 ? argv[1] : (std::filesystem::temp_directory_path() / "test_picture.png").string();
+    std::string const path = argc > 1 ? argv[1] : "test_picture.png";
     if (!write_png(path, *canvas)) {
         std::fprintf(stderr, "could not write %s\n", path.c_str());
         return 1;
