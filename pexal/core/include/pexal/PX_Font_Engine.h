@@ -26,7 +26,12 @@ struct PX_Glyph_Metrics;
 struct PX_Font_Metrics;
 struct PX_Extent_Metrics;
 
-// The graphics interface's font handle: a ZqFontHandle with nothing added.
+class PX_Font_Engine_Data;
+
+// The graphics interface's font handle: a ZqFontHandle that also names the font
+// engine that made it (not counted), which the text actions draw through. An
+// engine names itself when it adds the font to the shared list (the base does)
+// or loads it; the base clears the name of listed fonts when their engine goes.
 class PX_Font : public ZqFontHandle {
 public:
     PX_Font() = default;
@@ -34,6 +39,12 @@ public:
     explicit PX_Font(ZqFontHandle const& handle) : ZqFontHandle(handle) {}
     PX_Font& operator=(PX_Font const&) = default;
     ~PX_Font() override;
+
+    PX_Font_Engine_Data* font_engine() const { return m_font_engine; }
+    void set_font_engine(PX_Font_Engine_Data* engine) { m_font_engine = engine; }
+
+private:
+    PX_Font_Engine_Data* m_font_engine = nullptr;
 };
 
 class PX_Font_Engine_Data : public PX_Counted {
@@ -56,7 +67,8 @@ public:
     virtual PX_Directory* next_dir(void*& cursor) const;
     virtual PX_Directory* dir(void* cursor) const;
     // Appends the handle to the process-wide list (which takes ownership) and
-    // returns its index; -1 for a null handle.
+    // returns its index; -1 for a null handle. A PX_Font that names no engine
+    // yet is given this one.
     virtual int add_font(ZqFontHandle* handle);
     // First handle of the list whose descriptor equals the given one; null for none.
     virtual ZqFontHandle* font(ZqFontDescriptor descriptor) const;

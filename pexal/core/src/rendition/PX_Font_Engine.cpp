@@ -23,6 +23,14 @@ struct Font_List {
         while (!handles.empty())
             handles.pop_back();
     }
+    // Listed fonts outlive the engine that made them: they stop naming it.
+    void forget_engine_locked(PX_Font_Engine_Data const* engine)
+    {
+        for (auto const& handle : handles)
+            if (auto* const font = dynamic_cast<PX_Font*>(handle.get());
+                font != nullptr && font->font_engine() == engine)
+                font->set_font_engine(nullptr);
+    }
     ~Font_List() { clear_locked(); }
 };
 
@@ -62,6 +70,8 @@ PX_Font_Engine_Data::~PX_Font_Engine_Data()
         std::lock_guard<std::mutex> lock(list.mutex);
         if (--m_refcount == 0)
             list.clear_locked();
+        else
+            list.forget_engine_locked(this);
     }
     m_options.release();
     m_second.release();
@@ -102,6 +112,8 @@ int PX_Font_Engine_Data::add_font(ZqFontHandle* handle)
     if (handle == nullptr)
         return -1;
     Font_List& list = font_list();
+    if (auto* const font = dynamic_cast<PX_Font*>(handle); font != nullptr && font->font_engine() == nullptr)
+        font->set_font_engine(this);
     std::lock_guard<std::mutex> lock(list.mutex);
     list.handles.emplace_back(handle);
     return static_cast<int>(list.handles.size()) - 1;
