@@ -44,50 +44,18 @@ struct Lattice_Call {
 
     // ---- drawing of whole polylines and pieces ----------------------------------
 
-    void draw_plain(int m, P const* p) const
-    {
-        if (m < 2)
-            return;
-        if (planes != nullptr)
-            PV_Cut_2DW_Polyline(renderer, &work, planes, m, p, nullptr, false, nullptr, 1, nullptr, nullptr);
-        else if constexpr (single)
-            pv3d::call<PX_Action::Draw_2D_Polyline>(renderer, &work, m, p);
-        else
-            pv3d::call<PX_Action::Draw_2DD_Polyline>(renderer, &work, m, p);
-    }
+    void draw_plain(int m, P const* p) const { pv3d::plain_polyline(renderer, &work, planes, m, p); }
     void draw_gouraud(int m, P const* p, PX_RGB32 const* c) const
     {
-        if (m < 2)
-            return;
-        if (planes != nullptr)
-            PV_Cut_2DW_Polyline(renderer, &work, planes, m, p, c, false, nullptr, 1, nullptr, nullptr);
-        else if constexpr (single)
-            pv3d::call<PX_Action::Draw_2D_Gouraud_Polyline>(renderer, &work, m, p, c);
-        else
-            pv3d::call<PX_Action::Draw_2DD_Gouraud_Polyline>(renderer, &work, m, p, c);
+        pv3d::gouraud_polyline(renderer, &work, planes, m, p, c);
     }
     void draw_colorized(int m, P const* p, PX_RGB32 const* c) const
     {
-        if (m < 2)
-            return;
-        if (planes != nullptr)
-            PV_Cut_2DW_Polyline(renderer, &work, planes, m, p, c, true, nullptr, 1, nullptr, nullptr);
-        else if constexpr (single)
-            pv3d::call<PX_Action::Draw_2D_Colorized_Polyline>(renderer, &work, m, p, c, false);
-        else
-            pv3d::call<PX_Action::Draw_2DD_Colorized_Polyline>(renderer, &work, m, p, c, false);
+        pv3d::colorized_polyline(renderer, &work, planes, m, p, c, false);
     }
     void draw_phong(int m, P const* p, PX_Vector const* nrm, PX_RGB32 const* c, World const* wp, float const* ww) const
     {
-        if (m < 2)
-            return;
-        if (planes != nullptr)
-            PV_Cut_2DW_Polyline(renderer, &work, planes, m, p, c, false, nullptr, 0, ww, nrm);
-        else if constexpr (single)
-            pv3d::call<PX_Action::Draw_2D_Phong_Polyline>(renderer, &work, m, p, nrm, c, wp, ww);
-        else
-            PV_Standard_Draw_2DD_Phong_Polyline(renderer->action(PX_Action::Draw_2DD_Phong_Polyline).owner, &work, m, p,
-                                                nrm, c, wp, ww);
+        pv3d::phong_polyline(renderer, &work, planes, m, p, nrm, c, false, wp, ww);
     }
 };
 
@@ -193,15 +161,8 @@ void draw_lattice(PX_Renderer_Data const* renderer, PX_Rendition const* renditio
     Scratch<short> codes;
     Scratch<float> ws;
     Scratch<P> dev;
-    codes.reserve(n);
-    ws.reserve(n);
-    dev.reserve(n);
     short any = 0;
-    int inside;
-    if constexpr (single)
-        inside = PV_Transform_And_Clip(rendition, n, body->points, dev.get(), ws.get(), codes.get(), &any);
-    else
-        inside = PV_Transform_And_Clip(rendition, n, body->points_d, dev.get(), ws.get(), codes.get(), &any);
+    int const inside = pv3d::device_points(rendition, *body, n, dev, ws, codes, any);
     if (inside == 0)
         return;
 
@@ -232,17 +193,13 @@ void draw_lattice(PX_Renderer_Data const* renderer, PX_Rendition const* renditio
         return;  // an index outside its array: the lattice is refused
 
     PX_Cutting_Plane_Set planes;
-    if (rendition->misc().cutting_planes.count() > 0) {
-        planes = rendition->misc().cutting_planes;
-        planes->validate_screen_planes(rendition->transform().world_to_device);
-        work.writeable_misc(false)->cutting_planes.release();
-    }
+    PX_Cutting_Plane_Set const* const cut = pv3d::take_cutting_planes(rendition, work, planes);
     bool const nothing_behind = (any & pv3d::Behind) == 0;
     bool const plain_whole = body->natural && nothing_behind;
-    bool const whole = plain_whole && planes.empty();
+    bool const whole = plain_whole && cut == nullptr;
 
     Lattice_Call<P> call{renderer, rendition, work, handle, body};
-    call.planes = planes.empty() ? nullptr : &planes;
+    call.planes = cut;
     call.n = n;
     call.dev = dev.get();
     call.w = ws.get();

@@ -15,6 +15,9 @@
 
 #include "PV_3D_Support.h"
 #include "pexal/PV_3D_Routines.h"
+#include "pexal/PV_Standard_2D.h"
+
+#include <type_traits>
 
 namespace pv3d {
 
@@ -96,6 +99,70 @@ template <class P>
 inline P lerp_point(P const& a, P const& b, float t)
 {
     return P{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t};
+}
+
+// The polyline actions for 2DW points of either precision: through the cutting
+// planes when there are any, else to the 2D (single) or 2DD (double) action.
+// Fewer than two points draw nothing.
+template <class P>
+void plain_polyline(PX_Renderer_Data const* renderer, PX_Rendition const* work, PX_Cutting_Plane_Set const* planes,
+                    int m, P const* p)
+{
+    if (m < 2)
+        return;
+    if (planes != nullptr)
+        PV_Cut_2DW_Polyline(renderer, work, planes, m, p, nullptr, false, nullptr, 1, nullptr, nullptr);
+    else if constexpr (std::is_same_v<P, PX_Point>)
+        call<PX_Action::Draw_2D_Polyline>(renderer, work, m, p);
+    else
+        call<PX_Action::Draw_2DD_Polyline>(renderer, work, m, p);
+}
+
+template <class P>
+void gouraud_polyline(PX_Renderer_Data const* renderer, PX_Rendition const* work, PX_Cutting_Plane_Set const* planes,
+                      int m, P const* p, PX_RGB32 const* c)
+{
+    if (m < 2)
+        return;
+    if (planes != nullptr)
+        PV_Cut_2DW_Polyline(renderer, work, planes, m, p, c, false, nullptr, 1, nullptr, nullptr);
+    else if constexpr (std::is_same_v<P, PX_Point>)
+        call<PX_Action::Draw_2D_Gouraud_Polyline>(renderer, work, m, p, c);
+    else
+        call<PX_Action::Draw_2DD_Gouraud_Polyline>(renderer, work, m, p, c);
+}
+
+// One colour per segment; one: a single colour for the whole line.
+template <class P>
+void colorized_polyline(PX_Renderer_Data const* renderer, PX_Rendition const* work,
+                        PX_Cutting_Plane_Set const* planes, int m, P const* p, PX_RGB32 const* c, bool one)
+{
+    if (m < 2)
+        return;
+    if (planes != nullptr)
+        PV_Cut_2DW_Polyline(renderer, work, planes, m, p, c, true, nullptr, 1, nullptr, nullptr);
+    else if constexpr (std::is_same_v<P, PX_Point>)
+        call<PX_Action::Draw_2D_Colorized_Polyline>(renderer, work, m, p, c, one);
+    else
+        call<PX_Action::Draw_2DD_Colorized_Polyline>(renderer, work, m, p, c, one);
+}
+
+// Normals n and world points wp with their w per point; per_segment: the
+// colours c (if any) belong to the segments (cut path only).
+template <class P>
+void phong_polyline(PX_Renderer_Data const* renderer, PX_Rendition const* work, PX_Cutting_Plane_Set const* planes,
+                    int m, P const* p, PX_Vector const* n, PX_RGB32 const* c, bool per_segment, P const* wp,
+                    float const* ww)
+{
+    if (m < 2)
+        return;
+    if (planes != nullptr)
+        PV_Cut_2DW_Polyline(renderer, work, planes, m, p, c, per_segment, nullptr, 0, ww, n);
+    else if constexpr (std::is_same_v<P, PX_Point>)
+        call<PX_Action::Draw_2D_Phong_Polyline>(renderer, work, m, p, n, c, wp, ww);
+    else
+        PV_Standard_Draw_2DD_Phong_Polyline(renderer->action(PX_Action::Draw_2DD_Phong_Polyline).owner, work, m, p, n,
+                                            c, wp, ww);
 }
 
 }  // namespace pv3d

@@ -96,51 +96,19 @@ struct Linestrip_Call {
     short const* codes;
     float limit;
 
-    void plain(int m, P const* p) const
-    {
-        if (m < 2)
-            return;
-        if (planes != nullptr)
-            PV_Cut_2DW_Polyline(renderer, &work, planes, m, p, nullptr, false, nullptr, 1, nullptr, nullptr);
-        else if constexpr (single)
-            pv3d::call<PX_Action::Draw_2D_Polyline>(renderer, &work, m, p);
-        else
-            pv3d::call<PX_Action::Draw_2DD_Polyline>(renderer, &work, m, p);
-    }
+    void plain(int m, P const* p) const { pv3d::plain_polyline(renderer, &work, planes, m, p); }
     void gouraud(int m, P const* p, PX_RGB32 const* c) const
     {
-        if (m < 2)
-            return;
-        if (planes != nullptr)
-            PV_Cut_2DW_Polyline(renderer, &work, planes, m, p, c, false, nullptr, 1, nullptr, nullptr);
-        else if constexpr (single)
-            pv3d::call<PX_Action::Draw_2D_Gouraud_Polyline>(renderer, &work, m, p, c);
-        else
-            pv3d::call<PX_Action::Draw_2DD_Gouraud_Polyline>(renderer, &work, m, p, c);
+        pv3d::gouraud_polyline(renderer, &work, planes, m, p, c);
     }
     void colorized(int m, P const* p, PX_RGB32 const* c, bool one) const
     {
-        if (m < 2)
-            return;
-        if (planes != nullptr)
-            PV_Cut_2DW_Polyline(renderer, &work, planes, m, p, c, true, nullptr, 1, nullptr, nullptr);
-        else if constexpr (single)
-            pv3d::call<PX_Action::Draw_2D_Colorized_Polyline>(renderer, &work, m, p, c, one);
-        else
-            pv3d::call<PX_Action::Draw_2DD_Colorized_Polyline>(renderer, &work, m, p, c, one);
+        pv3d::colorized_polyline(renderer, &work, planes, m, p, c, one);
     }
     void phong(int m, P const* p, PX_Vector const* n, PX_RGB32 const* c, bool per_segment, P const* wp,
                float const* ww) const
     {
-        if (m < 2)
-            return;
-        if (planes != nullptr)
-            PV_Cut_2DW_Polyline(renderer, &work, planes, m, p, c, per_segment, nullptr, 0, ww, n);
-        else if constexpr (single)
-            pv3d::call<PX_Action::Draw_2D_Phong_Polyline>(renderer, &work, m, p, n, c, wp, ww);
-        else
-            PV_Standard_Draw_2DD_Phong_Polyline(renderer->action(PX_Action::Draw_2DD_Phong_Polyline).owner, &work, m, p,
-                                                n, c, wp, ww);
+        pv3d::phong_polyline(renderer, &work, planes, m, p, n, c, per_segment, wp, ww);
     }
 };
 
@@ -225,15 +193,8 @@ void draw_linestrip(PX_Renderer_Data const* renderer, PX_Rendition const* rendit
     Scratch<short> codes;
     Scratch<float> ws;
     Scratch<P> dev;
-    codes.reserve(n);
-    ws.reserve(n);
-    dev.reserve(n);
     short any = 0;
-    int inside;
-    if constexpr (single)
-        inside = PV_Transform_And_Clip(rendition, n, body->points, dev.get(), ws.get(), codes.get(), &any);
-    else
-        inside = PV_Transform_And_Clip(rendition, n, body->points_d, dev.get(), ws.get(), codes.get(), &any);
+    int const inside = pv3d::device_points(rendition, *body, n, dev, ws, codes, any);
     if (inside == 0)
         return;
     if (body->connectivity == nullptr) {
@@ -247,13 +208,8 @@ void draw_linestrip(PX_Renderer_Data const* renderer, PX_Rendition const* rendit
     bool const nothing_behind = (any & pv3d::Behind) == 0;
 
     PX_Cutting_Plane_Set planes;
-    if (rendition->misc().cutting_planes.count() > 0) {
-        planes = rendition->misc().cutting_planes;
-        planes->validate_screen_planes(rendition->transform().world_to_device);
-        work.writeable_misc(false)->cutting_planes.release();
-    }
-    Linestrip_Call<P> const L{renderer, work, planes.empty() ? nullptr : &planes, dev.get(), ws.get(), codes.get(),
-                              pv3d::w_limit(rendition)};
+    PX_Cutting_Plane_Set const* const cut = pv3d::take_cutting_planes(rendition, work, planes);
+    Linestrip_Call<P> const L{renderer, work, cut, dev.get(), ws.get(), codes.get(), pv3d::w_limit(rendition)};
     int const positions = strips.start[strips.count];
     bool const has_lights = !rendition->colors().lights.empty();
 

@@ -280,12 +280,7 @@ void PV_Standard_Draw_3D_Polyline(PX_Renderer_Data const* renderer, PX_Rendition
         return;
     PX_Rendition work(*rendition);
     PX_Cutting_Plane_Set planes;
-    if (rendition->misc().cutting_planes.count() > 0) {
-        planes = rendition->misc().cutting_planes;
-        planes->validate_screen_planes(rendition->transform().world_to_device);
-        work.writeable_misc(false)->cutting_planes.release();
-    }
-    PX_Cutting_Plane_Set const* const cut = planes.empty() ? nullptr : &planes;
+    PX_Cutting_Plane_Set const* const cut = pv3d::take_cutting_planes(rendition, work, planes);
     if (body->points != nullptr)
         draw_polyline<PX_Point>(renderer, rendition, work, cut, body->count, body->points);
     else

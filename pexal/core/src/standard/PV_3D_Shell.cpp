@@ -232,15 +232,8 @@ void draw_shell(PX_Renderer_Data const* renderer, PX_Rendition const* rendition,
     Scratch<short> codes;
     Scratch<float> ws;
     Scratch<P> dev;
-    codes.reserve(n);
-    ws.reserve(n);
-    dev.reserve(n);
     short any = 0;
-    int inside;
-    if constexpr (single)
-        inside = PV_Transform_And_Clip(rendition, n, body->points, dev.get(), ws.get(), codes.get(), &any);
-    else
-        inside = PV_Transform_And_Clip(rendition, n, body->points_d, dev.get(), ws.get(), codes.get(), &any);
+    int const inside = pv3d::device_points(rendition, *body, n, dev, ws, codes, any);
     if (inside == 0)
         return;
 
@@ -263,11 +256,7 @@ void draw_shell(PX_Renderer_Data const* renderer, PX_Rendition const* rendition,
         return;  // an index outside its array: refused
 
     PX_Cutting_Plane_Set planes;
-    if (rendition->misc().cutting_planes.count() > 0) {
-        planes = rendition->misc().cutting_planes;
-        planes->validate_screen_planes(rendition->transform().world_to_device);
-        work.writeable_misc(false)->cutting_planes.release();
-    }
+    PX_Cutting_Plane_Set const* const cut = pv3d::take_cutting_planes(rendition, work, planes);
 
     pvmesh::Shell_Buffers<P> buffers;
     Shell_Context<P> C;
@@ -275,7 +264,7 @@ void draw_shell(PX_Renderer_Data const* renderer, PX_Rendition const* rendition,
     C.renderer = renderer;
     C.work = &work;
     C.handle = &handle;
-    C.planes = planes.empty() ? nullptr : &planes;
+    C.planes = cut;
     C.points = n;
     C.inside = inside;
     C.dev = dev.get();

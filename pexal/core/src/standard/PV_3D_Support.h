@@ -3,6 +3,8 @@
 // stack for small primitives, typed calls of action slots, matrix dispatch on
 // the body's precision, and the small numeric helpers of the clippers.
 
+#include "pexal/PV_3D_Routines.h"
+#include "pexal/PX_Cutting_Plane.h"
 #include "pexal/PX_Matrix.h"
 #include "pexal/PX_Renderer.h"
 #include "pexal/PX_Rendition.h"
@@ -12,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 
 namespace pv3d {
 
@@ -76,6 +79,34 @@ inline bool all_finite(int n, P const* p)
 
 // The rendition's near limit in single precision.
 inline float w_limit(PX_Rendition const* r) { return static_cast<float>(r->transform().scaled_wlimit); }
+
+// The n points of a body (its single or double points, after P) transformed
+// and clip-coded into the device arrays; the count in front (0: none).
+template <class P, class Body>
+inline int device_points(PX_Rendition const* rendition, Body const& body, int n, Scratch<P>& dev, Scratch<float>& w,
+                         Scratch<short>& codes, short& any)
+{
+    any = 0;
+    if constexpr (std::is_same_v<P, PX_Point>)
+        return PV_Transform_And_Clip(rendition, n, body.points, dev.reserve(n), w.reserve(n), codes.reserve(n), &any);
+    else
+        return PV_Transform_And_Clip(rendition, n, body.points_d, dev.reserve(n), w.reserve(n), codes.reserve(n),
+                                     &any);
+}
+
+// The rendition's cutting planes, made ready for device points and taken into
+// planes, so that work (the call's copy of the rendition) no longer cuts with
+// them; the set to cut by, or null when there is none.
+inline PX_Cutting_Plane_Set const* take_cutting_planes(PX_Rendition const* rendition, PX_Rendition& work,
+                                                       PX_Cutting_Plane_Set& planes)
+{
+    if (rendition->misc().cutting_planes.count() > 0) {
+        planes = rendition->misc().cutting_planes;
+        planes->validate_screen_planes(rendition->transform().world_to_device);
+        work.writeable_misc(false)->cutting_planes.release();
+    }
+    return planes.empty() ? nullptr : &planes;
+}
 
 // Points through a matrix of either precision; an empty matrix is the identity
 // (w = 1), used without storing a matrix in a body that others may share.

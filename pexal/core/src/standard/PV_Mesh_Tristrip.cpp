@@ -961,13 +961,7 @@ void draw_tristrip(PX_Renderer_Data const* renderer, PX_Rendition const* renditi
     Scratch<float> w;
     Scratch<P> device;
     short or_codes = 0;
-    int inside;
-    if constexpr (is_single<P>)
-        inside = PV_Transform_And_Clip(rendition, n, s->points, device.reserve(n), w.reserve(n), codes.reserve(n),
-                                       &or_codes);
-    else
-        inside = PV_Transform_And_Clip(rendition, n, s->points_d, device.reserve(n), w.reserve(n), codes.reserve(n),
-                                       &or_codes);
+    int const inside = pv3d::device_points(rendition, *s, n, device, w, codes, or_codes);
     if (inside == 0)
         return;
 
