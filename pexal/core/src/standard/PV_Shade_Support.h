@@ -5,6 +5,7 @@
 // positions, texture parameters and lighting terms (linearly or
 // perspective-correctly) from row to row.
 
+#include "PV_DC_Support.h"
 #include "pexal/PX_Matrix.h"
 #include "pexal/PX_Renderer.h"
 #include "pexal/PX_Rendition.h"
@@ -98,58 +99,12 @@ inline void write_row(PX_Renderer_Data const* renderer, PX_Rendition const* rend
         e.typed<PX_Action::Draw_DCI_RGB32_Image>()(e.owner, rendition, &a, &b, 0, pixels, 256, &packing);
 }
 
-// Rounds a single-precision device coordinate: trunc(v + 0.5) for v >= 0,
-// trunc(v - 0.499999) below; NaN and values beyond the 32-bit range are
-// pinned far outside every clip.
-inline int32_t round_coordinate(float v)
-{
-    if (!(v == v))
-        return INT32_MIN;
-    float const r = v >= 0.0f ? v + 0.5f : v - 0.499999f;
-    if (r >= 2147483520.0f)
-        return 2147483520;
-    if (r <= -2147483520.0f)
-        return -2147483520;
-    return static_cast<int32_t>(r);
-}
-
-inline PX_DCI_Point round_point(PX_Point const& p)
-{
-    return PX_DCI_Point{round_coordinate(p.x), round_coordinate(p.y), round_coordinate(p.z)};
-}
-
-// Calls a slot of the renderer: its routine with the slot's owner first.
-template <int Slot, class... A>
-inline void call(PX_Renderer_Data const* renderer, A&&... args)
-{
-    PX_Action_Entry const& e = renderer->action(Slot);
-    if (e.function != nullptr)
-        e.typed<Slot>()(e.owner, static_cast<A&&>(args)...);
-}
-
-// An array of N elements on the stack, or of n on the heap when n exceeds N.
-template <class T, int N>
-class Scratch {
-public:
-    explicit Scratch(int n)
-    {
-        if (n > N) {
-            m_heap.reset(new T[std::size_t(n)]);
-            m_data = m_heap.get();
-        } else {
-            m_data = m_local;
-        }
-    }
-    Scratch(Scratch const&) = delete;
-    Scratch& operator=(Scratch const&) = delete;
-    T* get() { return m_data; }
-    T& operator[](int i) { return m_data[i]; }
-
-private:
-    T m_local[N];
-    std::unique_ptr<T[]> m_heap;
-    T* m_data;
-};
+// Rounding of device coordinates, slot calls and stack scratch arrays are the
+// device-coordinate routines' own.
+using pv_dc::call;
+using pv_dc::round_coordinate;
+using pv_dc::round_point;
+using pv_dc::Scratch;
 
 // Applies a matrix of either precision to a point (an empty matrix is the
 // identity); the point is divided by a positive w, and w is stored when asked.
