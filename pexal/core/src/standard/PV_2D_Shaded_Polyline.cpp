@@ -239,6 +239,33 @@ bool all_inside(PX_Int_Rectangle const& r, int count, P const* points)
     return PV_Clip(r, count, points, codes.get()) == count;
 }
 
+// The common course of the float and integer forms: a user line shape draws
+// the line itself; otherwise thin lines take thin(), lines well inside the
+// window whole() and the others the breakdown against the outer rectangle.
+template <class P, class Thin, class Whole>
+void shaded_polyline(Shading kind, PX_Renderer_Data const* renderer, PX_Rendition const* rendition, int count,
+                     P const* points, Shaded_Arrays const& arrays, float const* w, Thin&& thin, Whole&& whole)
+{
+    bool const phong = kind == Shading::Phong;
+    PX_Line_Data const& line = rendition->line();
+    if (line.line_pattern == PX_Line_Pattern_User_Shape && line.line_shape.engine() != nullptr) {
+        line.line_shape.engine()->draw_2d_polyline(renderer, rendition, count, points, arrays.colours,
+                                                    PX_Shape_Color(phong ? 3 : 2), nullptr, phong ? 0 : 1, w,
+                                                    arrays.normals);
+        return;
+    }
+    Line_Frame const f = frame(renderer, rendition);
+    if (f.thin()) {
+        thin();
+        return;
+    }
+    if (f.inner_ok && all_inside(f.inner, count, points)) {
+        whole();
+        return;
+    }
+    break_down(kind, renderer, rendition, count, points, arrays, f.w, f.unit, f.array, f.outer);
+}
+
 }  // namespace
 
 // ---- Gouraud ----
@@ -248,24 +275,12 @@ void PV_Standard_Draw_2D_Gouraud_Polyline(PX_Renderer_Data const* renderer, PX_R
 {
     if (rendition == nullptr || points == nullptr || colors == nullptr || count <= 0)
         return;
-    PX_Line_Data const& line = rendition->line();
-    if (line.line_pattern == PX_Line_Pattern_User_Shape && line.line_shape.engine() != nullptr) {
-        line.line_shape.engine()->draw_2d_polyline(renderer, rendition, count, points, colors, PX_Shape_Color(2),
-                                                    nullptr, 1, nullptr, nullptr);
-        return;
-    }
-    Line_Frame const f = frame(renderer, rendition);
-    if (f.thin()) {
-        guard_runs(renderer, rendition, count, points, colors);
-        return;
-    }
-    if (f.inner_ok && all_inside(f.inner, count, points)) {
-        call<PX_Action::Draw_DC_Gouraud_Polyline>(renderer, rendition, count, points, colors);
-        return;
-    }
     Shaded_Arrays arrays;
     arrays.colours = colors;
-    break_down(Shading::Gouraud, renderer, rendition, count, points, arrays, f.w, f.unit, f.array, f.outer);
+    shaded_polyline(
+        Shading::Gouraud, renderer, rendition, count, points, arrays, nullptr,
+        [&] { guard_runs(renderer, rendition, count, points, colors); },
+        [&] { call<PX_Action::Draw_DC_Gouraud_Polyline>(renderer, rendition, count, points, colors); });
 }
 
 void PV_Standard_Draw_2DI_Gouraud_Polyline(PX_Renderer_Data const* renderer, PX_Rendition const* rendition,
@@ -273,26 +288,16 @@ void PV_Standard_Draw_2DI_Gouraud_Polyline(PX_Renderer_Data const* renderer, PX_
 {
     if (rendition == nullptr || points == nullptr || colors == nullptr || count <= 0)
         return;
-    PX_Line_Data const& line = rendition->line();
-    if (line.line_pattern == PX_Line_Pattern_User_Shape && line.line_shape.engine() != nullptr) {
-        line.line_shape.engine()->draw_2d_polyline(renderer, rendition, count, points, colors, PX_Shape_Color(2),
-                                                    nullptr, 1, nullptr, nullptr);
-        return;
-    }
-    Line_Frame const f = frame(renderer, rendition);
-    if (f.thin()) {
-        window_runs(renderer, rendition, count, points, colors, [&](int s, int n) {
-            call<PX_Action::Draw_DCI_Gouraud_Polyline>(renderer, rendition, n, points + s, colors + s);
-        });
-        return;
-    }
-    if (f.inner_ok && all_inside(f.inner, count, points)) {
-        call<PX_Action::Draw_DCI_Gouraud_Polyline>(renderer, rendition, count, points, colors);
-        return;
-    }
     Shaded_Arrays arrays;
     arrays.colours = colors;
-    break_down(Shading::Gouraud, renderer, rendition, count, points, arrays, f.w, f.unit, f.array, f.outer);
+    shaded_polyline(
+        Shading::Gouraud, renderer, rendition, count, points, arrays, nullptr,
+        [&] {
+            window_runs(renderer, rendition, count, points, colors, [&](int s, int n) {
+                call<PX_Action::Draw_DCI_Gouraud_Polyline>(renderer, rendition, n, points + s, colors + s);
+            });
+        },
+        [&] { call<PX_Action::Draw_DCI_Gouraud_Polyline>(renderer, rendition, count, points, colors); });
 }
 
 void PV_Standard_Draw_2DD_Gouraud_Polyline(PX_Renderer_Data const* renderer, PX_Rendition const* rendition,
@@ -311,32 +316,26 @@ void PV_Standard_Draw_2D_Phong_Polyline(PX_Renderer_Data const* renderer, PX_Ren
 {
     if (rendition == nullptr || points == nullptr || normals == nullptr || count <= 0)
         return;
-    PX_Line_Data const& line = rendition->line();
-    if (line.line_pattern == PX_Line_Pattern_User_Shape && line.line_shape.engine() != nullptr) {
-        line.line_shape.engine()->draw_2d_polyline(renderer, rendition, count, points, colors, PX_Shape_Color(3),
-                                                    nullptr, 0, w, normals);
-        return;
-    }
-    Line_Frame const f = frame(renderer, rendition);
-    if (f.thin()) {
-        // Every point rounded (coordinates beyond the integer range held at
-        // its ends); the integer action cuts against the window.
-        Scratch<PX_DCI_Point, 64> q(count);
-        for (int i = 0; i < count; ++i)
-            q[i] = round_point(points[i]);
-        call<PX_Action::Draw_2DI_Phong_Polyline>(renderer, rendition, count, static_cast<PX_DCI_Point const*>(q.get()),
-                                                 normals, colors, positions, w);
-        return;
-    }
-    if (f.inner_ok && all_inside(f.inner, count, points)) {
-        call<PX_Action::Draw_DC_Phong_Polyline>(renderer, rendition, count, points, normals, colors, positions, w);
-        return;
-    }
     Shaded_Arrays arrays;
     arrays.colours = colors;
     arrays.normals = normals;
     arrays.positions = positions;
-    break_down(Shading::Phong, renderer, rendition, count, points, arrays, f.w, f.unit, f.array, f.outer);
+    shaded_polyline(
+        Shading::Phong, renderer, rendition, count, points, arrays, w,
+        [&] {
+            // Every point rounded (coordinates beyond the integer range held
+            // at its ends); the integer action cuts against the window.
+            Scratch<PX_DCI_Point, 64> q(count);
+            for (int i = 0; i < count; ++i)
+                q[i] = round_point(points[i]);
+            call<PX_Action::Draw_2DI_Phong_Polyline>(renderer, rendition, count,
+                                                     static_cast<PX_DCI_Point const*>(q.get()), normals, colors,
+                                                     positions, w);
+        },
+        [&] {
+            call<PX_Action::Draw_DC_Phong_Polyline>(renderer, rendition, count, points, normals, colors, positions,
+                                                    w);
+        });
 }
 
 void PV_Standard_Draw_2DI_Phong_Polyline(PX_Renderer_Data const* renderer, PX_Rendition const* rendition, int count,
@@ -345,31 +344,24 @@ void PV_Standard_Draw_2DI_Phong_Polyline(PX_Renderer_Data const* renderer, PX_Re
 {
     if (rendition == nullptr || points == nullptr || normals == nullptr || count < 2)
         return;
-    PX_Line_Data const& line = rendition->line();
-    if (line.line_pattern == PX_Line_Pattern_User_Shape && line.line_shape.engine() != nullptr) {
-        line.line_shape.engine()->draw_2d_polyline(renderer, rendition, count, points, colors, PX_Shape_Color(3),
-                                                    nullptr, 0, w, normals);
-        return;
-    }
-    Line_Frame const f = frame(renderer, rendition);
-    if (f.thin()) {
-        window_runs(renderer, rendition, count, points, colors, [&](int s, int n) {
-            call<PX_Action::Draw_DCI_Phong_Polyline>(renderer, rendition, n, points + s, normals + s,
-                                                     colors != nullptr ? colors + s : nullptr,
-                                                     positions != nullptr ? positions + s : nullptr,
-                                                     w != nullptr ? w + s : nullptr);
-        });
-        return;
-    }
-    if (f.inner_ok && all_inside(f.inner, count, points)) {
-        call<PX_Action::Draw_DCI_Phong_Polyline>(renderer, rendition, count, points, normals, colors, positions, w);
-        return;
-    }
     Shaded_Arrays arrays;
     arrays.colours = colors;
     arrays.normals = normals;
     arrays.positions = positions;
-    break_down(Shading::Phong, renderer, rendition, count, points, arrays, f.w, f.unit, f.array, f.outer);
+    shaded_polyline(
+        Shading::Phong, renderer, rendition, count, points, arrays, w,
+        [&] {
+            window_runs(renderer, rendition, count, points, colors, [&](int s, int n) {
+                call<PX_Action::Draw_DCI_Phong_Polyline>(renderer, rendition, n, points + s, normals + s,
+                                                         colors != nullptr ? colors + s : nullptr,
+                                                         positions != nullptr ? positions + s : nullptr,
+                                                         w != nullptr ? w + s : nullptr);
+            });
+        },
+        [&] {
+            call<PX_Action::Draw_DCI_Phong_Polyline>(renderer, rendition, count, points, normals, colors, positions,
+                                                     w);
+        });
 }
 
 void PV_Standard_Draw_2DD_Phong_Polyline(PX_Renderer_Data const* renderer, PX_Rendition const* rendition, int count,
