@@ -48,14 +48,6 @@ void draw_clipped(PX_Renderer_Data const* renderer, PX_Rendition const* renditio
     }
 }
 
-PX_Shape_Engine_Data const* fill_engine(PX_Rendition const* rendition)
-{
-    PX_Face_Data const& face = rendition->face();
-    if (face.face_pattern != PX_Face_Pattern_User_Shape)
-        return nullptr;
-    return face.fill_shape.engine();
-}
-
 }  // namespace
 
 void PV_Standard_Draw_DC_Phong_Polytriangle(PX_Renderer_Data const* renderer, PX_Rendition const* rendition,
@@ -64,36 +56,19 @@ void PV_Standard_Draw_DC_Phong_Polytriangle(PX_Renderer_Data const* renderer, PX
 {
     if (count < 3 || points == nullptr || normals == nullptr || rendition == nullptr)
         return;
-    PX_Face_Pattern const pattern = rendition->face_pattern();
-    if (PX_Shape_Engine_Data const* engine = fill_engine(rendition)) {
+    if (PX_Shape_Engine_Data const* engine = pv_dc::fill_engine(rendition)) {
         engine->draw_2d_polytriangle(renderer, rendition, count, points, colours, PX_Shape_Color(3), nullptr, 0, w,
                                      normals);
         return;
     }
-    int const mode = rendition->pattern_mode();
-    bool const hatch = pattern == PX_Face_Pattern_User_Hatch;
-    if (!hatch || mode == 1) {
-        Strip_Space space(count);
-        space.complete(*rendition, count, points, positions, w, rendition->misc().parameter_flags != 0);
-        PX_Rendition copy(*rendition);
-        if (hatch)
-            copy.set_face_pattern(PX_Face_Pattern_Solid, false);
-        Scratch<PX_DCI_Point, 64> rounded(count);
-        for (int i = 0; i < count; ++i)
-            rounded[i] = round_point(points[i]);
-        call<PX_Action::Draw_DCI_Phong_Polytriangle>(renderer, &copy, count,
-                                                     static_cast<PX_DCI_Point const*>(rounded.get()), normals,
-                                                     colours, positions, w);
-    }
-    if (!hatch)
-        return;
-    PX_Rendition copy(*rendition);
-    bool const keep = (mode & 2) != 0;
-    if (!keep && mode != 0)
-        copy.writeable_misc(false)->pattern_mode = 0;
-    for (int i = 0; i + 2 < count; ++i)
-        call<PX_Action::Draw_DC_Polygon>(renderer, &copy, 3, points + i,
-                                         keep && colours != nullptr ? colours + i : nullptr);
+    pv_dc::rounded_strip_or_hatch(renderer, rendition, count, points, colours,
+                                  [&](PX_Rendition const* copy, PX_DCI_Point const* rounded) {
+                                      Strip_Space space(count);
+                                      space.complete(*rendition, count, points, positions, w,
+                                                     rendition->misc().parameter_flags != 0);
+                                      call<PX_Action::Draw_DCI_Phong_Polytriangle>(
+                                          renderer, copy, count, rounded, normals, colours, positions, w);
+                                  });
 }
 
 void PV_Standard_Draw_DCI_Phong_Polytriangle(PX_Renderer_Data const* renderer, PX_Rendition const* rendition,
@@ -103,7 +78,7 @@ void PV_Standard_Draw_DCI_Phong_Polytriangle(PX_Renderer_Data const* renderer, P
     if (count < 3 || points == nullptr || normals == nullptr || rendition == nullptr)
         return;
     PX_Face_Pattern const pattern = rendition->face_pattern();
-    if (PX_Shape_Engine_Data const* engine = fill_engine(rendition)) {
+    if (PX_Shape_Engine_Data const* engine = pv_dc::fill_engine(rendition)) {
         engine->draw_2d_polytriangle(renderer, rendition, count, points, colours, PX_Shape_Color(3), nullptr, 0, w,
                                      normals);
         return;
@@ -122,17 +97,10 @@ void PV_Standard_Draw_DCI_Phong_Polytriangle(PX_Renderer_Data const* renderer, P
         return;
     }
 
-    bool valid = true;
-    PX_Fill_Pattern const bits = pv_dc::face_pattern_bits(*rendition, valid);  // held for the call
-    if (!valid)
+    PX_Fill_Pattern bits;  // held for the call
+    PX_Span_Data data;
+    if (!pv_dc::face_span_data(renderer, *rendition, 0, bits, data))
         return;  // a face pattern code outside the tables
-    PX_Span_Data data{};
-    data.color.index = -1;
-    data.color.set_rgb(rendition->colors().front.rgb, renderer);
-    data.contrast_color.index = -1;
-    data.contrast_color.set_rgb(rendition->contrast_color(), renderer);
-    data.pattern = bits.data();
-    data.parameter_width = 0;
 
     uint32_t const flags = rendition->misc().parameter_flags;
     Strip_Space space(count);

@@ -92,34 +92,7 @@ int16_t const* dash_array(PX_Line_Data const& line, bool& refused)
     return sum > 0 ? a : nullptr;
 }
 
-// The dash cursor shared by the thin and wide walks.
-struct Dashes {
-    int16_t const* array;
-    int n;
-    int cursor = 0;
-    float L = 0.0f;
-    int entry = 0;  // the current entry's value
-
-    void read(float unit)
-    {
-        if (cursor >= n)
-            cursor = 0;
-        entry = array[2 + cursor];
-        L = float(entry) * unit;
-        ++cursor;
-    }
-    void step_back() { --cursor; }
-    float cycle() const
-    {
-        float c = array[0];
-        if (!(c > 0.0f)) {
-            c = 0.0f;
-            for (int i = 0; i < n; ++i)
-                c += array[2 + i];
-        }
-        return c;
-    }
-};
+using pv_dc::Dashes;
 
 struct Line_Setup {
     PX_Renderer_Data const* renderer;

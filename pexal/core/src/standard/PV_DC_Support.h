@@ -7,6 +7,8 @@
 #include "pexal/PX_Pattern.h"
 #include "pexal/PX_Rendition.h"
 #include "pexal/PX_Renderer.h"
+#include "pexal/PX_Shape.h"
+#include "pexal/PX_Span.h"
 #include "pexal/PX_Types.h"
 
 #include <cmath>
@@ -97,6 +99,104 @@ inline int color_system(PX_Renderer_Data const* renderer)
 // temporary pattern over a table's bits alive. valid is false for a code
 // outside the pattern tables.
 PX_Fill_Pattern face_pattern_bits(PX_Rendition const& rendition, bool& valid);
+
+// The shape engine that fills the rendition's faces, when its face pattern is
+// the user shape.
+inline PX_Shape_Engine_Data const* fill_engine(PX_Rendition const* rendition)
+{
+    PX_Face_Data const& face = rendition->face();
+    if (face.face_pattern != PX_Face_Pattern_User_Shape)
+        return nullptr;
+    return face.fill_shape.engine();
+}
+
+// Span data drawing in colour (as RGB) over the rendition's contrast colour.
+inline void set_span_colors(PX_Span_Data& data, PX_Renderer_Data const* renderer, PX_Rendition const& rendition,
+                            PX_RGB32 colour)
+{
+    data.color.index = -1;
+    data.color.set_rgb(colour, renderer);
+    data.contrast_color.index = -1;
+    data.contrast_color.set_rgb(rendition.contrast_color(), renderer);
+}
+
+// Span data of faces: the front colour, the contrast colour and the face
+// pattern bits, which bits holds for the call. False, with data untouched,
+// for a face pattern code outside the pattern tables.
+inline bool face_span_data(PX_Renderer_Data const* renderer, PX_Rendition const& rendition, int parameter_width,
+                           PX_Fill_Pattern& bits, PX_Span_Data& data)
+{
+    bool valid = true;
+    bits = face_pattern_bits(rendition, valid);
+    if (!valid)
+        return false;
+    data = PX_Span_Data{};
+    set_span_colors(data, renderer, rendition, rendition.colors().front.rgb);
+    data.pattern = bits.data();
+    data.parameter_width = parameter_width;
+    return true;
+}
+
+// The float form of a shaded or textured strip: draw(rendition, rounded
+// points) hands it to the integer form, in solid under a user hatch when the
+// pattern mode is 1; a user hatch is then drawn triangle by triangle as
+// polygons (with the strip's colours when the pattern mode keeps them).
+template <class Draw>
+void rounded_strip_or_hatch(PX_Renderer_Data const* renderer, PX_Rendition const* rendition, int count,
+                            PX_Point const* points, PX_RGB32 const* colours, Draw&& draw)
+{
+    int const mode = rendition->pattern_mode();
+    bool const hatch = rendition->face_pattern() == PX_Face_Pattern_User_Hatch;
+    if (!hatch || mode == 1) {
+        PX_Rendition copy(*rendition);
+        if (hatch)
+            copy.set_face_pattern(PX_Face_Pattern_Solid, false);
+        Scratch<PX_DCI_Point, 64> rounded(count);
+        for (int i = 0; i < count; ++i)
+            rounded[i] = round_point(points[i]);
+        draw(static_cast<PX_Rendition const*>(&copy), static_cast<PX_DCI_Point const*>(rounded.get()));
+    }
+    if (!hatch)
+        return;
+    PX_Rendition copy(*rendition);
+    bool const keep = (mode & 2) != 0;
+    if (!keep && mode != 0)
+        copy.writeable_misc(false)->pattern_mode = 0;
+    for (int i = 0; i + 2 < count; ++i)
+        call<PX_Action::Draw_DC_Polygon>(renderer, &copy, 3, points + i,
+                                         keep && colours != nullptr ? colours + i : nullptr);
+}
+
+// The cursor over the entries of a dash array (count at [1], entries from
+// [2], cycle length at [0] or, when that is not positive, their sum), shared
+// by the thin and wide pattern walks.
+struct Dashes {
+    int16_t const* array = nullptr;
+    int n = 0;
+    int cursor = 0;
+    int entry = 0;  // the current entry's value
+    float L = 0.0f;  // its length in the walk's unit
+
+    void read(float unit)
+    {
+        if (cursor >= n)
+            cursor = 0;
+        entry = array[2 + cursor];
+        L = float(entry) * unit;
+        ++cursor;
+    }
+    void step_back() { --cursor; }
+    float cycle() const
+    {
+        float c = array[0];
+        if (!(c > 0.0f)) {
+            c = 0.0f;
+            for (int i = 0; i < n; ++i)
+                c += array[2 + i];
+        }
+        return c;
+    }
+};
 
 // A point inside the rectangle (inclusive).
 inline bool inside(PX_Int_Rectangle const& r, int x, int y)

@@ -83,14 +83,6 @@ void do_textured_triangle(PX_Point const* a, PX_Point const* b, PX_Point const* 
         k->normals != nullptr ? static_cast<PX_Vector const*>(normals) : nullptr);
 }
 
-PX_Shape_Engine_Data const* fill_engine(PX_Rendition const* rendition)
-{
-    PX_Face_Data const& face = rendition->face();
-    if (face.face_pattern != PX_Face_Pattern_User_Shape)
-        return nullptr;
-    return face.fill_shape.engine();
-}
-
 void draw_clipped(PX_Renderer_Data const* renderer, PX_Rendition const* rendition, int count, PX_Point const* points,
                   PX_RGB32 const* colours, PX_Parameter const* parameters, int width, float const* w,
                   PX_Vector const* normals)
@@ -203,7 +195,7 @@ void PV_Standard_Draw_DC_Textured_Polytriangle(PX_Renderer_Data const* renderer,
 {
     if (count < 3 || points == nullptr || parameters == nullptr || rendition == nullptr)
         return;
-    if (PX_Shape_Engine_Data const* engine = fill_engine(rendition)) {
+    if (PX_Shape_Engine_Data const* engine = pv_dc::fill_engine(rendition)) {
         engine->draw_2d_polytriangle(renderer, rendition, count, points, colours, PX_Shape_Color(2), parameters,
                                      parameter_width, w, normals);
         return;
@@ -213,29 +205,12 @@ void PV_Standard_Draw_DC_Textured_Polytriangle(PX_Renderer_Data const* renderer,
         PX_Point const* positions = nullptr;
         space.complete(*rendition, count, points, positions, w, true);
     }
-    PX_Face_Pattern const pattern = rendition->face_pattern();
-    int const mode = rendition->pattern_mode();
-    bool const hatch = pattern == PX_Face_Pattern_User_Hatch;
-    if (!hatch || mode == 1) {
-        PX_Rendition copy(*rendition);
-        if (hatch)
-            copy.set_face_pattern(PX_Face_Pattern_Solid, false);
-        Scratch<PX_DCI_Point, 64> rounded(count);
-        for (int i = 0; i < count; ++i)
-            rounded[i] = round_point(points[i]);
-        call<PX_Action::Draw_DCI_Textured_Polytriangle>(renderer, &copy, count,
-                                                        static_cast<PX_DCI_Point const*>(rounded.get()), colours,
-                                                        parameters, parameter_width, w, normals);
-    }
-    if (!hatch)
-        return;
-    PX_Rendition copy(*rendition);
-    bool const keep = (mode & 2) != 0;
-    if (!keep && mode != 0)
-        copy.writeable_misc(false)->pattern_mode = 0;
-    for (int i = 0; i + 2 < count; ++i)
-        call<PX_Action::Draw_DC_Polygon>(renderer, &copy, 3, points + i,
-                                         keep && colours != nullptr ? colours + i : nullptr);
+    pv_dc::rounded_strip_or_hatch(renderer, rendition, count, points, colours,
+                                  [&](PX_Rendition const* copy, PX_DCI_Point const* rounded) {
+                                      call<PX_Action::Draw_DCI_Textured_Polytriangle>(
+                                          renderer, copy, count, rounded, colours, parameters,
+                                          parameter_width, w, normals);
+                                  });
 }
 
 void PV_Standard_Draw_DCI_Textured_Polytriangle(PX_Renderer_Data const* renderer, PX_Rendition const* rendition,
@@ -246,7 +221,7 @@ void PV_Standard_Draw_DCI_Textured_Polytriangle(PX_Renderer_Data const* renderer
     if (count < 3 || points == nullptr || parameters == nullptr || rendition == nullptr)
         return;
     PX_Misc_Data const& misc = rendition->misc();
-    if (PX_Shape_Engine_Data const* engine = fill_engine(rendition)) {
+    if (PX_Shape_Engine_Data const* engine = pv_dc::fill_engine(rendition)) {
         engine->draw_2d_polytriangle(renderer, rendition, count, points, colours,
                                      PX_Shape_Color(misc.lighting_interpolation == 3 ? 3 : 2), parameters,
                                      parameter_width, w, normals);
@@ -269,17 +244,10 @@ void PV_Standard_Draw_DCI_Textured_Polytriangle(PX_Renderer_Data const* renderer
         return;
     }
 
-    bool valid = true;
-    PX_Fill_Pattern const bits = pv_dc::face_pattern_bits(*rendition, valid);  // held for the call
-    if (!valid)
+    PX_Fill_Pattern bits;  // held for the call
+    PX_Span_Data data;
+    if (!pv_dc::face_span_data(renderer, *rendition, parameter_width, bits, data))
         return;  // a face pattern code outside the tables
-    PX_Span_Data data{};
-    data.color.index = -1;
-    data.color.set_rgb(rendition->colors().front.rgb, renderer);
-    data.contrast_color.index = -1;
-    data.contrast_color.set_rgb(rendition->contrast_color(), renderer);
-    data.pattern = bits.data();
-    data.parameter_width = parameter_width;
 
     uint32_t const flags = misc.parameter_flags;
     PX_Point const* positions = nullptr;

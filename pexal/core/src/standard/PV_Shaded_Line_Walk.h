@@ -305,32 +305,7 @@ private:
     PX_Point const* position(int i) const { return m_arrays.positions != nullptr ? &m_arrays.positions[i] : nullptr; }
 
     // ---- pattern walk ----
-    struct Dashes {
-        int16_t const* array = nullptr;
-        int n = 0;
-        int cursor = 0;
-        int entry = 0;
-        float L = 0.0f;
-        void read(float unit)
-        {
-            if (cursor >= n)
-                cursor = 0;
-            entry = array[2 + cursor];
-            L = float(entry) * unit;
-            ++cursor;
-        }
-        void step_back() { --cursor; }
-        float cycle() const
-        {
-            float c = array[0];
-            if (!(c > 0.0f)) {
-                c = 0.0f;
-                for (int i = 0; i < n; ++i)
-                    c += array[2 + i];
-            }
-            return c;
-        }
-    };
+    using Dashes = pv_dc::Dashes;
 
     void start_segment(float len)
     {
