@@ -637,17 +637,6 @@ public:
     }
 };
 
-template <class P>
-P* points_of(PX_Contour_Set_Data const& s);
-template <>
-PX_Point* points_of<PX_Point>(PX_Contour_Set_Data const& s) {
-    return s.points;
-}
-template <>
-PX_Point_D* points_of<PX_Point_D>(PX_Contour_Set_Data const& s) {
-    return s.points_d;
-}
-
 PX_Contour_Set_Data* copy_of(PX_Contour_Set_Data const& src, int fill_rule) {
     auto* b = new PX_Contour_Set_Data();
     b->contour_count = src.contour_count;

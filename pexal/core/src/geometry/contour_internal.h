@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <type_traits>
 
 #include "pexal/PX_Contour_Set.h"
 
@@ -163,3 +164,164 @@ void cs_cleanup(int count, int* lengths, P* points);
 // Vector area (Newell normal) of a closed ring of 3D points.
 template <class P>
 void ring_normal(P const* points, int n, double& nx, double& ny, double& nz);
+
+// The point array of a set in precision P.
+template <class P>
+P* points_of(PX_Contour_Set_Data const& s) {
+    if constexpr (std::is_same_v<P, PX_Point>)
+        return s.points;
+    else
+        return s.points_d;
+}
+
+// Plateau sweep shared by triangulation and polygonization: takes the plateaus
+// in order and hands each to the event of its type in D (peak, left_run,
+// right_run, valley, pass_through, crossing), and keeps the edge list.
+template <class P, class D>
+class Plateau_Sweep {
+public:
+    typedef Processing_Info_T<P> Info;
+    typedef typename Info::T T;
+    typedef typename Info::Vertex Vertex;
+    typedef typename Info::Plateau Plateau;
+    typedef typename Info::Plateau_Side Side;
+    typedef typename Info::Edge Edge;
+    typedef typename Info::Node Node;
+
+    bool aborted = false;
+    bool saw_crossing = false;
+
+    void run() {
+        D& d = static_cast<D&>(*this);
+        while (m->plateaus) {
+            Plateau* pl = m->plateaus;
+            m->plateaus = pl->next;
+            pl->next = nullptr;
+            bool ok;
+            if (pl->type == 5) {
+                saw_crossing = true;
+                pl->next = m->created_blocks;
+                m->created_blocks = pl;
+                ok = d.crossing(pl);
+            } else {
+                switch (pl->type) {
+                    case 0: ok = d.peak(pl); break;
+                    case 1: ok = d.left_run(pl); break;
+                    case 2: ok = d.right_run(pl); break;
+                    case 3: ok = d.valley(pl); break;
+                    default: ok = d.pass_through(pl); break;
+                }
+                delete pl;
+            }
+            if (!ok) {
+                aborted = true;
+                break;
+            }
+        }
+        m->end_run();
+    }
+
+protected:
+    explicit Plateau_Sweep(Info* info) : m(info), eps(Contour_Traits<P>::eps) {}
+
+    Info* m;
+    T const eps;
+
+    T u(Vertex const& x) const { return m->u(x.point); }
+    T v(Vertex const& x) const { return m->v(x.point); }
+
+    // Puts x on the chain of e unless it is already its head.
+    static void push(Edge* e, Vertex const& x) {
+        if (e->chain && e->chain->vertex.point == x.point) return;
+        Node* n = new Node();
+        n->vertex = x;
+        n->next = e->chain;
+        e->chain = n;
+    }
+    static Vertex head(Edge const* e) { return e->chain ? e->chain->vertex : e->bottom; }
+
+    void unlink(Edge* e) {
+        if (e->prev)
+            e->prev->next = e->next;
+        else
+            m->edges = e->next;
+        if (e->next) e->next->prev = e->prev;
+        e->next = e->prev = nullptr;
+    }
+    void insert_before(Edge* at, Edge* e) {  // at null: append
+        if (!at) {
+            Edge* last = m->edges;
+            while (last && last->next) last = last->next;
+            e->prev = last;
+            e->next = nullptr;
+            if (last)
+                last->next = e;
+            else
+                m->edges = e;
+            return;
+        }
+        e->next = at;
+        e->prev = at->prev;
+        if (at->prev)
+            at->prev->next = e;
+        else
+            m->edges = e;
+        at->prev = e;
+    }
+
+    Edge* edge_with_top(P const* p) const {
+        for (Edge* e = m->edges; e; e = e->next)
+            if (e->top.point == p) return e;
+        return nullptr;
+    }
+    static Edge* live_right(Edge* e) {
+        Edge* g = e ? e->next : nullptr;
+        while (g && g->dead()) g = g->next;
+        return g;
+    }
+
+    void check(Edge* l, Edge* r, T ml, T mr) {
+        if (l && r) m->check_crossings(l, r, ml, mr);
+    }
+    void check(Edge* l, Edge* r) { check(l, r, eps, eps); }
+
+    // A created point where edge e (from its head up to its top) reaches the level.
+    Vertex cut_point(Edge* e, T level) {
+        Vertex const h = head(e);
+        P const* t = e->top.point;
+        P x;
+        if (!t || !h.point) {
+            x = h.point ? *h.point : P{};
+        } else if (m->v(t) == v(h)) {
+            x = *t;
+        } else {
+            T const tt = (level - v(h)) / (m->v(t) - v(h));
+            P const& hp = *h.point;
+            x.x = hp.x + tt * (t->x - hp.x);
+            x.y = hp.y + tt * (t->y - hp.y);
+            x.z = hp.z + tt * (t->z - hp.z);
+        }
+        return m->new_created_point(x)->own_vertex;
+    }
+
+    // Removes the dead pairs beside e on one side; e takes over the chain of the
+    // live edge beyond each pair, which goes too. Returns whether any went.
+    bool absorb_dead(Edge* e, bool rightward) {
+        bool any = false;
+        for (;;) {
+            Edge* d = rightward ? e->next : e->prev;
+            if (!d || !d->dead()) return any;
+            Edge* k = rightward ? d->next : d->prev;
+            e->free_chain();
+            if (k) {
+                e->chain = k->chain;
+                k->chain = nullptr;
+                unlink(k);
+                delete k;
+            }
+            unlink(d);
+            delete d;
+            any = true;
+        }
+    }
+};

@@ -54,94 +54,40 @@ void buffer_polygon(int count, P const* pts, PX_Contour_Point_Source const* src,
 }
 
 template <class P>
-class Polygon_Sweep {
+class Polygon_Sweep : public Plateau_Sweep<P, Polygon_Sweep<P>> {
+    typedef Plateau_Sweep<P, Polygon_Sweep<P>> Base;
+    friend Base;
+
 public:
-    typedef Processing_Info_T<P> Info;
-    typedef typename Info::T T;
-    typedef typename Info::Vertex Vertex;
-    typedef typename Info::Plateau Plateau;
-    typedef typename Info::Plateau_Side Side;
-    typedef typename Info::Edge Edge;
-    typedef typename Info::Node Node;
+    typedef typename Base::T T;
+    typedef typename Base::Vertex Vertex;
+    typedef typename Base::Plateau Plateau;
+    typedef typename Base::Side Side;
+    typedef typename Base::Edge Edge;
+    typedef typename Base::Node Node;
 
-    Polygon_Sweep(Info* info, Polygon_Out<P>* out) : m(info), out(out), eps(Contour_Traits<P>::eps) {}
-
-    bool aborted = false;
-
-    void run() {
-        while (m->plateaus) {
-            Plateau* pl = m->plateaus;
-            m->plateaus = pl->next;
-            pl->next = nullptr;
-            bool ok;
-            if (pl->type == 5) {
-                pl->next = m->created_blocks;
-                m->created_blocks = pl;
-                ok = crossing(pl);
-            } else {
-                switch (pl->type) {
-                    case 0: ok = peak(pl); break;
-                    case 1: ok = run_left(pl); break;
-                    case 2: ok = run_right(pl); break;
-                    case 3: ok = valley(pl); break;
-                    default: ok = pass_through(pl); break;
-                }
-                delete pl;
-            }
-            if (!ok) {
-                aborted = true;
-                break;
-            }
-        }
-        m->end_run();
-    }
+    Polygon_Sweep(Processing_Info_T<P>* info, Polygon_Out<P>* out) : Base(info), out(out) {}
 
 private:
-    Info* m;
-    Polygon_Out<P>* out;
-    T const eps;
+    using Base::m;
+    using Base::eps;
+    using Base::u;
+    using Base::v;
+    using Base::head;
+    using Base::unlink;
+    using Base::insert_before;
+    using Base::edge_with_top;
+    using Base::live_right;
+    using Base::check;
+    using Base::cut_point;
+    using Base::absorb_dead;
 
-    T u(Vertex const& x) const { return m->u(x.point); }
-    T v(Vertex const& x) const { return m->v(x.point); }
+    Polygon_Out<P>* out;
 
     static void push(Edge* e, Vertex const& x) {
-        if (!x.point) return;
-        if (e->chain && e->chain->vertex.point == x.point) return;
-        Node* n = new Node();
-        n->vertex = x;
-        n->next = e->chain;
-        e->chain = n;
+        if (x.point) Base::push(e, x);
     }
-    static Vertex head(Edge const* e) { return e->chain ? e->chain->vertex : e->bottom; }
 
-    void unlink(Edge* e) {
-        if (e->prev)
-            e->prev->next = e->next;
-        else
-            m->edges = e->next;
-        if (e->next) e->next->prev = e->prev;
-        e->next = e->prev = nullptr;
-    }
-    void insert_before(Edge* at, Edge* e) {
-        if (!at) {
-            Edge* last = m->edges;
-            while (last && last->next) last = last->next;
-            e->prev = last;
-            e->next = nullptr;
-            if (last)
-                last->next = e;
-            else
-                m->edges = e;
-            return;
-        }
-        e->next = at;
-        e->prev = at->prev;
-        if (at->prev)
-            at->prev->next = e;
-        else
-            m->edges = e;
-        at->prev = e;
-    }
     void remove_pair(Edge* e) {
         Edge* n = e->next;
         unlink(e);
@@ -158,47 +104,15 @@ private:
         delete b;
     }
 
-    Edge* edge_of(P const* p) const {
-        for (Edge* e = m->edges; e; e = e->next)
-            if (e->top.point == p) return e;
-        return nullptr;
-    }
-    static Edge* live_right(Edge* e) {
-        Edge* g = e ? e->next : nullptr;
-        while (g && g->dead()) g = g->next;
-        return g;
-    }
     static Edge* live_left(Edge* e) {
         Edge* g = e ? e->prev : nullptr;
         while (g && g->dead()) g = g->prev;
         return g;
     }
 
-    void check(Edge* l, Edge* r, T ml, T mr) {
-        if (l && r) m->check_crossings(l, r, ml, mr);
-    }
-    void check(Edge* l, Edge* r) { check(l, r, eps, eps); }
     void check_neighbours(Edge* e) {
         check(e->prev, e);
         check(e, e->next);
-    }
-
-    Vertex cut_point(Edge* e, T level) {
-        Vertex const h = head(e);
-        P const* t = e->top.point;
-        P x;
-        if (!t || !h.point) {
-            x = h.point ? *h.point : P{};
-        } else if (m->v(t) == v(h)) {
-            x = *t;
-        } else {
-            T const tt = (level - v(h)) / (m->v(t) - v(h));
-            P const& hp = *h.point;
-            x.x = hp.x + tt * (t->x - hp.x);
-            x.y = hp.y + tt * (t->y - hp.y);
-            x.z = hp.z + tt * (t->z - hp.z);
-        }
-        return m->new_created_point(x)->own_vertex;
     }
 
     // ---- writing out a region ------------------------------------------------
@@ -268,19 +182,7 @@ private:
             free_nodes(lc, nullptr);
             free_nodes(rc, nullptr);
         }
-        while (e->next && e->next->dead()) {
-            Edge* d = e->next;
-            Edge* k = d->next;
-            e->free_chain();
-            if (k) {
-                e->chain = k->chain;
-                k->chain = nullptr;
-                unlink(k);
-                delete k;
-            }
-            unlink(d);
-            delete d;
-        }
+        absorb_dead(e, true);
     }
 
     void cut_region(Node* lc, Node* rc) {
@@ -485,7 +387,7 @@ private:
     bool peak(Plateau* pl) {
         Vertex const fe = pl->first.end, se = pl->second.end;
         bool const width = u(fe) != u(se);
-        Edge* e1 = edge_of(fe.point);
+        Edge* e1 = edge_with_top(fe.point);
         if (!e1 || !e1->next) return false;
         Edge* e2 = live_right(e1);
         if (e2 && e2->top.point == se.point) {
@@ -601,9 +503,9 @@ private:
         return true;
     }
 
-    bool run_right(Plateau* pl) {
+    bool right_run(Plateau* pl) {
         Side const& ss = pl->second;
-        Edge* e = edge_of(pl->first.end.point);
+        Edge* e = edge_with_top(pl->first.end.point);
         if (!e) return false;
         Vertex w = pl->first.end;
         if (e->side == 1 && e->prev && e->prev->dead()) {
@@ -649,9 +551,9 @@ private:
         return true;
     }
 
-    bool run_left(Plateau* pl) {
+    bool left_run(Plateau* pl) {
         Side const& fs = pl->first;
-        Edge* e = edge_of(pl->second.end.point);
+        Edge* e = edge_with_top(pl->second.end.point);
         if (!e) return false;
         Vertex w = pl->second.end;
         if (e->side == 0 && e->next && e->next->dead()) close(e, w);
@@ -702,52 +604,46 @@ private:
         return true;
     }
 
+    // Moves the edge e that starts at vx past its neighbours on one side that start
+    // there too while their tops lie the other way round; where e leaves a region
+    // behind, that region is closed. Returns where the edge ends up.
+    Edge* swap_through(Edge* e, Vertex const& vx, bool leftward) {
+        P const& vp = *vx.point;
+        for (;;) {
+            Edge* o = leftward ? e->prev : e->next;
+            if (!o || o->dead() || !o->chain || !same_point(*o->chain->vertex.point, vp)) return e;
+            Edge* const l = leftward ? o : e;
+            Edge* const r = leftward ? e : o;
+            P const* tl = l->top.point;
+            P const* tr = r->top.point;
+            if (!((m->v(tr) - m->v(&vp)) * (m->u(tl) - m->u(&vp)) > (m->v(tl) - m->v(&vp)) * (m->u(tr) - m->u(&vp))))
+                return e;
+            if (e->side == (leftward ? 1 : 0)) {
+                close(l, vx);
+                push(l, vx);
+                l->bottom = vx;
+                push(r, vx);
+                r->bottom = vx;
+            }
+            std::swap(e->top, o->top);
+            std::swap(e->bottom, o->bottom);
+            if (leftward)
+                check(e, e->next);
+            else
+                check(e->prev, e);
+            e = o;
+        }
+    }
+
     bool pass_through(Plateau* pl) {
         Vertex const vx = pl->first.end;
-        Edge* e = edge_of(vx.point);
+        Edge* e = edge_with_top(vx.point);
         if (!e) return false;
         push(e, vx);
         e->bottom = vx;
         e->top = pl->second.neighbour;
-        P const& vp = *vx.point;
-        for (;;) {
-            Edge* p = e->prev;
-            if (!p || p->dead() || !p->chain || !same_point(*p->chain->vertex.point, vp)) break;
-            P const* te = e->top.point;
-            P const* tp = p->top.point;
-            if (!((m->v(te) - m->v(&vp)) * (m->u(tp) - m->u(&vp)) > (m->v(tp) - m->v(&vp)) * (m->u(te) - m->u(&vp))))
-                break;
-            if (e->side == 1) {
-                close(p, vx);
-                push(p, vx);
-                p->bottom = vx;
-                push(e, vx);
-                e->bottom = vx;
-            }
-            std::swap(e->top, p->top);
-            std::swap(e->bottom, p->bottom);
-            check(e, e->next);
-            e = p;
-        }
-        for (;;) {
-            Edge* n = e->next;
-            if (!n || n->dead() || !n->chain || !same_point(*n->chain->vertex.point, vp)) break;
-            P const* te = e->top.point;
-            P const* tn = n->top.point;
-            if (!((m->v(tn) - m->v(&vp)) * (m->u(te) - m->u(&vp)) > (m->v(te) - m->v(&vp)) * (m->u(tn) - m->u(&vp))))
-                break;
-            if (e->side == 0) {
-                close(e, vx);
-                push(e, vx);
-                e->bottom = vx;
-                push(n, vx);
-                n->bottom = vx;
-            }
-            std::swap(e->top, n->top);
-            std::swap(e->bottom, n->bottom);
-            check(e->prev, e);
-            e = n;
-        }
+        e = swap_through(e, vx, true);
+        e = swap_through(e, vx, false);
         if (e->side == 0 && e->next && e->next->dead()) {
             close(e, vx);
             push(e, vx);
@@ -770,7 +666,7 @@ private:
 
     bool crossing(Plateau* pl) {
         Vertex const x = pl->own_vertex;
-        Edge* e = edge_of(x.point);
+        Edge* e = edge_with_top(x.point);
         if (!e || !e->next) return false;
         Edge* n = e->next;
         if (e->side == 0) {
@@ -792,14 +688,6 @@ private:
         return true;
     }
 };
-
-template <class P>
-P* points_of(PX_Contour_Set_Data const& s) {
-    if constexpr (sizeof(P) == sizeof(PX_Point))
-        return reinterpret_cast<P*>(s.points);
-    else
-        return reinterpret_cast<P*>(s.points_d);
-}
 
 template <class P>
 void ring_orientation(P const* p, int n, double& x, double& y, double& z) {

@@ -11,17 +11,19 @@
 namespace {
 
 template <class P>
-class Triangulation_Sweep {
-public:
-    typedef Processing_Info_T<P> Info;
-    typedef typename Info::T T;
-    typedef typename Info::Vertex Vertex;
-    typedef typename Info::Plateau Plateau;
-    typedef typename Info::Plateau_Side Side;
-    typedef typename Info::Edge Edge;
-    typedef typename Info::Node Node;
+class Triangulation_Sweep : public Plateau_Sweep<P, Triangulation_Sweep<P>> {
+    typedef Plateau_Sweep<P, Triangulation_Sweep<P>> Base;
+    friend Base;
 
-    explicit Triangulation_Sweep(Info* info) : m(info), eps(Contour_Traits<P>::eps) {}
+public:
+    typedef typename Base::T T;
+    typedef typename Base::Vertex Vertex;
+    typedef typename Base::Plateau Plateau;
+    typedef typename Base::Side Side;
+    typedef typename Base::Edge Edge;
+    typedef typename Base::Node Node;
+
+    explicit Triangulation_Sweep(Processing_Info_T<P>* info) : Base(info) {}
 
     // Triangles are kept until the run ends, so that a run that aborts or whose
     // crossings went wrong can be replaced as a whole.
@@ -30,62 +32,31 @@ public:
         int32_t sa, sb, sc;
     };
     std::vector<Out> out;
-    bool aborted = false;
-    bool saw_crossing = false;
-
-    void run() {
-        while (m->plateaus) {
-            Plateau* pl = m->plateaus;
-            m->plateaus = pl->next;
-            pl->next = nullptr;
-            bool ok;
-            if (pl->type == 5) {
-                saw_crossing = true;
-                pl->next = m->created_blocks;
-                m->created_blocks = pl;
-                ok = crossing(pl);
-            } else {
-                switch (pl->type) {
-                    case 0: ok = peak(pl); break;
-                    case 1: ok = walk_left(pl); break;
-                    case 2: ok = walk_right(pl); break;
-                    case 3: ok = valley(pl); break;
-                    default: ok = pass_through(pl); break;
-                }
-                delete pl;
-            }
-            if (!ok) {
-                aborted = true;
-                break;
-            }
-        }
-        m->end_run();
-    }
 
 private:
-    Info* m;
-    T const eps;
-
-    T u(Vertex const& x) const { return m->u(x.point); }
-    T v(Vertex const& x) const { return m->v(x.point); }
+    using Base::m;
+    using Base::eps;
+    using Base::u;
+    using Base::v;
+    using Base::push;
+    using Base::head;
+    using Base::unlink;
+    using Base::insert_before;
+    using Base::edge_with_top;
+    using Base::live_right;
+    using Base::check;
+    using Base::cut_point;
+    using Base::absorb_dead;
 
     void emit(Vertex const& a, Vertex const& b, Vertex const& c) {
         out.push_back(Out{*a.point, *b.point, *c.point, a.source, b.source, c.source});
     }
 
-    static void push(Edge* e, Vertex const& x) {
-        if (e->chain && e->chain->vertex.point == x.point) return;
-        Node* n = new Node();
-        n->vertex = x;
-        n->next = e->chain;
-        e->chain = n;
-    }
     static void pop(Edge* e) {
         Node* n = e->chain;
         e->chain = n->next;
         delete n;
     }
-    static Vertex head(Edge const* e) { return e->chain ? e->chain->vertex : e->bottom; }
     static void set_head(Edge* e, Vertex const& x) {
         if (e->chain)
             e->chain->vertex = x;
@@ -93,150 +64,40 @@ private:
             push(e, x);
     }
 
-    void unlink(Edge* e) {
-        if (e->prev)
-            e->prev->next = e->next;
-        else
-            m->edges = e->next;
-        if (e->next) e->next->prev = e->prev;
-        e->next = e->prev = nullptr;
-    }
-    void insert_before(Edge* at, Edge* e) {  // at null: append
-        if (!at) {
-            Edge* last = m->edges;
-            while (last && last->next) last = last->next;
-            e->prev = last;
-            e->next = nullptr;
-            if (last)
-                last->next = e;
-            else
-                m->edges = e;
-            return;
-        }
-        e->next = at;
-        e->prev = at->prev;
-        if (at->prev)
-            at->prev->next = e;
-        else
-            m->edges = e;
-        at->prev = e;
-    }
-
-    Edge* edge_with_top(P const* p) const {
-        for (Edge* e = m->edges; e; e = e->next)
-            if (e->top.point == p) return e;
-        return nullptr;
-    }
-    static Edge* first_live_right(Edge* e) {
-        Edge* g = e->next;
-        while (g && g->dead()) g = g->next;
-        return g;
-    }
-
-    void check(Edge* l, Edge* r, T ml, T mr) {
-        if (l && r) m->check_crossings(l, r, ml, mr);
-    }
-    void check(Edge* l, Edge* r) { check(l, r, eps, eps); }
-
-    Vertex cut_point(Edge* e, Vertex const& f) {
-        Vertex const h = head(e);
-        P const* t = e->top.point;
-        P x;
-        if (m->v(t) == v(h)) {
-            x = *t;
-        } else {
-            T const tt = (v(f) - v(h)) / (m->v(t) - v(h));
-            P const& hp = *h.point;
-            x.x = hp.x + tt * (t->x - hp.x);
-            x.y = hp.y + tt * (t->y - hp.y);
-            x.z = hp.z + tt * (t->z - hp.z);
-        }
-        return m->new_created_point(x)->own_vertex;
-    }
-
-    void triangles_from_left(Edge* e, Vertex const& x, bool fan = true) {
-      for (bool again = true; again;) {
-        again = false;
-        while (e->chain && e->chain->next) {
-            Vertex const c0 = e->chain->vertex, c1 = e->chain->next->vertex;
-            bool go;
-            if (v(c0) != v(c1))
-                go = (v(x) - v(c0)) * (u(c0) - u(c1)) <= (u(x) - u(c0)) * (v(c0) - v(c1));
-            else
-                go = u(c0) <= u(c1);
-            if (!go) break;
-            emit(x, c0, c1);
-            pop(e);
-        }
-        if (e->chain && e->chain->next) return;
-        Edge* n = e->next;
-        if (fan && n && n->chain && n->chain->next) {
-            Vertex const h = n->chain->vertex;
-            while (n->chain->next) {
-                emit(x, n->chain->vertex, n->chain->next->vertex);
-                pop(n);
+    // Emits the triangles that x closes with the chain of e, walking from the left
+    // (or from the right), then the fan of the neighbour chain and the dead pairs.
+    void triangles_from(Edge* e, Vertex const& x, bool from_left, bool fan = true) {
+        for (bool again = true; again;) {
+            while (e->chain && e->chain->next) {
+                Vertex const c0 = e->chain->vertex, c1 = e->chain->next->vertex;
+                bool go;
+                if (v(c0) != v(c1)) {
+                    T const a = (v(x) - v(c0)) * (u(c0) - u(c1));
+                    T const b = (u(x) - u(c0)) * (v(c0) - v(c1));
+                    go = from_left ? a <= b : b <= a;
+                } else {
+                    go = from_left ? u(c0) <= u(c1) : u(c1) <= u(c0);
+                }
+                if (!go) break;
+                emit(x, c0, c1);
+                pop(e);
             }
-            n->chain->vertex = h;
-            if (e->chain) e->chain->vertex = h;
-        }
-        while (e->next && e->next->dead()) {
-            Edge* d = e->next;
-            Edge* k = d->next;
-            e->free_chain();
-            if (k) {
-                e->chain = k->chain;
-                k->chain = nullptr;
-                unlink(k);
-                delete k;
+            if (e->chain && e->chain->next) return;
+            Edge* n = from_left ? e->next : e->prev;
+            if (fan && n && n->chain && n->chain->next) {
+                Vertex const h = n->chain->vertex;
+                while (n->chain->next) {
+                    emit(x, n->chain->vertex, n->chain->next->vertex);
+                    pop(n);
+                }
+                n->chain->vertex = h;
+                if (e->chain) e->chain->vertex = h;
             }
-            unlink(d);
-            delete d;
-            again = true;  // go on with the absorbed chain
+            again = absorb_dead(e, from_left);  // go on with the absorbed chain
         }
-      }
     }
-
-    void triangles_from_right(Edge* e, Vertex const& x, bool fan = true) {
-      for (bool again = true; again;) {
-        again = false;
-        while (e->chain && e->chain->next) {
-            Vertex const c0 = e->chain->vertex, c1 = e->chain->next->vertex;
-            bool go;
-            if (v(c0) != v(c1))
-                go = (u(x) - u(c0)) * (v(c0) - v(c1)) <= (v(x) - v(c0)) * (u(c0) - u(c1));
-            else
-                go = u(c1) <= u(c0);
-            if (!go) break;
-            emit(x, c0, c1);
-            pop(e);
-        }
-        if (e->chain && e->chain->next) return;
-        Edge* n = e->prev;
-        if (fan && n && n->chain && n->chain->next) {
-            Vertex const h = n->chain->vertex;
-            while (n->chain->next) {
-                emit(x, n->chain->vertex, n->chain->next->vertex);
-                pop(n);
-            }
-            n->chain->vertex = h;
-            if (e->chain) e->chain->vertex = h;
-        }
-        while (e->prev && e->prev->dead()) {
-            Edge* d = e->prev;
-            Edge* k = d->prev;
-            e->free_chain();
-            if (k) {
-                e->chain = k->chain;
-                k->chain = nullptr;
-                unlink(k);
-                delete k;
-            }
-            unlink(d);
-            delete d;
-            again = true;  // go on with the absorbed chain
-        }
-      }
-    }
+    void triangles_from_left(Edge* e, Vertex const& x, bool fan = true) { triangles_from(e, x, true, fan); }
+    void triangles_from_right(Edge* e, Vertex const& x, bool fan = true) { triangles_from(e, x, false, fan); }
 
     // ---- events ----------------------------------------------------------
 
@@ -349,7 +210,7 @@ private:
                         check(e, e->next);
                         return true;
                     }
-                    Vertex const d = cut_point(r, F);
+                    Vertex const d = cut_point(r, v(F));
                     if (e->side == 0) {
                         emit(head(e), cur, d);
                         triangles_from_left(e, d);
@@ -387,7 +248,7 @@ private:
         Vertex const F = pl->first.end, S = pl->second.end;
         Edge* e = edge_with_top(F.point);
         if (!e || !e->next) return false;
-        Edge* g = first_live_right(e);
+        Edge* g = live_right(e);
         if (g && g->top.point == S.point) {
             if (e->side == 1) {
                 triangles_from_right(e, F);
@@ -421,7 +282,7 @@ private:
             return true;
         }
         // the span passes over other edges
-        Edge* f2 = first_live_right(e);
+        Edge* f2 = live_right(e);
         if (!f2 || side_to_left(*f2, pl->second, false, m)) return false;
         Edge* x;
         Vertex cut_a{}, cut_b;
@@ -429,7 +290,7 @@ private:
         if (e->side == 0) {
             triangles_from_left(e, F);
             if (!e->next) return false;
-            Vertex const c = cut_point(e->next, F);
+            Vertex const c = cut_point(e->next, v(F));
             emit(head(e), F, c);
             x = e;
             cut_b = c;
@@ -438,7 +299,7 @@ private:
             push(e, F);
             e->bottom = F;
             Edge* e2 = e->next;
-            Vertex const c = cut_point(e2, F);
+            Vertex const c = cut_point(e2, v(F));
             push(e, c);
             e->top = e2->top;
             e->bottom = e2->bottom;
@@ -449,7 +310,7 @@ private:
                 Edge* k = e2->next;
                 while (k && k->dead()) k = k->next;
                 if (!k) return false;
-                ca = cut_point(k, F);
+                ca = cut_point(k, v(F));
             }
             triangles_from_left(e2, c);
             emit(head(e2), c, ca);
@@ -472,7 +333,7 @@ private:
             while (r && r->dead()) r = r->next;
             if (!r) return false;
             if (r->top.point == S.point) break;
-            Vertex const d = cut_point(r, F);
+            Vertex const d = cut_point(r, v(F));
             if (r->side == 0) {
                 triangles_from_left(r, d);
             } else {
@@ -517,120 +378,72 @@ private:
     }
 
     // type 1: the contour comes up into S and leaves upward from F
-    bool walk_left(Plateau* pl) {
-        Side const& fs = pl->first;
-        Vertex const F = fs.end, S = pl->second.end;
-        Edge* e = edge_with_top(S.point);
-        if (!e) return false;
-        Vertex cur = S;
-        while (e->prev) {
-            if (e->side == 1)
-                triangles_from_right(e, cur);
-            else
-                triangles_from_left(e, cur);
-            push(e, cur);
-            e->bottom = cur;
-            Edge* l = e->prev;
-            if (!l) break;
-            if (l->dead()) {
-                e = l;
-                continue;
-            }
-            if (!side_to_left(*l, fs, true, m)) {
-                if (e->side == 1) {
-                    emit(head(e), cur, F);
-                    triangles_from_right(e, F);
-                }
-                push(e, F);
-                e->bottom = F;
-                e->top = fs.neighbour;
-                check(e->prev, e, eps, 0);
-                check(e, e->next, 0, eps);
-                return true;
-            }
-            Vertex const d = cut_point(l, F);
-            if (e->side == 1) {
-                emit(head(e), cur, d);
-                triangles_from_right(e, d);
-                triangles_from_left(l, d);
-                set_head(e, d);
-                set_head(l, d);
-            } else {
-                push(e, cur);
-                push(e, d);
-            }
-            cur = d;
-            e->top = l->top;
-            e->bottom = l->bottom;
-            l->top = fs.neighbour;
-            check(e, e->next);
-            e = l;
-        }
-        triangles_from_left(e, cur);
-        push(e, cur);
-        push(e, F);
-        e->bottom = F;
-        e->top = fs.neighbour;
-        check(e, e->next);
-        return true;
-    }
-
+    bool left_run(Plateau* pl) { return run_across(pl->second.end, pl->first, true); }
     // type 2: the contour comes up into F and leaves upward from S
-    bool walk_right(Plateau* pl) {
-        Side const& ss = pl->second;
-        Vertex const F = pl->first.end, S = ss.end;
-        Edge* e = edge_with_top(F.point);
+    bool right_run(Plateau* pl) { return run_across(pl->first.end, pl->second, false); }
+
+    // The contour comes up into start and leaves upward from side.end, which lies
+    // to the left (or right) of it: walks the edges between, cutting each at the
+    // plateau level, until the one that takes the leaving side.
+    bool run_across(Vertex const& start, Side const& side, bool leftward) {
+        Vertex const end = side.end;
+        int const trailing = leftward ? 1 : 0;  // side of an edge that is left behind
+        Vertex const level = leftward ? end : start;
+        Edge* e = edge_with_top(start.point);
         if (!e) return false;
-        Vertex cur = F;
-        while (e->next) {
-            if (e->side == 0)
-                triangles_from_left(e, cur);
+        Vertex cur = start;
+        auto check_behind = [&](Edge* x) {
+            if (leftward)
+                check(x, x->next);
             else
-                triangles_from_right(e, cur);
+                check(x->prev, x);
+        };
+        while (leftward ? e->prev : e->next) {
+            triangles_from(e, cur, e->side == trailing ? !leftward : leftward);
             push(e, cur);
             e->bottom = cur;
-            Edge* r = e->next;
-            if (!r) break;
-            if (r->dead()) {
-                e = r;
+            Edge* n = leftward ? e->prev : e->next;
+            if (!n) break;
+            if (n->dead()) {
+                e = n;
                 continue;
             }
-            if (side_to_left(*r, ss, true, m)) {
-                if (e->side == 0) {
-                    emit(head(e), cur, S);
-                    triangles_from_left(e, S);
+            if (side_to_left(*n, side, true, m) != leftward) {
+                if (e->side == trailing) {
+                    emit(head(e), cur, end);
+                    triangles_from(e, end, !leftward);
                 }
-                push(e, S);
-                e->bottom = S;
-                e->top = ss.neighbour;
+                push(e, end);
+                e->bottom = end;
+                e->top = side.neighbour;
                 check(e->prev, e, eps, 0);
                 check(e, e->next, 0, eps);
                 return true;
             }
-            Vertex const d = cut_point(r, F);
-            if (e->side == 0) {
+            Vertex const d = cut_point(n, v(level));
+            if (e->side == trailing) {
                 emit(head(e), cur, d);
-                triangles_from_left(e, d);
-                triangles_from_right(r, d);
+                triangles_from(e, d, !leftward);
+                triangles_from(n, d, leftward);
                 set_head(e, d);
-                set_head(r, d);
+                set_head(n, d);
             } else {
                 push(e, cur);
                 push(e, d);
             }
             cur = d;
-            e->top = r->top;
-            e->bottom = r->bottom;
-            r->top = ss.neighbour;
-            check(e->prev, e);
-            e = r;
+            e->top = n->top;
+            e->bottom = n->bottom;
+            n->top = side.neighbour;
+            check_behind(e);
+            e = n;
         }
-        triangles_from_right(e, cur);
+        triangles_from(e, cur, leftward);
         push(e, cur);
-        push(e, S);
-        e->bottom = S;
-        e->top = ss.neighbour;
-        check(e->prev, e);
+        push(e, end);
+        e->bottom = end;
+        e->top = side.neighbour;
+        check_behind(e);
         return true;
     }
 
@@ -714,17 +527,6 @@ private:
 
 
 // ---- entry ----------------------------------------------------------------
-
-template <class P>
-P* points_of(PX_Contour_Set_Data const& s);
-template <>
-PX_Point* points_of<PX_Point>(PX_Contour_Set_Data const& s) {
-    return s.points;
-}
-template <>
-PX_Point_D* points_of<PX_Point_D>(PX_Contour_Set_Data const& s) {
-    return s.points_d;
-}
 
 template <class P>
 void vector_area(P const* p, int n, double& x, double& y, double& z) {
