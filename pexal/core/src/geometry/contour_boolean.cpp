@@ -68,6 +68,29 @@ struct XContour {
     int32_t operand = 0;
 };
 
+// Circular doubly linked rings threaded through the Next and Prev members.
+template <class N, N* N::*Next>
+bool in_ring(N* a, N* b) {
+    N* x = a;
+    do {
+        if (x == b) return true;
+        x = x->*Next;
+    } while (x != a);
+    return false;
+}
+
+// Joins the rings of a and b into one (nothing when they share a ring).
+template <class N, N* N::*Next, N* N::*Prev>
+void join_rings(N* a, N* b) {
+    if (in_ring<N, Next>(a, b)) return;
+    N* an = a->*Next;
+    N* bn = b->*Next;
+    a->*Next = bn;
+    bn->*Prev = a;
+    b->*Next = an;
+    an->*Prev = b;
+}
+
 template <class P>
 class Graph {
 public:
@@ -172,40 +195,11 @@ public:
 
     // ---- rings ---------------------------------------------------------------
 
-    static bool same_vertex_ring(V* a, V* b) {
-        V* x = a;
-        do {
-            if (x == b) return true;
-            x = x->ring_next;
-        } while (x != a);
-        return false;
-    }
-    static void join_vertices(V* a, V* b) {
-        if (same_vertex_ring(a, b)) return;
-        V* an = a->ring_next;
-        V* bn = b->ring_next;
-        a->ring_next = bn;
-        bn->ring_prev = a;
-        b->ring_next = an;
-        an->ring_prev = b;
-    }
-    static bool in_overlap_ring(S* a, S* b) {
-        S* x = a;
-        do {
-            if (x == b) return true;
-            x = x->ovl_next;
-        } while (x != a);
-        return false;
-    }
+    static bool in_overlap_ring(S* a, S* b) { return in_ring<S, &S::ovl_next>(a, b); }
+    static void join_vertices(V* a, V* b) { join_rings<V, &V::ring_next, &V::ring_prev>(a, b); }
+    static void link_overlap(S* a, S* b) { join_rings<S, &S::ovl_next, &S::ovl_prev>(a, b); }
     static void join_segments(S* a, S* b) {
-        if (!in_overlap_ring(a, b)) {
-            S* an = a->ovl_next;
-            S* bn = b->ovl_next;
-            a->ovl_next = bn;
-            bn->ovl_prev = a;
-            b->ovl_next = an;
-            an->ovl_prev = b;
-        }
+        link_overlap(a, b);
         S* x = a;
         do {
             x->overlap = true;
@@ -286,15 +280,6 @@ public:
         s->start = a;
         s->end = b;
         return s;
-    }
-    static void link_overlap(S* a, S* b) {
-        if (in_overlap_ring(a, b)) return;
-        S* an = a->ovl_next;
-        S* bn = b->ovl_next;
-        a->ovl_next = bn;
-        bn->ovl_prev = a;
-        b->ovl_next = an;
-        an->ovl_prev = b;
     }
 
     // ---- overlaps ---------------------------------------------------------------
