@@ -17,9 +17,12 @@ struct Segment {
     double to_y(int bound) const { return double(decltype(p0.y)(bound) - p0.y); }
 };
 
+// Parameter where the segment crosses into the rectangle (entry) or out of it
+// over the sides in code: the later of the x and y crossings on entry, the
+// earlier on exit; 0 or 1 where code names no side.
 template <class P>
-double entry_parameter(short code, PX_Int_Rectangle const& r, Segment<P> const& s) {
-    double t = 0;
+double crossing_parameter(short code, PX_Int_Rectangle const& r, Segment<P> const& s, bool entry) {
+    double t = entry ? 0 : 1;
     if (code & 1)
         t = s.to_x(r.left) / s.dx();
     else if (code & 4)
@@ -32,26 +35,7 @@ double entry_parameter(short code, PX_Int_Rectangle const& r, Segment<P> const& 
         ty = s.to_y(r.top) / s.dy();
     else
         has_y = false;
-    if (has_y && ty > t) t = ty;
-    return t;
-}
-
-template <class P>
-double exit_parameter(short code, PX_Int_Rectangle const& r, Segment<P> const& s) {
-    double t = 1;
-    if (code & 1)
-        t = s.to_x(r.left) / s.dx();
-    else if (code & 4)
-        t = s.to_x(r.right) / s.dx();
-    double ty;
-    bool has_y = true;
-    if (code & 8)
-        ty = s.to_y(r.bottom) / s.dy();
-    else if (code & 2)
-        ty = s.to_y(r.top) / s.dy();
-    else
-        has_y = false;
-    if (has_y && ty < t) t = ty;
+    if (has_y && (entry ? ty > t : ty < t)) t = ty;
     return t;
 }
 
@@ -74,18 +58,12 @@ void colour_at(PX_RGB32 const* c, double t, PX_RGB32& out) {
     out.value = v;
 }
 
+// Moves the first (entry) or the last end of the segment onto the rectangle.
 template <class P>
-void head(short code, PX_Int_Rectangle const& r, P const* seg, PX_DCI_Point* out, PX_RGB32 const* c, PX_RGB32* oc) {
+void clip_end(short code, PX_Int_Rectangle const& r, P const* seg, PX_DCI_Point* out, PX_RGB32 const* c,
+              PX_RGB32* oc, bool entry) {
     Segment<P> s{seg[0], seg[1]};
-    double const t = entry_parameter(code, r, s);
-    point_at(s, t, *out);
-    if (c) colour_at(c, t, *oc);
-}
-
-template <class P>
-void tail(short code, PX_Int_Rectangle const& r, P const* seg, PX_DCI_Point* out, PX_RGB32 const* c, PX_RGB32* oc) {
-    Segment<P> s{seg[0], seg[1]};
-    double const t = exit_parameter(code, r, s);
+    double const t = crossing_parameter(code, r, s, entry);
     point_at(s, t, *out);
     if (c) colour_at(c, t, *oc);
 }
@@ -94,9 +72,9 @@ template <class P>
 bool ends(short const* codes, PX_Int_Rectangle const& r, P const* seg, PX_DCI_Point* out, PX_RGB32 const* c,
           PX_RGB32* oc) {
     Segment<P> s{seg[0], seg[1]};
-    double const t0 = entry_parameter(codes[0], r, s);
+    double const t0 = crossing_parameter(codes[0], r, s, true);
     if (t0 >= 1) return false;
-    double const t1 = exit_parameter(codes[1], r, s);
+    double const t1 = crossing_parameter(codes[1], r, s, false);
     if (t0 >= t1) return false;
     point_at(s, t0, out[0]);
     point_at(s, t1, out[1]);
@@ -111,19 +89,19 @@ bool ends(short const* codes, PX_Int_Rectangle const& r, P const* seg, PX_DCI_Po
 
 void PV_Preclip_Head(short code, PX_Int_Rectangle const& r, PX_Point const* s, PX_DCI_Point* o, PX_RGB32 const* c,
                      PX_RGB32* oc) {
-    head(code, r, s, o, c, oc);
+    clip_end(code, r, s, o, c, oc, true);
 }
 void PV_Preclip_Head(short code, PX_Int_Rectangle const& r, PX_Point_D const* s, PX_DCI_Point* o, PX_RGB32 const* c,
                      PX_RGB32* oc) {
-    head(code, r, s, o, c, oc);
+    clip_end(code, r, s, o, c, oc, true);
 }
 void PV_Preclip_Tail(short code, PX_Int_Rectangle const& r, PX_Point const* s, PX_DCI_Point* o, PX_RGB32 const* c,
                      PX_RGB32* oc) {
-    tail(code, r, s, o, c, oc);
+    clip_end(code, r, s, o, c, oc, false);
 }
 void PV_Preclip_Tail(short code, PX_Int_Rectangle const& r, PX_Point_D const* s, PX_DCI_Point* o, PX_RGB32 const* c,
                      PX_RGB32* oc) {
-    tail(code, r, s, o, c, oc);
+    clip_end(code, r, s, o, c, oc, false);
 }
 bool PV_Preclip_Ends(short const* codes, PX_Int_Rectangle const& r, PX_Point const* s, PX_DCI_Point* o,
                      PX_RGB32 const* c, PX_RGB32* oc) {
