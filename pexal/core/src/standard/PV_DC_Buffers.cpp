@@ -20,10 +20,7 @@ void PV_Span_DC_Rectangle(PX_Renderer_Data const* renderer, PX_Rendition const* 
                           int bottom, int top)
 {
     PX_Span_Data data{};
-    data.color.index = -1;
-    data.color.set_rgb(rendition->colors().front.rgb, renderer);
-    data.contrast_color.index = -1;
-    data.contrast_color.set_rgb(rendition->contrast_color(), renderer);
+    pv_dc::set_span_colors(data, renderer, *rendition, rendition->colors().front.rgb);
     data.parameter_width = 0;
     bool valid = true;
     PX_Fill_Pattern const pattern = pv_dc::face_pattern_bits(*rendition, valid);  // held for the call

@@ -123,20 +123,8 @@ void PV_Standard_Draw_DCI_Phong_Polytriangle(PX_Renderer_Data const* renderer, P
         for (int j = 0; j < 3; ++j) {
             int const n = i + j;
             Tri_Vertex& t = v[j];
-            t.x = points[n].x;
-            t.y = points[n].y;
-            t.z = points[n].z;
-            PX_RGB32 const c = colours != nullptr ? colours[n] : front;
-            t.channel[0] = c.red();
-            t.channel[1] = c.green();
-            t.channel[2] = c.blue();
-            t.channel[3] = c.alpha();
-            t.attribute[Position_X] = positions[n].x;
-            t.attribute[Position_Y] = positions[n].y;
-            t.attribute[Position_Z] = positions[n].z;
-            t.attribute[Normal_X] = normals[n].x;
-            t.attribute[Normal_Y] = normals[n].y;
-            t.attribute[Normal_Z] = normals[n].z;
+            set_point_colour_position(t, points[n], colours != nullptr ? colours[n] : front, positions[n]);
+            set_normal(t, normals[n]);
             t.w = setup.perspective && w != nullptr ? w[n] : 0.0f;
         }
         Tri_Vertex const *low, *middle, *high;

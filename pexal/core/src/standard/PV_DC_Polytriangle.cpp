@@ -385,17 +385,10 @@ void draw_dci(PX_Renderer_Data const* renderer, PX_Rendition const* rendition, i
         return;
     }
 
-    bool valid = true;
-    PX_Fill_Pattern const bits = pv_dc::face_pattern_bits(*rendition, valid);
-    if (!valid)
+    PX_Fill_Pattern bits;  // held for the call
+    PX_Span_Data data;
+    if (!pv_dc::face_span_data(renderer, *rendition, 0, bits, data))
         return;  // a face pattern code outside the tables
-    PX_Span_Data data{};
-    data.color.index = -1;
-    data.color.set_rgb(rendition->colors().front.rgb, renderer);
-    data.contrast_color.index = -1;
-    data.contrast_color.set_rgb(rendition->contrast_color(), renderer);
-    data.pattern = bits.data();
-    data.parameter_width = 0;
 
     Batch batch{renderer, rendition, &data, family, {}, 0};
     PX_Int_Rectangle const clip = rendition->transform().hard_clip;

@@ -275,26 +275,13 @@ void PV_Standard_Draw_DCI_Textured_Polytriangle(PX_Renderer_Data const* renderer
             int const n = i + j;
             Tri_Vertex& t = v[j];
             t = Tri_Vertex{};
-            t.x = points[n].x;
-            t.y = points[n].y;
-            t.z = points[n].z;
-            PX_RGB32 const c = colours != nullptr ? colours[n] : front;
-            t.channel[0] = c.red();
-            t.channel[1] = c.green();
-            t.channel[2] = c.blue();
-            t.channel[3] = c.alpha();
+            set_point_colour_position(t, points[n], colours != nullptr ? colours[n] : front, positions[n]);
             PX_Parameter const& p = parameters[std::ptrdiff_t(n) * stride];
             t.attribute[Param_U] = p.u;
             t.attribute[Param_V] = p.v;
             t.attribute[Param_W] = p.w;
-            t.attribute[Position_X] = positions[n].x;
-            t.attribute[Position_Y] = positions[n].y;
-            t.attribute[Position_Z] = positions[n].z;
-            if (normals != nullptr) {
-                t.attribute[Normal_X] = normals[n].x;
-                t.attribute[Normal_Y] = normals[n].y;
-                t.attribute[Normal_Z] = normals[n].z;
-            }
+            if (normals != nullptr)
+                set_normal(t, normals[n]);
             t.w = setup.perspective && w != nullptr ? w[n] : 0.0f;
         }
         Tri_Vertex *low, *middle, *high;

@@ -108,10 +108,7 @@ void PV_Span_DCI_Phong_Line(PX_Renderer_Data const* renderer, PX_Rendition const
         return;
     }
     PX_Span_Data data{};
-    data.color.index = -1;
-    data.color.set_rgb(rendition->colors().front.rgb, renderer);
-    data.contrast_color.index = -1;
-    data.contrast_color.set_rgb(rendition->contrast_color(), renderer);
+    pv_dc::set_span_colors(data, renderer, *rendition, rendition->colors().front.rgb);
     data.pattern = nullptr;
     data.parameter_width = 0;
     data.normal = PX_Vector{normals[0].x + normals[1].x, normals[0].y + normals[1].y, normals[0].z + normals[1].z};
@@ -128,21 +125,9 @@ void PV_Span_DCI_Phong_Line(PX_Renderer_Data const* renderer, PX_Rendition const
     for (int e = 0; e < 2; ++e) {
         int const src = e == 0 ? t : b;
         Tri_Vertex& v = ends[e];
-        v.x = points[src].x;
-        v.y = points[src].y;
-        v.z = points[src].z;
-        PX_RGB32 const c = colours != nullptr ? colours[src] : front;
-        v.channel[0] = c.red();
-        v.channel[1] = c.green();
-        v.channel[2] = c.blue();
-        v.channel[3] = c.alpha();
-        PX_Point const p = positions != nullptr ? positions[src] : PX_Point{0.0f, 0.0f, 0.0f};
-        v.attribute[Position_X] = p.x;
-        v.attribute[Position_Y] = p.y;
-        v.attribute[Position_Z] = p.z;
-        v.attribute[Normal_X] = normals[src].x;
-        v.attribute[Normal_Y] = normals[src].y;
-        v.attribute[Normal_Z] = normals[src].z;
+        set_point_colour_position(v, points[src], colours != nullptr ? colours[src] : front,
+                                  positions != nullptr ? positions[src] : PX_Point{0.0f, 0.0f, 0.0f});
+        set_normal(v, normals[src]);
         v.w = 1.0f;
     }
     (void)w;  // the spans of a line carry equal w values: positions are interpolated linearly

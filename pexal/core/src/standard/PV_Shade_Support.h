@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <memory>
 
 namespace pv_shade {
 
@@ -176,6 +175,28 @@ struct Tri_Vertex {
     float attribute[Attribute_Count];
     float w;
 };
+
+// Sets a vertex's device point, colour channels and world position.
+inline void set_point_colour_position(Tri_Vertex& v, PX_DCI_Point const& p, PX_RGB32 c, PX_Point const& position)
+{
+    v.x = p.x;
+    v.y = p.y;
+    v.z = p.z;
+    v.channel[0] = c.red();
+    v.channel[1] = c.green();
+    v.channel[2] = c.blue();
+    v.channel[3] = c.alpha();
+    v.attribute[Position_X] = position.x;
+    v.attribute[Position_Y] = position.y;
+    v.attribute[Position_Z] = position.z;
+}
+
+inline void set_normal(Tri_Vertex& v, PX_Vector const& n)
+{
+    v.attribute[Normal_X] = n.x;
+    v.attribute[Normal_Y] = n.y;
+    v.attribute[Normal_Z] = n.z;
+}
 
 // What the edges carry and how.
 struct Walk_Setup {

@@ -237,10 +237,7 @@ void draw_flat(PX_Renderer_Data const* renderer, PX_Rendition const* rendition, 
                PX_RGB32 colour)
 {
     PX_Span_Data data{};
-    data.color.index = -1;
-    data.color.set_rgb(colour, renderer);
-    data.contrast_color.index = -1;
-    data.contrast_color.set_rgb(rendition->contrast_color(), renderer);
+    pv_dc::set_span_colors(data, renderer, *rendition, colour);
     walk(renderer, rendition, &data, points, nullptr, false);
 }
 
