@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "contour_internal.h"
+#include "geometry_support.h"
 
 namespace {
 
@@ -19,41 +20,12 @@ bool plateau_less(Plateau_T<P> const* a, Plateau_T<P> const* b, int axis) {
     return a->type < b->type;
 }
 
-template <class P>
-bool plateau_greater(Plateau_T<P> const* a, Plateau_T<P> const* b, int axis) {
-    return plateau_less(b, a, axis);
-}
-
 }  // namespace
 
-// Quicksort with the last element as pivot; the smaller part is sorted by
-// recursion and the larger by iteration, so the stack stays logarithmic.
 template <class P>
 void sort_plateaus(Plateau_T<P>** first, Plateau_T<P>** last, int axis) {
-    while (first < last) {
-        Plateau_T<P>* const pivot = *last;
-        Plateau_T<P>** i = first;
-        Plateau_T<P>** j = last - 1;
-        for (;;) {
-            while (i < last && plateau_less(*i, pivot, axis)) ++i;
-            while (j > first && plateau_greater(*j, pivot, axis)) --j;
-            if (i < j) {
-                std::swap(*i, *j);
-                ++i;
-                --j;
-            } else {
-                break;
-            }
-        }
-        std::swap(*i, *last);
-        if (i - first < last - i) {
-            sort_plateaus(first, i - 1, axis);
-            first = i + 1;
-        } else {
-            sort_plateaus(i + 1, last, axis);
-            last = i - 1;
-        }
-    }
+    px_geometry::pivot_sort(first, last,
+                            [axis](Plateau_T<P> const* a, Plateau_T<P> const* b) { return plateau_less(a, b, axis); });
 }
 
 template void sort_plateaus<PX_Point>(Plateau_T<PX_Point>**, Plateau_T<PX_Point>**, int);

@@ -8,6 +8,7 @@
 #include <deque>
 #include <vector>
 
+#include "geometry_support.h"
 #include "pexal/PV_Geometry.h"
 
 namespace {
@@ -51,33 +52,7 @@ bool level_less(level const* a, level const* b) {
 
 }  // namespace
 
-// Quicksort with the last element as pivot; the smaller part recurses.
-void sort_levels(level** first, level** last) {
-    while (first < last) {
-        level* const pivot = *last;
-        level** i = first;
-        level** j = last - 1;
-        for (;;) {
-            while (i < last && level_less(*i, pivot)) ++i;
-            while (j > first && level_less(pivot, *j)) --j;
-            if (i < j) {
-                std::swap(*i, *j);
-                ++i;
-                --j;
-            } else {
-                break;
-            }
-        }
-        std::swap(*i, *last);
-        if (i - first < last - i) {
-            sort_levels(first, i - 1);
-            first = i + 1;
-        } else {
-            sort_levels(i + 1, last);
-            last = i - 1;
-        }
-    }
-}
+void sort_levels(level** first, level** last) { px_geometry::pivot_sort(first, last, level_less); }
 
 namespace {
 
