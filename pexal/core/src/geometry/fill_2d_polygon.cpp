@@ -606,6 +606,44 @@ void outline(Fill_Context const& fc, int count, PX_DCI_Point const* pts) {
     fc.polyline(count + 1, closed.data());
 }
 
+// Solid fill with outline (pattern 64) or hatch (65 to 72) of a polygon or of a
+// triangle strip.
+void fill_shape(Fill_Context const& fc, PX_Face_Pattern pattern, int count, PX_DCI_Point const* points, int pen_width,
+                int spacing_factor, bool horizontal, bool polygon) {
+    if (pattern == 64) {
+        if (count == 3)
+            solid_fill_triangle(fc, points[0], points[1], points[2], pen_width);
+        else if (polygon && count == 4)
+            solid_fill_quadrilateral(fc, points, pen_width);
+        else if (count > 3 && horizontal)
+            horiz_lines(fc, count, points, pen_width, true, polygon);
+        else if (count > 3)
+            vert_lines(fc, count, points, pen_width, true, polygon);
+        outline(fc, count, points);
+        return;
+    }
+    if (pattern >= 65 && pattern <= 72 && pen_width > 0 && spacing_factor > 0)
+        hatch(fc, pattern, count, points, pen_width, spacing_factor, polygon);
+}
+
+// Device points rounded to integer ones (on the stack up to 64 of them).
+struct Rounded_Points {
+    PX_DCI_Point local[64];
+    std::vector<PX_DCI_Point> heap;
+    PX_DCI_Point* data = local;
+
+    Rounded_Points(int count, PX_Point const* points) {
+        if (count > 64) {
+            heap.resize(count);
+            data = heap.data();
+        }
+        for (int i = 0; i < count; ++i)
+            data[i] = PX_DCI_Point{round_float(points[i].x), round_float(points[i].y), round_float(points[i].z)};
+    }
+    Rounded_Points(Rounded_Points const&) = delete;
+    Rounded_Points& operator=(Rounded_Points const&) = delete;
+};
+
 }  // namespace
 
 void PV_Fill_2DI_Polygon(PX_Renderer_Data const* renderer, PX_Rendition const* rendition, int count,
@@ -623,21 +661,7 @@ void PV_Fill_2DI_Polygon(PX_Renderer_Data const* renderer, PX_Rendition const* r
         for (int i = 0; i < count; ++i) shrunk[i] = PX_DCI_Point{round_float(f[i].x), round_float(f[i].y), round_float(f[i].z)};
         points = shrunk.data();
     }
-    PX_Face_Pattern const pattern = rendition->face_pattern();
-    if (pattern == 64) {
-        if (count == 3)
-            solid_fill_triangle(fc, points[0], points[1], points[2], pen_width);
-        else if (count == 4)
-            solid_fill_quadrilateral(fc, points, pen_width);
-        else if (count > 4 && horizontal)
-            horiz_lines(fc, count, points, pen_width, true, true);
-        else if (count > 4)
-            vert_lines(fc, count, points, pen_width, true, true);
-        outline(fc, count, points);
-        return;
-    }
-    if (pattern >= 65 && pattern <= 72 && pen_width > 0 && spacing_factor > 0)
-        hatch(fc, pattern, count, points, pen_width, spacing_factor, true);
+    fill_shape(fc, rendition->face_pattern(), count, points, pen_width, spacing_factor, horizontal, true);
 }
 
 void PV_Fill_2D_Polygon(PX_Renderer_Data const* renderer, PX_Rendition const* rendition, int count,
@@ -650,15 +674,8 @@ void PV_Fill_2D_Polygon(PX_Renderer_Data const* renderer, PX_Rendition const* re
         PV_Shrink_DC_Polygon(count, shrunk.data(), half);
         points = shrunk.data();
     }
-    PX_DCI_Point local[64];
-    std::vector<PX_DCI_Point> heap;
-    PX_DCI_Point* ip = local;
-    if (count > 64) {
-        heap.resize(count);
-        ip = heap.data();
-    }
-    for (int i = 0; i < count; ++i) ip[i] = PX_DCI_Point{round_float(points[i].x), round_float(points[i].y), round_float(points[i].z)};
-    PV_Fill_2DI_Polygon(renderer, rendition, count, ip, pen_width, spacing_factor, horizontal, false);
+    Rounded_Points const ip(count, points);
+    PV_Fill_2DI_Polygon(renderer, rendition, count, ip.data, pen_width, spacing_factor, horizontal, false);
 }
 
 void PV_Fill_2DI_Polytriangle(PX_Renderer_Data const* renderer, PX_Rendition const* rendition, int count,
@@ -666,31 +683,12 @@ void PV_Fill_2DI_Polytriangle(PX_Renderer_Data const* renderer, PX_Rendition con
     if (count < 1 || !renderer || !rendition) return;
     PX_Rendition const work = working_rendition(rendition);
     Fill_Context const fc{renderer, &work};
-    PX_Face_Pattern const pattern = rendition->face_pattern();
-    if (pattern == 64) {
-        if (count == 3)
-            solid_fill_triangle(fc, points[0], points[1], points[2], pen_width);
-        else if (count > 3 && horizontal)
-            horiz_lines(fc, count, points, pen_width, true, false);
-        else if (count > 3)
-            vert_lines(fc, count, points, pen_width, true, false);
-        outline(fc, count, points);
-        return;
-    }
-    if (pattern >= 65 && pattern <= 72 && pen_width > 0 && spacing_factor > 0)
-        hatch(fc, pattern, count, points, pen_width, spacing_factor, false);
+    fill_shape(fc, rendition->face_pattern(), count, points, pen_width, spacing_factor, horizontal, false);
 }
 
 void PV_Fill_2D_Polytriangle(PX_Renderer_Data const* renderer, PX_Rendition const* rendition, int count,
                              PX_Point const* points, int pen_width, int spacing_factor, bool horizontal) {
     if (count < 1) return;
-    PX_DCI_Point local[64];
-    std::vector<PX_DCI_Point> heap;
-    PX_DCI_Point* ip = local;
-    if (count > 64) {
-        heap.resize(count);
-        ip = heap.data();
-    }
-    for (int i = 0; i < count; ++i) ip[i] = PX_DCI_Point{round_float(points[i].x), round_float(points[i].y), round_float(points[i].z)};
-    PV_Fill_2DI_Polytriangle(renderer, rendition, count, ip, pen_width, spacing_factor, horizontal);
+    Rounded_Points const ip(count, points);
+    PV_Fill_2DI_Polytriangle(renderer, rendition, count, ip.data, pen_width, spacing_factor, horizontal);
 }
