@@ -325,12 +325,8 @@ void PV_Standard_Draw_2D_Phong_Polyline(PX_Renderer_Data const* renderer, PX_Ren
         [&] {
             // Every point rounded (coordinates beyond the integer range held
             // at its ends); the integer action cuts against the window.
-            Scratch<PX_DCI_Point, 64> q(count);
-            for (int i = 0; i < count; ++i)
-                q[i] = round_point(points[i]);
-            call<PX_Action::Draw_2DI_Phong_Polyline>(renderer, rendition, count,
-                                                     static_cast<PX_DCI_Point const*>(q.get()), normals, colors,
-                                                     positions, w);
+            pv_dc::call_rounded<PX_Action::Draw_2DI_Phong_Polyline>(renderer, rendition, count, points, normals,
+                                                                    colors, positions, w);
         },
         [&] {
             call<PX_Action::Draw_DC_Phong_Polyline>(renderer, rendition, count, points, normals, colors, positions,

@@ -96,6 +96,49 @@ PX_RGB32 mix(PX_RGB32 a, PX_RGB32 b, float t)
                     mix_channel(a.blue(), b.blue(), t), mix_channel(a.alpha(), b.alpha(), t));
 }
 
+// The common course of the Gouraud and Phong forms: a user line shape draws
+// the line itself; thin solid lines take thin(), the others the shaded walk.
+template <class P, class Thin>
+void shaded_polyline(Shading kind, PX_Renderer_Data const* renderer, PX_Rendition const* rendition, int count,
+                     P const* points, Shaded_Arrays const& arrays, float const* w, Thin&& thin)
+{
+    bool const phong = kind == Shading::Phong;
+    PX_Line_Data const& line = rendition->line();
+    if (line.line_pattern == PX_Line_Pattern_User_Shape && line.line_shape.engine() != nullptr) {
+        line.line_shape.engine()->draw_2d_polyline(renderer, rendition, count, points, arrays.colours,
+                                                    PX_Shape_Color(phong ? 3 : 2), nullptr, phong ? 0 : 1, w,
+                                                    arrays.normals);
+        return;
+    }
+    float const weight = effective_weight(renderer, line);
+    float const unit = pattern_unit(renderer, line);
+    int16_t const* array = shaded_dash_array(line, unit);
+    if (array == nullptr && weight <= 1.0f) {
+        thin();
+        return;
+    }
+    Shaded_Line_Walk<P> walk(kind, renderer, rendition, count, points, arrays, weight, unit, array);
+    if (weight <= 1.0f)
+        walk.thin_patterned();
+    else
+        walk.wide();
+}
+
+// The thin integer line without a complex clip: segment(r, i) draws segment i
+// as a span line, r the rendition (thinned when it has to be).
+template <class Segment>
+void span_segments(PX_Rendition const* rendition, int count, Segment&& segment)
+{
+    if (count < 2)
+        return;
+    std::optional<PX_Rendition> thin;
+    if (needs_thin_copy(rendition))
+        thin.emplace(thin_rendition(rendition));
+    PX_Rendition const* r = thin ? &*thin : rendition;
+    for (int i = 0; i + 1 < count; ++i)
+        segment(r, i);
+}
+
 // ---- Gouraud ----
 
 template <class P>
@@ -104,31 +147,15 @@ void gouraud_polyline(PX_Renderer_Data const* renderer, PX_Rendition const* rend
 {
     if (count <= 0 || points == nullptr || rendition == nullptr || colours == nullptr)
         return;
-    PX_Line_Data const& line = rendition->line();
-    if (line.line_pattern == PX_Line_Pattern_User_Shape && line.line_shape.engine() != nullptr) {
-        line.line_shape.engine()->draw_2d_polyline(renderer, rendition, count, points, colours, PX_Shape_Color(2),
-                                                    nullptr, 1, nullptr, nullptr);
-        return;
-    }
-    float const w = effective_weight(renderer, line);
-    float const unit = pattern_unit(renderer, line);
-    int16_t const* array = shaded_dash_array(line, unit);
-    if (array == nullptr && w <= 1.0f) {
+    Shaded_Arrays arrays;
+    arrays.colours = colours;
+    shaded_polyline(Shading::Gouraud, renderer, rendition, count, points, arrays, nullptr, [&] {
         if constexpr (std::is_same_v<P, PX_Point>) {
-            Scratch<PX_DCI_Point, 64> q(count);
-            for (int i = 0; i < count; ++i)
-                q[i] = round_point(points[i]);
-            call<PX_Action::Draw_DCI_Gouraud_Polyline>(renderer, rendition, count,
-                                                       static_cast<PX_DCI_Point const*>(q.get()), colours);
+            pv_dc::call_rounded<PX_Action::Draw_DCI_Gouraud_Polyline>(renderer, rendition, count, points, colours);
         } else if (rendition->transform().complex_clip.empty()) {
-            if (count < 2)
-                return;
-            std::optional<PX_Rendition> thin;
-            if (needs_thin_copy(rendition))
-                thin.emplace(thin_rendition(rendition));
-            PX_Rendition const* r = thin ? &*thin : rendition;
-            for (int i = 0; i + 1 < count; ++i)
+            span_segments(rendition, count, [&](PX_Rendition const* r, int i) {
                 PV_Span_DCI_Gouraud_Line(renderer, r, points + i, colours + i);
+            });
         } else {
             std::vector<PX_RGB32> c;
             clip_segments(rendition, count, points, [&](PX_Rendition const& copy, int i, int n, PX_Point* p,
@@ -140,15 +167,7 @@ void gouraud_polyline(PX_Renderer_Data const* renderer, PX_Rendition const* rend
                                                           static_cast<PX_RGB32 const*>(c.data()));
             });
         }
-        return;
-    }
-    Shaded_Arrays arrays;
-    arrays.colours = colours;
-    Shaded_Line_Walk<P> walk(Shading::Gouraud, renderer, rendition, count, points, arrays, w, unit, array);
-    if (w <= 1.0f)
-        walk.thin_patterned();
-    else
-        walk.wide();
+    });
 }
 
 // ---- Phong ----
@@ -159,33 +178,19 @@ void phong_polyline(PX_Renderer_Data const* renderer, PX_Rendition const* rendit
 {
     if (count <= 0 || points == nullptr || rendition == nullptr || normals == nullptr)
         return;
-    PX_Line_Data const& line = rendition->line();
-    if (line.line_pattern == PX_Line_Pattern_User_Shape && line.line_shape.engine() != nullptr) {
-        line.line_shape.engine()->draw_2d_polyline(renderer, rendition, count, points, colours, PX_Shape_Color(3),
-                                                    nullptr, 0, w, normals);
-        return;
-    }
-    float const weight = effective_weight(renderer, line);
-    float const unit = pattern_unit(renderer, line);
-    int16_t const* array = shaded_dash_array(line, unit);
-    if (array == nullptr && weight <= 1.0f) {
+    Shaded_Arrays arrays;
+    arrays.colours = colours;
+    arrays.normals = normals;
+    arrays.positions = positions;
+    shaded_polyline(Shading::Phong, renderer, rendition, count, points, arrays, w, [&] {
         if constexpr (std::is_same_v<P, PX_Point>) {
-            Scratch<PX_DCI_Point, 64> q(count);
-            for (int i = 0; i < count; ++i)
-                q[i] = round_point(points[i]);
-            call<PX_Action::Draw_DCI_Phong_Polyline>(renderer, rendition, count,
-                                                     static_cast<PX_DCI_Point const*>(q.get()), normals, colours,
-                                                     positions, w);
+            pv_dc::call_rounded<PX_Action::Draw_DCI_Phong_Polyline>(renderer, rendition, count, points, normals,
+                                                                    colours, positions, w);
         } else if (rendition->transform().complex_clip.empty()) {
-            if (count < 2)
-                return;
-            std::optional<PX_Rendition> thin;
-            if (needs_thin_copy(rendition))
-                thin.emplace(thin_rendition(rendition));
-            PX_Rendition const* r = thin ? &*thin : rendition;
-            for (int i = 0; i + 1 < count; ++i)
+            span_segments(rendition, count, [&](PX_Rendition const* r, int i) {
                 PV_Span_DCI_Phong_Line(renderer, r, points + i, normals + i, colours ? colours + i : nullptr,
                                        positions ? positions + i : nullptr, w ? w + i : nullptr);
+            });
         } else {
             std::vector<PX_RGB32> c;
             std::vector<PX_Vector> n;
@@ -212,17 +217,7 @@ void phong_polyline(PX_Renderer_Data const* renderer, PX_Rendition const* rendit
                                                         static_cast<float const*>(nullptr));
             });
         }
-        return;
-    }
-    Shaded_Arrays arrays;
-    arrays.colours = colours;
-    arrays.normals = normals;
-    arrays.positions = positions;
-    Shaded_Line_Walk<P> walk(Shading::Phong, renderer, rendition, count, points, arrays, weight, unit, array);
-    if (weight <= 1.0f)
-        walk.thin_patterned();
-    else
-        walk.wide();
+    });
 }
 
 }  // namespace

@@ -89,6 +89,18 @@ inline void call(PX_Renderer_Data const* renderer, A&&... args)
         e.typed<Slot>()(e.owner, static_cast<A&&>(args)...);
 }
 
+// Calls slot Slot with the count points rounded to integers in place of the
+// float points; the other arguments follow as given.
+template <int Slot, class... A>
+inline void call_rounded(PX_Renderer_Data const* renderer, PX_Rendition const* rendition, int count,
+                         PX_Point const* points, A&&... rest)
+{
+    Scratch<PX_DCI_Point, 64> q(count);
+    for (int i = 0; i < count; ++i)
+        q[i] = round_point(points[i]);
+    call<Slot>(renderer, rendition, count, static_cast<PX_DCI_Point const*>(q.get()), static_cast<A&&>(rest)...);
+}
+
 inline int color_system(PX_Renderer_Data const* renderer)
 {
     return renderer != nullptr ? renderer->current_renderer_options().color_system() : 1;
