@@ -185,6 +185,16 @@ private:
         absorb_dead(e, true);
     }
 
+    // Closes the region of the dead edge left of e at w and removes that edge
+    // with e; returns the edge left of the pair (null where there is none).
+    Edge* close_dead_pair(Edge* e, Vertex const& w) {
+        Edge* p = e->prev;
+        Edge* p1 = p->prev;
+        close(p, w);
+        remove_two(p, e);
+        return p1;
+    }
+
     void cut_region(Node* lc, Node* rc) {
         int const limit = m->polygon_limit;
         Node* ls = lc;
@@ -404,11 +414,7 @@ private:
                 check(left, right);
             } else {
                 if (e1->prev && e1->prev->dead()) {
-                    Edge* p = e1->prev;
-                    Edge* p1 = p->prev;
-                    close(p, fe);
-                    remove_two(p, e1);
-                    e1 = p1;
+                    e1 = close_dead_pair(e1, fe);
                     if (!e1) return false;
                 }
                 push(e1, fe);
@@ -509,11 +515,7 @@ private:
         if (!e) return false;
         Vertex w = pl->first.end;
         if (e->side == 1 && e->prev && e->prev->dead()) {
-            Edge* p = e->prev;
-            Edge* p1 = p->prev;
-            close(p, w);
-            remove_two(p, e);
-            e = p1;
+            e = close_dead_pair(e, w);
             if (!e) return false;
         }
         while (e->next) {
@@ -559,11 +561,7 @@ private:
         if (e->side == 0 && e->next && e->next->dead()) close(e, w);
         while (e && e->prev) {
             if (e->prev->dead()) {
-                Edge* p = e->prev;
-                Edge* p1 = p->prev;
-                close(p, w);
-                remove_two(p, e);
-                e = p1;
+                e = close_dead_pair(e, w);
                 if (!e) return false;
             }
             push(e, w);
@@ -649,12 +647,8 @@ private:
             push(e, vx);
             e->bottom = vx;
         } else if (e->side == 1 && e->prev && e->prev->dead()) {
-            Edge* p = e->prev;
-            Edge* p1 = p->prev;
-            close(p, vx);
             Vertex const top = e->top;
-            remove_two(p, e);
-            e = p1;
+            e = close_dead_pair(e, vx);
             if (!e) return false;
             push(e, vx);
             e->bottom = vx;
