@@ -96,101 +96,110 @@ private:
     PX_Selector_Options m_current_selector_options;
 };
 
-// The selector actions that set_selector_actions installs. The wrapping ones
-// break the primitive down with the slot's standard routine through the
-// selector's own slots and record one item per outermost primitive; the
-// colorized, Gouraud, Phong and textured ones forward the geometry to the plain
-// action of the same coordinate form; null_function (depth images and the two
+// The selector actions that set_selector_actions installs, one line each:
+// W(slot, name, parameters) wraps: it breaks the primitive down with the slot's
+// standard routine through the selector's own slots and records one item per
+// outermost primitive. F(slot, name, target, parameters) forwards the geometry
+// of a colorized, Gouraud, Phong or textured primitive to the plain action
+// target of the same coordinate form. null_function (depth images and the two
 // clears) does nothing.
-void Select_3D_Tristrip(PX_Renderer_Data const*, PX_Rendition const*, PX_Tristrip const*);
-void Select_3D_Linestrip(PX_Renderer_Data const*, PX_Rendition const*, PX_Linestrip const*);
-void Select_3D_Markerstrip(PX_Renderer_Data const*, PX_Rendition const*, PX_Markerstrip const*);
-void Select_3D_Polytriangle(PX_Renderer_Data const*, PX_Rendition const*, PX_Polytriangle const*);
-void Select_3D_Polyline(PX_Renderer_Data const*, PX_Rendition const*, PX_Polyline const*);
-void Select_3D_Polymarker(PX_Renderer_Data const*, PX_Rendition const*, PX_Polymarker const*);
-void Select_3D_Polygon(PX_Renderer_Data const*, PX_Rendition const*, PX_Polygon const*);
-void Select_2D_Polytriangle(PX_Renderer_Data const*, PX_Rendition const*, int, PX_Point const*);
-void Select_DC_Polytriangle(PX_Renderer_Data const*, PX_Rendition const*, int, PX_Point const*);
-void Select_2DI_Polytriangle(PX_Renderer_Data const*, PX_Rendition const*, int, PX_DCI_Point const*);
-void Select_DCI_Polytriangle(PX_Renderer_Data const*, PX_Rendition const*, int, PX_DCI_Point const*);
-void Select_2D_Colorized_Polytriangle(PX_Renderer_Data const*, PX_Rendition const*, int, PX_Point const*, PX_RGB32 const*, bool);
-void Select_DC_Colorized_Polytriangle(PX_Renderer_Data const*, PX_Rendition const*, int, PX_Point const*, PX_RGB32 const*, bool);
-void Select_2DI_Colorized_Polytriangle(PX_Renderer_Data const*, PX_Rendition const*, int, PX_DCI_Point const*, PX_RGB32 const*, bool);
-void Select_DCI_Colorized_Polytriangle(PX_Renderer_Data const*, PX_Rendition const*, int, PX_DCI_Point const*, PX_RGB32 const*, bool);
-void Select_2D_Gouraud_Polytriangle(PX_Renderer_Data const*, PX_Rendition const*, int, PX_Point const*, PX_RGB32 const*);
-void Select_DC_Gouraud_Polytriangle(PX_Renderer_Data const*, PX_Rendition const*, int, PX_Point const*, PX_RGB32 const*);
-void Select_2DI_Gouraud_Polytriangle(PX_Renderer_Data const*, PX_Rendition const*, int, PX_DCI_Point const*, PX_RGB32 const*);
-void Select_DCI_Gouraud_Polytriangle(PX_Renderer_Data const*, PX_Rendition const*, int, PX_DCI_Point const*, PX_RGB32 const*);
-void Select_2D_Phong_Polytriangle(PX_Renderer_Data const*, PX_Rendition const*, int, PX_Point const*, PX_Vector const*, PX_RGB32 const*, PX_Point const*, float const*);
-void Select_DC_Phong_Polytriangle(PX_Renderer_Data const*, PX_Rendition const*, int, PX_Point const*, PX_Vector const*, PX_RGB32 const*, PX_Point const*, float const*);
-void Select_2DI_Phong_Polytriangle(PX_Renderer_Data const*, PX_Rendition const*, int, PX_DCI_Point const*, PX_Vector const*, PX_RGB32 const*, PX_Point const*, float const*);
-void Select_DCI_Phong_Polytriangle(PX_Renderer_Data const*, PX_Rendition const*, int, PX_DCI_Point const*, PX_Vector const*, PX_RGB32 const*, PX_Point const*, float const*);
-void Select_2D_Textured_Polytriangle(PX_Renderer_Data const*, PX_Rendition const*, int, PX_Point const*, PX_RGB32 const*, PX_Parameter const*, int, float const*, PX_Vector const*);
-void Select_DC_Textured_Polytriangle(PX_Renderer_Data const*, PX_Rendition const*, int, PX_Point const*, PX_RGB32 const*, PX_Parameter const*, int, float const*, PX_Vector const*);
-void Select_2DI_Textured_Polytriangle(PX_Renderer_Data const*, PX_Rendition const*, int, PX_DCI_Point const*, PX_RGB32 const*, PX_Parameter const*, int, float const*, PX_Vector const*);
-void Select_DCI_Textured_Polytriangle(PX_Renderer_Data const*, PX_Rendition const*, int, PX_DCI_Point const*, PX_RGB32 const*, PX_Parameter const*, int, float const*, PX_Vector const*);
-void Select_2D_Polyline(PX_Renderer_Data const*, PX_Rendition const*, int, PX_Point const*);
-void Select_DC_Polyline(PX_Renderer_Data const*, PX_Rendition const*, int, PX_Point const*);
-void Select_2DI_Polyline(PX_Renderer_Data const*, PX_Rendition const*, int, PX_DCI_Point const*);
-void Select_DCI_Polyline(PX_Renderer_Data const*, PX_Rendition const*, int, PX_DCI_Point const*);
-void Select_2D_Colorized_Polyline(PX_Renderer_Data const*, PX_Rendition const*, int, PX_Point const*, PX_RGB32 const*, bool);
-void Select_DC_Colorized_Polyline(PX_Renderer_Data const*, PX_Rendition const*, int, PX_Point const*, PX_RGB32 const*, bool);
-void Select_2DI_Colorized_Polyline(PX_Renderer_Data const*, PX_Rendition const*, int, PX_DCI_Point const*, PX_RGB32 const*, bool);
-void Select_DCI_Colorized_Polyline(PX_Renderer_Data const*, PX_Rendition const*, int, PX_DCI_Point const*, PX_RGB32 const*, bool);
-void Select_2D_Gouraud_Polyline(PX_Renderer_Data const*, PX_Rendition const*, int, PX_Point const*, PX_RGB32 const*);
-void Select_DC_Gouraud_Polyline(PX_Renderer_Data const*, PX_Rendition const*, int, PX_Point const*, PX_RGB32 const*);
-void Select_2DI_Gouraud_Polyline(PX_Renderer_Data const*, PX_Rendition const*, int, PX_DCI_Point const*, PX_RGB32 const*);
-void Select_DCI_Gouraud_Polyline(PX_Renderer_Data const*, PX_Rendition const*, int, PX_DCI_Point const*, PX_RGB32 const*);
-void Select_2D_Phong_Polyline(PX_Renderer_Data const*, PX_Rendition const*, int, PX_Point const*, PX_Vector const*, PX_RGB32 const*, PX_Point const*, float const*);
-void Select_DC_Phong_Polyline(PX_Renderer_Data const*, PX_Rendition const*, int, PX_Point const*, PX_Vector const*, PX_RGB32 const*, PX_Point const*, float const*);
-void Select_2DI_Phong_Polyline(PX_Renderer_Data const*, PX_Rendition const*, int, PX_DCI_Point const*, PX_Vector const*, PX_RGB32 const*, PX_Point const*, float const*);
-void Select_DCI_Phong_Polyline(PX_Renderer_Data const*, PX_Rendition const*, int, PX_DCI_Point const*, PX_Vector const*, PX_RGB32 const*, PX_Point const*, float const*);
-void Select_2D_Textured_Polyline(PX_Renderer_Data const*, PX_Rendition const*, int, PX_Point const*, PX_RGB32 const*, PX_Parameter const*, int, float const*, PX_Vector const*);
-void Select_DC_Textured_Polyline(PX_Renderer_Data const*, PX_Rendition const*, int, PX_Point const*, PX_RGB32 const*, PX_Parameter const*, int, float const*, PX_Vector const*);
-void Select_2DI_Textured_Polyline(PX_Renderer_Data const*, PX_Rendition const*, int, PX_DCI_Point const*, PX_RGB32 const*, PX_Parameter const*, int, float const*, PX_Vector const*);
-void Select_DCI_Textured_Polyline(PX_Renderer_Data const*, PX_Rendition const*, int, PX_DCI_Point const*, PX_RGB32 const*, PX_Parameter const*, int, float const*, PX_Vector const*);
-void Select_2D_Polymarker(PX_Renderer_Data const*, PX_Rendition const*, int, PX_Point const*);
-void Select_DC_Polymarker(PX_Renderer_Data const*, PX_Rendition const*, int, PX_Point const*);
-void Select_2DI_Polymarker(PX_Renderer_Data const*, PX_Rendition const*, int, PX_DCI_Point const*);
-void Select_DCI_Polymarker(PX_Renderer_Data const*, PX_Rendition const*, int, PX_DCI_Point const*);
-void Select_2D_Colorized_Polymarker(PX_Renderer_Data const*, PX_Rendition const*, int, PX_Point const*, PX_RGB32 const*, bool);
-void Select_DC_Colorized_Polymarker(PX_Renderer_Data const*, PX_Rendition const*, int, PX_Point const*, PX_RGB32 const*, bool);
-void Select_2DI_Colorized_Polymarker(PX_Renderer_Data const*, PX_Rendition const*, int, PX_DCI_Point const*, PX_RGB32 const*, bool);
-void Select_DCI_Colorized_Polymarker(PX_Renderer_Data const*, PX_Rendition const*, int, PX_DCI_Point const*, PX_RGB32 const*, bool);
-void Select_2D_Textured_Polymarker(PX_Renderer_Data const*, PX_Rendition const*, int, PX_Point const*, PX_RGB32 const*, PX_Parameter const*, int, float const*, PX_Vector const*);
-void Select_DC_Textured_Polymarker(PX_Renderer_Data const*, PX_Rendition const*, int, PX_Point const*, PX_RGB32 const*, PX_Parameter const*, int, float const*, PX_Vector const*);
-void Select_2DI_Textured_Polymarker(PX_Renderer_Data const*, PX_Rendition const*, int, PX_DCI_Point const*, PX_RGB32 const*, PX_Parameter const*, int, float const*, PX_Vector const*);
-void Select_DCI_Textured_Polymarker(PX_Renderer_Data const*, PX_Rendition const*, int, PX_DCI_Point const*, PX_RGB32 const*, PX_Parameter const*, int, float const*, PX_Vector const*);
-void Select_2D_Polygon(PX_Renderer_Data const*, PX_Rendition const*, int, PX_Point const*, PX_RGB32 const*);
-void Select_DC_Polygon(PX_Renderer_Data const*, PX_Rendition const*, int, PX_Point const*, PX_RGB32 const*);
-void Select_2DI_Polygon(PX_Renderer_Data const*, PX_Rendition const*, int, PX_DCI_Point const*, PX_RGB32 const*);
-void Select_DCI_Polygon(PX_Renderer_Data const*, PX_Rendition const*, int, PX_DCI_Point const*, PX_RGB32 const*);
-void Select_2D_Ellipse(PX_Renderer_Data const*, PX_Rendition const*, PX_Point const*, PX_Point const*, double, double, double, PX_RGB32 const*);
-void Select_DC_Ellipse(PX_Renderer_Data const*, PX_Rendition const*, PX_Point const*, PX_Point const*, double, double, double, PX_RGB32 const*);
-void Select_2DI_Ellipse(PX_Renderer_Data const*, PX_Rendition const*, PX_DCI_Point const*, PX_DCI_Point const*, double, double, double, PX_RGB32 const*);
-void Select_DCI_Ellipse(PX_Renderer_Data const*, PX_Rendition const*, PX_DCI_Point const*, PX_DCI_Point const*, double, double, double, PX_RGB32 const*);
-void Select_2D_Elliptical_Arc(PX_Renderer_Data const*, PX_Rendition const*, PX_Point const*, PX_Point const*, double, double, double, PX_RGB32 const*);
-void Select_DC_Elliptical_Arc(PX_Renderer_Data const*, PX_Rendition const*, PX_Point const*, PX_Point const*, double, double, double, PX_RGB32 const*);
-void Select_2DI_Elliptical_Arc(PX_Renderer_Data const*, PX_Rendition const*, PX_DCI_Point const*, PX_DCI_Point const*, double, double, double, PX_RGB32 const*);
-void Select_DCI_Elliptical_Arc(PX_Renderer_Data const*, PX_Rendition const*, PX_DCI_Point const*, PX_DCI_Point const*, double, double, double, PX_RGB32 const*);
-void Select_2D_Dot(PX_Renderer_Data const*, PX_Rendition const*, PX_Point const*, PX_RGB32 const*);
-void Select_DC_Dot(PX_Renderer_Data const*, PX_Rendition const*, PX_Point const*, PX_RGB32 const*);
-void Select_2DI_Dot(PX_Renderer_Data const*, PX_Rendition const*, PX_DCI_Point const*, PX_RGB32 const*);
-void Select_DCI_Dot(PX_Renderer_Data const*, PX_Rendition const*, PX_DCI_Point const*, PX_RGB32 const*);
-void Select_2D_Image(PX_Renderer_Data const*, PX_Rendition const*, PX_Point const*, PX_Shared_Image const*);
-void Select_DC_Image(PX_Renderer_Data const*, PX_Rendition const*, PX_Point const*, PX_Shared_Image const*);
-void Select_2DI_Image(PX_Renderer_Data const*, PX_Rendition const*, PX_DCI_Point const*, PX_Shared_Image const*);
-void Select_DCI_Image(PX_Renderer_Data const*, PX_Rendition const*, PX_DCI_Point const*, PX_Shared_Image const*);
-void Select_2D_Text(PX_Renderer_Data const*, PX_Rendition const*, PX_Point const*, char const*, int);
-void Select_2D_Text_Wide(PX_Renderer_Data const*, PX_Rendition const*, PX_Point const*, wchar_t const*, int);
-void Select_2DI_Text(PX_Renderer_Data const*, PX_Rendition const*, PX_DCI_Point const*, char const*, int);
-void Select_2DI_Text_Wide(PX_Renderer_Data const*, PX_Rendition const*, PX_DCI_Point const*, wchar_t const*, int);
-void Select_DC_RGB32_Image(PX_Renderer_Data const*, PX_Rendition const*, PX_Point const*, PX_Point const*, int, PX_RGB32 const*, int, PX_Packing const*);
-void Select_DCI_RGB32_Image(PX_Renderer_Data const*, PX_Rendition const*, PX_DCI_Point const*, PX_DCI_Point const*, int, PX_RGB32 const*, int, PX_Packing const*);
-void Select_DC_Index8_Image(PX_Renderer_Data const*, PX_Rendition const*, PX_Point const*, PX_Point const*, int, unsigned char const*);
-void Select_DCI_Index8_Image(PX_Renderer_Data const*, PX_Rendition const*, PX_DCI_Point const*, PX_DCI_Point const*, int, unsigned char const*);
-void Select_DC_Bitonal_Image(PX_Renderer_Data const*, PX_Rendition const*, PX_Point const*, PX_Point const*, int, unsigned char const*, PX_Bitonal_Format const*);
-void Select_DCI_Bitonal_Image(PX_Renderer_Data const*, PX_Rendition const*, PX_DCI_Point const*, PX_DCI_Point const*, int, unsigned char const*, PX_Bitonal_Format const*);
+#define PX_SELECTOR_ACTION_LIST(W, F) \
+    W(2, Select_3D_Tristrip, (PX_Renderer_Data const*, PX_Rendition const*, PX_Tristrip const*)) \
+    W(3, Select_3D_Linestrip, (PX_Renderer_Data const*, PX_Rendition const*, PX_Linestrip const*)) \
+    W(4, Select_3D_Markerstrip, (PX_Renderer_Data const*, PX_Rendition const*, PX_Markerstrip const*)) \
+    W(5, Select_3D_Polytriangle, (PX_Renderer_Data const*, PX_Rendition const*, PX_Polytriangle const*)) \
+    W(6, Select_3D_Polyline, (PX_Renderer_Data const*, PX_Rendition const*, PX_Polyline const*)) \
+    W(7, Select_3D_Polymarker, (PX_Renderer_Data const*, PX_Rendition const*, PX_Polymarker const*)) \
+    W(8, Select_3D_Polygon, (PX_Renderer_Data const*, PX_Rendition const*, PX_Polygon const*)) \
+    W(10, Select_2D_Polytriangle, (PX_Renderer_Data const*, PX_Rendition const*, int, PX_Point const*)) \
+    W(11, Select_DC_Polytriangle, (PX_Renderer_Data const*, PX_Rendition const*, int, PX_Point const*)) \
+    W(12, Select_2DI_Polytriangle, (PX_Renderer_Data const*, PX_Rendition const*, int, PX_DCI_Point const*)) \
+    W(13, Select_DCI_Polytriangle, (PX_Renderer_Data const*, PX_Rendition const*, int, PX_DCI_Point const*)) \
+    F(15, Select_2D_Colorized_Polytriangle, 10, (PX_Renderer_Data const*, PX_Rendition const*, int, PX_Point const*, PX_RGB32 const*, bool)) \
+    F(16, Select_DC_Colorized_Polytriangle, 11, (PX_Renderer_Data const*, PX_Rendition const*, int, PX_Point const*, PX_RGB32 const*, bool)) \
+    F(17, Select_2DI_Colorized_Polytriangle, 12, (PX_Renderer_Data const*, PX_Rendition const*, int, PX_DCI_Point const*, PX_RGB32 const*, bool)) \
+    F(18, Select_DCI_Colorized_Polytriangle, 13, (PX_Renderer_Data const*, PX_Rendition const*, int, PX_DCI_Point const*, PX_RGB32 const*, bool)) \
+    F(20, Select_2D_Gouraud_Polytriangle, 10, (PX_Renderer_Data const*, PX_Rendition const*, int, PX_Point const*, PX_RGB32 const*)) \
+    F(21, Select_DC_Gouraud_Polytriangle, 11, (PX_Renderer_Data const*, PX_Rendition const*, int, PX_Point const*, PX_RGB32 const*)) \
+    F(22, Select_2DI_Gouraud_Polytriangle, 12, (PX_Renderer_Data const*, PX_Rendition const*, int, PX_DCI_Point const*, PX_RGB32 const*)) \
+    F(23, Select_DCI_Gouraud_Polytriangle, 13, (PX_Renderer_Data const*, PX_Rendition const*, int, PX_DCI_Point const*, PX_RGB32 const*)) \
+    F(25, Select_2D_Phong_Polytriangle, 10, (PX_Renderer_Data const*, PX_Rendition const*, int, PX_Point const*, PX_Vector const*, PX_RGB32 const*, PX_Point const*, float const*)) \
+    F(26, Select_DC_Phong_Polytriangle, 11, (PX_Renderer_Data const*, PX_Rendition const*, int, PX_Point const*, PX_Vector const*, PX_RGB32 const*, PX_Point const*, float const*)) \
+    F(27, Select_2DI_Phong_Polytriangle, 12, (PX_Renderer_Data const*, PX_Rendition const*, int, PX_DCI_Point const*, PX_Vector const*, PX_RGB32 const*, PX_Point const*, float const*)) \
+    F(28, Select_DCI_Phong_Polytriangle, 13, (PX_Renderer_Data const*, PX_Rendition const*, int, PX_DCI_Point const*, PX_Vector const*, PX_RGB32 const*, PX_Point const*, float const*)) \
+    F(30, Select_2D_Textured_Polytriangle, 10, (PX_Renderer_Data const*, PX_Rendition const*, int, PX_Point const*, PX_RGB32 const*, PX_Parameter const*, int, float const*, PX_Vector const*)) \
+    F(31, Select_DC_Textured_Polytriangle, 11, (PX_Renderer_Data const*, PX_Rendition const*, int, PX_Point const*, PX_RGB32 const*, PX_Parameter const*, int, float const*, PX_Vector const*)) \
+    F(32, Select_2DI_Textured_Polytriangle, 12, (PX_Renderer_Data const*, PX_Rendition const*, int, PX_DCI_Point const*, PX_RGB32 const*, PX_Parameter const*, int, float const*, PX_Vector const*)) \
+    F(33, Select_DCI_Textured_Polytriangle, 13, (PX_Renderer_Data const*, PX_Rendition const*, int, PX_DCI_Point const*, PX_RGB32 const*, PX_Parameter const*, int, float const*, PX_Vector const*)) \
+    W(35, Select_2D_Polyline, (PX_Renderer_Data const*, PX_Rendition const*, int, PX_Point const*)) \
+    W(36, Select_DC_Polyline, (PX_Renderer_Data const*, PX_Rendition const*, int, PX_Point const*)) \
+    W(37, Select_2DI_Polyline, (PX_Renderer_Data const*, PX_Rendition const*, int, PX_DCI_Point const*)) \
+    W(38, Select_DCI_Polyline, (PX_Renderer_Data const*, PX_Rendition const*, int, PX_DCI_Point const*)) \
+    F(40, Select_2D_Colorized_Polyline, 35, (PX_Renderer_Data const*, PX_Rendition const*, int, PX_Point const*, PX_RGB32 const*, bool)) \
+    F(41, Select_DC_Colorized_Polyline, 36, (PX_Renderer_Data const*, PX_Rendition const*, int, PX_Point const*, PX_RGB32 const*, bool)) \
+    F(42, Select_2DI_Colorized_Polyline, 37, (PX_Renderer_Data const*, PX_Rendition const*, int, PX_DCI_Point const*, PX_RGB32 const*, bool)) \
+    F(43, Select_DCI_Colorized_Polyline, 38, (PX_Renderer_Data const*, PX_Rendition const*, int, PX_DCI_Point const*, PX_RGB32 const*, bool)) \
+    F(45, Select_2D_Gouraud_Polyline, 35, (PX_Renderer_Data const*, PX_Rendition const*, int, PX_Point const*, PX_RGB32 const*)) \
+    F(46, Select_DC_Gouraud_Polyline, 36, (PX_Renderer_Data const*, PX_Rendition const*, int, PX_Point const*, PX_RGB32 const*)) \
+    F(47, Select_2DI_Gouraud_Polyline, 37, (PX_Renderer_Data const*, PX_Rendition const*, int, PX_DCI_Point const*, PX_RGB32 const*)) \
+    F(48, Select_DCI_Gouraud_Polyline, 38, (PX_Renderer_Data const*, PX_Rendition const*, int, PX_DCI_Point const*, PX_RGB32 const*)) \
+    F(50, Select_2D_Phong_Polyline, 35, (PX_Renderer_Data const*, PX_Rendition const*, int, PX_Point const*, PX_Vector const*, PX_RGB32 const*, PX_Point const*, float const*)) \
+    F(51, Select_DC_Phong_Polyline, 36, (PX_Renderer_Data const*, PX_Rendition const*, int, PX_Point const*, PX_Vector const*, PX_RGB32 const*, PX_Point const*, float const*)) \
+    F(52, Select_2DI_Phong_Polyline, 37, (PX_Renderer_Data const*, PX_Rendition const*, int, PX_DCI_Point const*, PX_Vector const*, PX_RGB32 const*, PX_Point const*, float const*)) \
+    F(53, Select_DCI_Phong_Polyline, 38, (PX_Renderer_Data const*, PX_Rendition const*, int, PX_DCI_Point const*, PX_Vector const*, PX_RGB32 const*, PX_Point const*, float const*)) \
+    F(55, Select_2D_Textured_Polyline, 35, (PX_Renderer_Data const*, PX_Rendition const*, int, PX_Point const*, PX_RGB32 const*, PX_Parameter const*, int, float const*, PX_Vector const*)) \
+    F(56, Select_DC_Textured_Polyline, 36, (PX_Renderer_Data const*, PX_Rendition const*, int, PX_Point const*, PX_RGB32 const*, PX_Parameter const*, int, float const*, PX_Vector const*)) \
+    F(57, Select_2DI_Textured_Polyline, 37, (PX_Renderer_Data const*, PX_Rendition const*, int, PX_DCI_Point const*, PX_RGB32 const*, PX_Parameter const*, int, float const*, PX_Vector const*)) \
+    F(58, Select_DCI_Textured_Polyline, 38, (PX_Renderer_Data const*, PX_Rendition const*, int, PX_DCI_Point const*, PX_RGB32 const*, PX_Parameter const*, int, float const*, PX_Vector const*)) \
+    W(60, Select_2D_Polymarker, (PX_Renderer_Data const*, PX_Rendition const*, int, PX_Point const*)) \
+    W(61, Select_DC_Polymarker, (PX_Renderer_Data const*, PX_Rendition const*, int, PX_Point const*)) \
+    W(62, Select_2DI_Polymarker, (PX_Renderer_Data const*, PX_Rendition const*, int, PX_DCI_Point const*)) \
+    W(63, Select_DCI_Polymarker, (PX_Renderer_Data const*, PX_Rendition const*, int, PX_DCI_Point const*)) \
+    F(64, Select_2D_Colorized_Polymarker, 60, (PX_Renderer_Data const*, PX_Rendition const*, int, PX_Point const*, PX_RGB32 const*, bool)) \
+    F(65, Select_DC_Colorized_Polymarker, 61, (PX_Renderer_Data const*, PX_Rendition const*, int, PX_Point const*, PX_RGB32 const*, bool)) \
+    F(66, Select_2DI_Colorized_Polymarker, 62, (PX_Renderer_Data const*, PX_Rendition const*, int, PX_DCI_Point const*, PX_RGB32 const*, bool)) \
+    F(67, Select_DCI_Colorized_Polymarker, 63, (PX_Renderer_Data const*, PX_Rendition const*, int, PX_DCI_Point const*, PX_RGB32 const*, bool)) \
+    F(68, Select_2D_Textured_Polymarker, 60, (PX_Renderer_Data const*, PX_Rendition const*, int, PX_Point const*, PX_RGB32 const*, PX_Parameter const*, int, float const*, PX_Vector const*)) \
+    F(69, Select_DC_Textured_Polymarker, 61, (PX_Renderer_Data const*, PX_Rendition const*, int, PX_Point const*, PX_RGB32 const*, PX_Parameter const*, int, float const*, PX_Vector const*)) \
+    F(70, Select_2DI_Textured_Polymarker, 62, (PX_Renderer_Data const*, PX_Rendition const*, int, PX_DCI_Point const*, PX_RGB32 const*, PX_Parameter const*, int, float const*, PX_Vector const*)) \
+    F(71, Select_DCI_Textured_Polymarker, 63, (PX_Renderer_Data const*, PX_Rendition const*, int, PX_DCI_Point const*, PX_RGB32 const*, PX_Parameter const*, int, float const*, PX_Vector const*)) \
+    W(72, Select_2D_Polygon, (PX_Renderer_Data const*, PX_Rendition const*, int, PX_Point const*, PX_RGB32 const*)) \
+    W(73, Select_DC_Polygon, (PX_Renderer_Data const*, PX_Rendition const*, int, PX_Point const*, PX_RGB32 const*)) \
+    W(74, Select_2DI_Polygon, (PX_Renderer_Data const*, PX_Rendition const*, int, PX_DCI_Point const*, PX_RGB32 const*)) \
+    W(75, Select_DCI_Polygon, (PX_Renderer_Data const*, PX_Rendition const*, int, PX_DCI_Point const*, PX_RGB32 const*)) \
+    W(76, Select_2D_Ellipse, (PX_Renderer_Data const*, PX_Rendition const*, PX_Point const*, PX_Point const*, double, double, double, PX_RGB32 const*)) \
+    W(77, Select_DC_Ellipse, (PX_Renderer_Data const*, PX_Rendition const*, PX_Point const*, PX_Point const*, double, double, double, PX_RGB32 const*)) \
+    W(78, Select_2DI_Ellipse, (PX_Renderer_Data const*, PX_Rendition const*, PX_DCI_Point const*, PX_DCI_Point const*, double, double, double, PX_RGB32 const*)) \
+    W(79, Select_DCI_Ellipse, (PX_Renderer_Data const*, PX_Rendition const*, PX_DCI_Point const*, PX_DCI_Point const*, double, double, double, PX_RGB32 const*)) \
+    W(80, Select_2D_Elliptical_Arc, (PX_Renderer_Data const*, PX_Rendition const*, PX_Point const*, PX_Point const*, double, double, double, PX_RGB32 const*)) \
+    W(81, Select_DC_Elliptical_Arc, (PX_Renderer_Data const*, PX_Rendition const*, PX_Point const*, PX_Point const*, double, double, double, PX_RGB32 const*)) \
+    W(82, Select_2DI_Elliptical_Arc, (PX_Renderer_Data const*, PX_Rendition const*, PX_DCI_Point const*, PX_DCI_Point const*, double, double, double, PX_RGB32 const*)) \
+    W(83, Select_DCI_Elliptical_Arc, (PX_Renderer_Data const*, PX_Rendition const*, PX_DCI_Point const*, PX_DCI_Point const*, double, double, double, PX_RGB32 const*)) \
+    W(84, Select_2D_Dot, (PX_Renderer_Data const*, PX_Rendition const*, PX_Point const*, PX_RGB32 const*)) \
+    W(85, Select_DC_Dot, (PX_Renderer_Data const*, PX_Rendition const*, PX_Point const*, PX_RGB32 const*)) \
+    W(86, Select_2DI_Dot, (PX_Renderer_Data const*, PX_Rendition const*, PX_DCI_Point const*, PX_RGB32 const*)) \
+    W(87, Select_DCI_Dot, (PX_Renderer_Data const*, PX_Rendition const*, PX_DCI_Point const*, PX_RGB32 const*)) \
+    W(88, Select_2D_Image, (PX_Renderer_Data const*, PX_Rendition const*, PX_Point const*, PX_Shared_Image const*)) \
+    W(89, Select_DC_Image, (PX_Renderer_Data const*, PX_Rendition const*, PX_Point const*, PX_Shared_Image const*)) \
+    W(90, Select_2DI_Image, (PX_Renderer_Data const*, PX_Rendition const*, PX_DCI_Point const*, PX_Shared_Image const*)) \
+    W(91, Select_DCI_Image, (PX_Renderer_Data const*, PX_Rendition const*, PX_DCI_Point const*, PX_Shared_Image const*)) \
+    W(92, Select_2D_Text, (PX_Renderer_Data const*, PX_Rendition const*, PX_Point const*, char const*, int)) \
+    W(93, Select_2D_Text_Wide, (PX_Renderer_Data const*, PX_Rendition const*, PX_Point const*, wchar_t const*, int)) \
+    W(94, Select_2DI_Text, (PX_Renderer_Data const*, PX_Rendition const*, PX_DCI_Point const*, char const*, int)) \
+    W(95, Select_2DI_Text_Wide, (PX_Renderer_Data const*, PX_Rendition const*, PX_DCI_Point const*, wchar_t const*, int)) \
+    W(96, Select_DC_RGB32_Image, (PX_Renderer_Data const*, PX_Rendition const*, PX_Point const*, PX_Point const*, int, PX_RGB32 const*, int, PX_Packing const*)) \
+    W(97, Select_DCI_RGB32_Image, (PX_Renderer_Data const*, PX_Rendition const*, PX_DCI_Point const*, PX_DCI_Point const*, int, PX_RGB32 const*, int, PX_Packing const*)) \
+    W(100, Select_DC_Index8_Image, (PX_Renderer_Data const*, PX_Rendition const*, PX_Point const*, PX_Point const*, int, unsigned char const*)) \
+    W(101, Select_DCI_Index8_Image, (PX_Renderer_Data const*, PX_Rendition const*, PX_DCI_Point const*, PX_DCI_Point const*, int, unsigned char const*)) \
+    W(104, Select_DC_Bitonal_Image, (PX_Renderer_Data const*, PX_Rendition const*, PX_Point const*, PX_Point const*, int, unsigned char const*, PX_Bitonal_Format const*)) \
+    W(105, Select_DCI_Bitonal_Image, (PX_Renderer_Data const*, PX_Rendition const*, PX_DCI_Point const*, PX_DCI_Point const*, int, unsigned char const*, PX_Bitonal_Format const*))
+
+#define PX_SELECTOR_DECLARE_WRAP(slot, name, params) void name params;
+#define PX_SELECTOR_DECLARE_FORWARD(slot, name, target, params) void name params;
+PX_SELECTOR_ACTION_LIST(PX_SELECTOR_DECLARE_WRAP, PX_SELECTOR_DECLARE_FORWARD)
+#undef PX_SELECTOR_DECLARE_WRAP
+#undef PX_SELECTOR_DECLARE_FORWARD
+
 void null_function(PX_Renderer_Data const*, PX_Rendition const*, PX_Point const*, PX_Point const*, int, unsigned short const*);
 void null_function(PX_Renderer_Data const*, PX_Rendition const*, PX_DCI_Point const*, PX_DCI_Point const*, int, unsigned short const*);
 void null_function(PX_Renderer_Data const*, PX_Rendition const*, PX_Point const*, PX_Point const*, int, unsigned long const*);

@@ -131,450 +131,60 @@ struct Forward<Slot, Target, void (*)(PX_Renderer_Data const*, PX_Rendition cons
 
 // ---- The named selector actions ------------------------------------------
 
-void Select_3D_Tristrip(PX_Renderer_Data const* a0, PX_Rendition const* a1, PX_Tristrip const* a2)
-{
-    Wrap<2>::call(a0, a1, a2);
-}
-
-void Select_3D_Linestrip(PX_Renderer_Data const* a0, PX_Rendition const* a1, PX_Linestrip const* a2)
-{
-    Wrap<3>::call(a0, a1, a2);
-}
-
-void Select_3D_Markerstrip(PX_Renderer_Data const* a0, PX_Rendition const* a1, PX_Markerstrip const* a2)
-{
-    Wrap<4>::call(a0, a1, a2);
-}
-
-void Select_3D_Polytriangle(PX_Renderer_Data const* a0, PX_Rendition const* a1, PX_Polytriangle const* a2)
-{
-    Wrap<5>::call(a0, a1, a2);
-}
-
-void Select_3D_Polyline(PX_Renderer_Data const* a0, PX_Rendition const* a1, PX_Polyline const* a2)
-{
-    Wrap<6>::call(a0, a1, a2);
-}
-
-void Select_3D_Polymarker(PX_Renderer_Data const* a0, PX_Rendition const* a1, PX_Polymarker const* a2)
-{
-    Wrap<7>::call(a0, a1, a2);
-}
-
-void Select_3D_Polygon(PX_Renderer_Data const* a0, PX_Rendition const* a1, PX_Polygon const* a2)
-{
-    Wrap<8>::call(a0, a1, a2);
-}
-
-void Select_2D_Polytriangle(PX_Renderer_Data const* a0, PX_Rendition const* a1, int a2, PX_Point const* a3)
-{
-    Wrap<10>::call(a0, a1, a2, a3);
-}
-
-void Select_DC_Polytriangle(PX_Renderer_Data const* a0, PX_Rendition const* a1, int a2, PX_Point const* a3)
-{
-    Wrap<11>::call(a0, a1, a2, a3);
-}
-
-void Select_2DI_Polytriangle(PX_Renderer_Data const* a0, PX_Rendition const* a1, int a2, PX_DCI_Point const* a3)
-{
-    Wrap<12>::call(a0, a1, a2, a3);
-}
-
-void Select_DCI_Polytriangle(PX_Renderer_Data const* a0, PX_Rendition const* a1, int a2, PX_DCI_Point const* a3)
-{
-    Wrap<13>::call(a0, a1, a2, a3);
-}
-
-void Select_2D_Colorized_Polytriangle(PX_Renderer_Data const* a0, PX_Rendition const* a1, int a2, PX_Point const* a3, PX_RGB32 const* a4, bool a5)
-{
-    Forward<15, 10>::call(a0, a1, a2, a3, a4, a5);
-}
-
-void Select_DC_Colorized_Polytriangle(PX_Renderer_Data const* a0, PX_Rendition const* a1, int a2, PX_Point const* a3, PX_RGB32 const* a4, bool a5)
-{
-    Forward<16, 11>::call(a0, a1, a2, a3, a4, a5);
-}
-
-void Select_2DI_Colorized_Polytriangle(PX_Renderer_Data const* a0, PX_Rendition const* a1, int a2, PX_DCI_Point const* a3, PX_RGB32 const* a4, bool a5)
-{
-    Forward<17, 12>::call(a0, a1, a2, a3, a4, a5);
-}
-
-void Select_DCI_Colorized_Polytriangle(PX_Renderer_Data const* a0, PX_Rendition const* a1, int a2, PX_DCI_Point const* a3, PX_RGB32 const* a4, bool a5)
-{
-    Forward<18, 13>::call(a0, a1, a2, a3, a4, a5);
-}
-
-void Select_2D_Gouraud_Polytriangle(PX_Renderer_Data const* a0, PX_Rendition const* a1, int a2, PX_Point const* a3, PX_RGB32 const* a4)
-{
-    Forward<20, 10>::call(a0, a1, a2, a3, a4);
-}
-
-void Select_DC_Gouraud_Polytriangle(PX_Renderer_Data const* a0, PX_Rendition const* a1, int a2, PX_Point const* a3, PX_RGB32 const* a4)
-{
-    Forward<21, 11>::call(a0, a1, a2, a3, a4);
-}
-
-void Select_2DI_Gouraud_Polytriangle(PX_Renderer_Data const* a0, PX_Rendition const* a1, int a2, PX_DCI_Point const* a3, PX_RGB32 const* a4)
-{
-    Forward<22, 12>::call(a0, a1, a2, a3, a4);
-}
-
-void Select_DCI_Gouraud_Polytriangle(PX_Renderer_Data const* a0, PX_Rendition const* a1, int a2, PX_DCI_Point const* a3, PX_RGB32 const* a4)
-{
-    Forward<23, 13>::call(a0, a1, a2, a3, a4);
-}
-
-void Select_2D_Phong_Polytriangle(PX_Renderer_Data const* a0, PX_Rendition const* a1, int a2, PX_Point const* a3, PX_Vector const* a4, PX_RGB32 const* a5, PX_Point const* a6, float const* a7)
-{
-    Forward<25, 10>::call(a0, a1, a2, a3, a4, a5, a6, a7);
-}
-
-void Select_DC_Phong_Polytriangle(PX_Renderer_Data const* a0, PX_Rendition const* a1, int a2, PX_Point const* a3, PX_Vector const* a4, PX_RGB32 const* a5, PX_Point const* a6, float const* a7)
-{
-    Forward<26, 11>::call(a0, a1, a2, a3, a4, a5, a6, a7);
-}
-
-void Select_2DI_Phong_Polytriangle(PX_Renderer_Data const* a0, PX_Rendition const* a1, int a2, PX_DCI_Point const* a3, PX_Vector const* a4, PX_RGB32 const* a5, PX_Point const* a6, float const* a7)
-{
-    Forward<27, 12>::call(a0, a1, a2, a3, a4, a5, a6, a7);
-}
-
-void Select_DCI_Phong_Polytriangle(PX_Renderer_Data const* a0, PX_Rendition const* a1, int a2, PX_DCI_Point const* a3, PX_Vector const* a4, PX_RGB32 const* a5, PX_Point const* a6, float const* a7)
-{
-    Forward<28, 13>::call(a0, a1, a2, a3, a4, a5, a6, a7);
-}
-
-void Select_2D_Textured_Polytriangle(PX_Renderer_Data const* a0, PX_Rendition const* a1, int a2, PX_Point const* a3, PX_RGB32 const* a4, PX_Parameter const* a5, int a6, float const* a7, PX_Vector const* a8)
-{
-    Forward<30, 10>::call(a0, a1, a2, a3, a4, a5, a6, a7, a8);
-}
-
-void Select_DC_Textured_Polytriangle(PX_Renderer_Data const* a0, PX_Rendition const* a1, int a2, PX_Point const* a3, PX_RGB32 const* a4, PX_Parameter const* a5, int a6, float const* a7, PX_Vector const* a8)
-{
-    Forward<31, 11>::call(a0, a1, a2, a3, a4, a5, a6, a7, a8);
-}
-
-void Select_2DI_Textured_Polytriangle(PX_Renderer_Data const* a0, PX_Rendition const* a1, int a2, PX_DCI_Point const* a3, PX_RGB32 const* a4, PX_Parameter const* a5, int a6, float const* a7, PX_Vector const* a8)
-{
-    Forward<32, 12>::call(a0, a1, a2, a3, a4, a5, a6, a7, a8);
-}
-
-void Select_DCI_Textured_Polytriangle(PX_Renderer_Data const* a0, PX_Rendition const* a1, int a2, PX_DCI_Point const* a3, PX_RGB32 const* a4, PX_Parameter const* a5, int a6, float const* a7, PX_Vector const* a8)
-{
-    Forward<33, 13>::call(a0, a1, a2, a3, a4, a5, a6, a7, a8);
-}
-
-void Select_2D_Polyline(PX_Renderer_Data const* a0, PX_Rendition const* a1, int a2, PX_Point const* a3)
-{
-    Wrap<35>::call(a0, a1, a2, a3);
-}
-
-void Select_DC_Polyline(PX_Renderer_Data const* a0, PX_Rendition const* a1, int a2, PX_Point const* a3)
-{
-    Wrap<36>::call(a0, a1, a2, a3);
-}
-
-void Select_2DI_Polyline(PX_Renderer_Data const* a0, PX_Rendition const* a1, int a2, PX_DCI_Point const* a3)
-{
-    Wrap<37>::call(a0, a1, a2, a3);
-}
-
-void Select_DCI_Polyline(PX_Renderer_Data const* a0, PX_Rendition const* a1, int a2, PX_DCI_Point const* a3)
-{
-    Wrap<38>::call(a0, a1, a2, a3);
-}
-
-void Select_2D_Colorized_Polyline(PX_Renderer_Data const* a0, PX_Rendition const* a1, int a2, PX_Point const* a3, PX_RGB32 const* a4, bool a5)
-{
-    Forward<40, 35>::call(a0, a1, a2, a3, a4, a5);
-}
-
-void Select_DC_Colorized_Polyline(PX_Renderer_Data const* a0, PX_Rendition const* a1, int a2, PX_Point const* a3, PX_RGB32 const* a4, bool a5)
-{
-    Forward<41, 36>::call(a0, a1, a2, a3, a4, a5);
-}
-
-void Select_2DI_Colorized_Polyline(PX_Renderer_Data const* a0, PX_Rendition const* a1, int a2, PX_DCI_Point const* a3, PX_RGB32 const* a4, bool a5)
-{
-    Forward<42, 37>::call(a0, a1, a2, a3, a4, a5);
-}
-
-void Select_DCI_Colorized_Polyline(PX_Renderer_Data const* a0, PX_Rendition const* a1, int a2, PX_DCI_Point const* a3, PX_RGB32 const* a4, bool a5)
-{
-    Forward<43, 38>::call(a0, a1, a2, a3, a4, a5);
-}
-
-void Select_2D_Gouraud_Polyline(PX_Renderer_Data const* a0, PX_Rendition const* a1, int a2, PX_Point const* a3, PX_RGB32 const* a4)
-{
-    Forward<45, 35>::call(a0, a1, a2, a3, a4);
-}
-
-void Select_DC_Gouraud_Polyline(PX_Renderer_Data const* a0, PX_Rendition const* a1, int a2, PX_Point const* a3, PX_RGB32 const* a4)
-{
-    Forward<46, 36>::call(a0, a1, a2, a3, a4);
-}
-
-void Select_2DI_Gouraud_Polyline(PX_Renderer_Data const* a0, PX_Rendition const* a1, int a2, PX_DCI_Point const* a3, PX_RGB32 const* a4)
-{
-    Forward<47, 37>::call(a0, a1, a2, a3, a4);
-}
-
-void Select_DCI_Gouraud_Polyline(PX_Renderer_Data const* a0, PX_Rendition const* a1, int a2, PX_DCI_Point const* a3, PX_RGB32 const* a4)
-{
-    Forward<48, 38>::call(a0, a1, a2, a3, a4);
-}
-
-void Select_2D_Phong_Polyline(PX_Renderer_Data const* a0, PX_Rendition const* a1, int a2, PX_Point const* a3, PX_Vector const* a4, PX_RGB32 const* a5, PX_Point const* a6, float const* a7)
-{
-    Forward<50, 35>::call(a0, a1, a2, a3, a4, a5, a6, a7);
-}
-
-void Select_DC_Phong_Polyline(PX_Renderer_Data const* a0, PX_Rendition const* a1, int a2, PX_Point const* a3, PX_Vector const* a4, PX_RGB32 const* a5, PX_Point const* a6, float const* a7)
-{
-    Forward<51, 36>::call(a0, a1, a2, a3, a4, a5, a6, a7);
-}
-
-void Select_2DI_Phong_Polyline(PX_Renderer_Data const* a0, PX_Rendition const* a1, int a2, PX_DCI_Point const* a3, PX_Vector const* a4, PX_RGB32 const* a5, PX_Point const* a6, float const* a7)
-{
-    Forward<52, 37>::call(a0, a1, a2, a3, a4, a5, a6, a7);
-}
-
-void Select_DCI_Phong_Polyline(PX_Renderer_Data const* a0, PX_Rendition const* a1, int a2, PX_DCI_Point const* a3, PX_Vector const* a4, PX_RGB32 const* a5, PX_Point const* a6, float const* a7)
-{
-    Forward<53, 38>::call(a0, a1, a2, a3, a4, a5, a6, a7);
-}
-
-void Select_2D_Textured_Polyline(PX_Renderer_Data const* a0, PX_Rendition const* a1, int a2, PX_Point const* a3, PX_RGB32 const* a4, PX_Parameter const* a5, int a6, float const* a7, PX_Vector const* a8)
-{
-    Forward<55, 35>::call(a0, a1, a2, a3, a4, a5, a6, a7, a8);
-}
-
-void Select_DC_Textured_Polyline(PX_Renderer_Data const* a0, PX_Rendition const* a1, int a2, PX_Point const* a3, PX_RGB32 const* a4, PX_Parameter const* a5, int a6, float const* a7, PX_Vector const* a8)
-{
-    Forward<56, 36>::call(a0, a1, a2, a3, a4, a5, a6, a7, a8);
-}
-
-void Select_2DI_Textured_Polyline(PX_Renderer_Data const* a0, PX_Rendition const* a1, int a2, PX_DCI_Point const* a3, PX_RGB32 const* a4, PX_Parameter const* a5, int a6, float const* a7, PX_Vector const* a8)
-{
-    Forward<57, 37>::call(a0, a1, a2, a3, a4, a5, a6, a7, a8);
-}
-
-void Select_DCI_Textured_Polyline(PX_Renderer_Data const* a0, PX_Rendition const* a1, int a2, PX_DCI_Point const* a3, PX_RGB32 const* a4, PX_Parameter const* a5, int a6, float const* a7, PX_Vector const* a8)
-{
-    Forward<58, 38>::call(a0, a1, a2, a3, a4, a5, a6, a7, a8);
-}
-
-void Select_2D_Polymarker(PX_Renderer_Data const* a0, PX_Rendition const* a1, int a2, PX_Point const* a3)
-{
-    Wrap<60>::call(a0, a1, a2, a3);
-}
-
-void Select_DC_Polymarker(PX_Renderer_Data const* a0, PX_Rendition const* a1, int a2, PX_Point const* a3)
-{
-    Wrap<61>::call(a0, a1, a2, a3);
-}
-
-void Select_2DI_Polymarker(PX_Renderer_Data const* a0, PX_Rendition const* a1, int a2, PX_DCI_Point const* a3)
-{
-    Wrap<62>::call(a0, a1, a2, a3);
-}
-
-void Select_DCI_Polymarker(PX_Renderer_Data const* a0, PX_Rendition const* a1, int a2, PX_DCI_Point const* a3)
-{
-    Wrap<63>::call(a0, a1, a2, a3);
-}
-
-void Select_2D_Colorized_Polymarker(PX_Renderer_Data const* a0, PX_Rendition const* a1, int a2, PX_Point const* a3, PX_RGB32 const* a4, bool a5)
-{
-    Forward<64, 60>::call(a0, a1, a2, a3, a4, a5);
-}
-
-void Select_DC_Colorized_Polymarker(PX_Renderer_Data const* a0, PX_Rendition const* a1, int a2, PX_Point const* a3, PX_RGB32 const* a4, bool a5)
-{
-    Forward<65, 61>::call(a0, a1, a2, a3, a4, a5);
-}
-
-void Select_2DI_Colorized_Polymarker(PX_Renderer_Data const* a0, PX_Rendition const* a1, int a2, PX_DCI_Point const* a3, PX_RGB32 const* a4, bool a5)
-{
-    Forward<66, 62>::call(a0, a1, a2, a3, a4, a5);
-}
-
-void Select_DCI_Colorized_Polymarker(PX_Renderer_Data const* a0, PX_Rendition const* a1, int a2, PX_DCI_Point const* a3, PX_RGB32 const* a4, bool a5)
-{
-    Forward<67, 63>::call(a0, a1, a2, a3, a4, a5);
-}
-
-void Select_2D_Textured_Polymarker(PX_Renderer_Data const* a0, PX_Rendition const* a1, int a2, PX_Point const* a3, PX_RGB32 const* a4, PX_Parameter const* a5, int a6, float const* a7, PX_Vector const* a8)
-{
-    Forward<68, 60>::call(a0, a1, a2, a3, a4, a5, a6, a7, a8);
-}
-
-void Select_DC_Textured_Polymarker(PX_Renderer_Data const* a0, PX_Rendition const* a1, int a2, PX_Point const* a3, PX_RGB32 const* a4, PX_Parameter const* a5, int a6, float const* a7, PX_Vector const* a8)
-{
-    Forward<69, 61>::call(a0, a1, a2, a3, a4, a5, a6, a7, a8);
-}
-
-void Select_2DI_Textured_Polymarker(PX_Renderer_Data const* a0, PX_Rendition const* a1, int a2, PX_DCI_Point const* a3, PX_RGB32 const* a4, PX_Parameter const* a5, int a6, float const* a7, PX_Vector const* a8)
-{
-    Forward<70, 62>::call(a0, a1, a2, a3, a4, a5, a6, a7, a8);
-}
-
-void Select_DCI_Textured_Polymarker(PX_Renderer_Data const* a0, PX_Rendition const* a1, int a2, PX_DCI_Point const* a3, PX_RGB32 const* a4, PX_Parameter const* a5, int a6, float const* a7, PX_Vector const* a8)
-{
-    Forward<71, 63>::call(a0, a1, a2, a3, a4, a5, a6, a7, a8);
-}
-
-void Select_2D_Polygon(PX_Renderer_Data const* a0, PX_Rendition const* a1, int a2, PX_Point const* a3, PX_RGB32 const* a4)
-{
-    Wrap<72>::call(a0, a1, a2, a3, a4);
-}
-
-void Select_DC_Polygon(PX_Renderer_Data const* a0, PX_Rendition const* a1, int a2, PX_Point const* a3, PX_RGB32 const* a4)
-{
-    Wrap<73>::call(a0, a1, a2, a3, a4);
-}
-
-void Select_2DI_Polygon(PX_Renderer_Data const* a0, PX_Rendition const* a1, int a2, PX_DCI_Point const* a3, PX_RGB32 const* a4)
-{
-    Wrap<74>::call(a0, a1, a2, a3, a4);
-}
-
-void Select_DCI_Polygon(PX_Renderer_Data const* a0, PX_Rendition const* a1, int a2, PX_DCI_Point const* a3, PX_RGB32 const* a4)
-{
-    Wrap<75>::call(a0, a1, a2, a3, a4);
-}
-
-void Select_2D_Ellipse(PX_Renderer_Data const* a0, PX_Rendition const* a1, PX_Point const* a2, PX_Point const* a3, double a4, double a5, double a6, PX_RGB32 const* a7)
-{
-    Wrap<76>::call(a0, a1, a2, a3, a4, a5, a6, a7);
-}
-
-void Select_DC_Ellipse(PX_Renderer_Data const* a0, PX_Rendition const* a1, PX_Point const* a2, PX_Point const* a3, double a4, double a5, double a6, PX_RGB32 const* a7)
-{
-    Wrap<77>::call(a0, a1, a2, a3, a4, a5, a6, a7);
-}
-
-void Select_2DI_Ellipse(PX_Renderer_Data const* a0, PX_Rendition const* a1, PX_DCI_Point const* a2, PX_DCI_Point const* a3, double a4, double a5, double a6, PX_RGB32 const* a7)
-{
-    Wrap<78>::call(a0, a1, a2, a3, a4, a5, a6, a7);
-}
-
-void Select_DCI_Ellipse(PX_Renderer_Data const* a0, PX_Rendition const* a1, PX_DCI_Point const* a2, PX_DCI_Point const* a3, double a4, double a5, double a6, PX_RGB32 const* a7)
-{
-    Wrap<79>::call(a0, a1, a2, a3, a4, a5, a6, a7);
-}
-
-void Select_2D_Elliptical_Arc(PX_Renderer_Data const* a0, PX_Rendition const* a1, PX_Point const* a2, PX_Point const* a3, double a4, double a5, double a6, PX_RGB32 const* a7)
-{
-    Wrap<80>::call(a0, a1, a2, a3, a4, a5, a6, a7);
-}
-
-void Select_DC_Elliptical_Arc(PX_Renderer_Data const* a0, PX_Rendition const* a1, PX_Point const* a2, PX_Point const* a3, double a4, double a5, double a6, PX_RGB32 const* a7)
-{
-    Wrap<81>::call(a0, a1, a2, a3, a4, a5, a6, a7);
-}
-
-void Select_2DI_Elliptical_Arc(PX_Renderer_Data const* a0, PX_Rendition const* a1, PX_DCI_Point const* a2, PX_DCI_Point const* a3, double a4, double a5, double a6, PX_RGB32 const* a7)
-{
-    Wrap<82>::call(a0, a1, a2, a3, a4, a5, a6, a7);
-}
-
-void Select_DCI_Elliptical_Arc(PX_Renderer_Data const* a0, PX_Rendition const* a1, PX_DCI_Point const* a2, PX_DCI_Point const* a3, double a4, double a5, double a6, PX_RGB32 const* a7)
-{
-    Wrap<83>::call(a0, a1, a2, a3, a4, a5, a6, a7);
-}
-
-void Select_2D_Dot(PX_Renderer_Data const* a0, PX_Rendition const* a1, PX_Point const* a2, PX_RGB32 const* a3)
-{
-    Wrap<84>::call(a0, a1, a2, a3);
-}
-
-void Select_DC_Dot(PX_Renderer_Data const* a0, PX_Rendition const* a1, PX_Point const* a2, PX_RGB32 const* a3)
-{
-    Wrap<85>::call(a0, a1, a2, a3);
-}
-
-void Select_2DI_Dot(PX_Renderer_Data const* a0, PX_Rendition const* a1, PX_DCI_Point const* a2, PX_RGB32 const* a3)
-{
-    Wrap<86>::call(a0, a1, a2, a3);
-}
-
-void Select_DCI_Dot(PX_Renderer_Data const* a0, PX_Rendition const* a1, PX_DCI_Point const* a2, PX_RGB32 const* a3)
-{
-    Wrap<87>::call(a0, a1, a2, a3);
-}
-
-void Select_2D_Image(PX_Renderer_Data const* a0, PX_Rendition const* a1, PX_Point const* a2, PX_Shared_Image const* a3)
-{
-    Wrap<88>::call(a0, a1, a2, a3);
-}
-
-void Select_DC_Image(PX_Renderer_Data const* a0, PX_Rendition const* a1, PX_Point const* a2, PX_Shared_Image const* a3)
-{
-    Wrap<89>::call(a0, a1, a2, a3);
-}
-
-void Select_2DI_Image(PX_Renderer_Data const* a0, PX_Rendition const* a1, PX_DCI_Point const* a2, PX_Shared_Image const* a3)
-{
-    Wrap<90>::call(a0, a1, a2, a3);
-}
-
-void Select_DCI_Image(PX_Renderer_Data const* a0, PX_Rendition const* a1, PX_DCI_Point const* a2, PX_Shared_Image const* a3)
-{
-    Wrap<91>::call(a0, a1, a2, a3);
-}
-
-void Select_2D_Text(PX_Renderer_Data const* a0, PX_Rendition const* a1, PX_Point const* a2, char const* a3, int a4)
-{
-    Wrap<92>::call(a0, a1, a2, a3, a4);
-}
-
-void Select_2D_Text_Wide(PX_Renderer_Data const* a0, PX_Rendition const* a1, PX_Point const* a2, wchar_t const* a3, int a4)
-{
-    Wrap<93>::call(a0, a1, a2, a3, a4);
-}
-
-void Select_2DI_Text(PX_Renderer_Data const* a0, PX_Rendition const* a1, PX_DCI_Point const* a2, char const* a3, int a4)
-{
-    Wrap<94>::call(a0, a1, a2, a3, a4);
-}
-
-void Select_2DI_Text_Wide(PX_Renderer_Data const* a0, PX_Rendition const* a1, PX_DCI_Point const* a2, wchar_t const* a3, int a4)
-{
-    Wrap<95>::call(a0, a1, a2, a3, a4);
-}
-
-void Select_DC_RGB32_Image(PX_Renderer_Data const* a0, PX_Rendition const* a1, PX_Point const* a2, PX_Point const* a3, int a4, PX_RGB32 const* a5, int a6, PX_Packing const* a7)
-{
-    Wrap<96>::call(a0, a1, a2, a3, a4, a5, a6, a7);
-}
-
-void Select_DCI_RGB32_Image(PX_Renderer_Data const* a0, PX_Rendition const* a1, PX_DCI_Point const* a2, PX_DCI_Point const* a3, int a4, PX_RGB32 const* a5, int a6, PX_Packing const* a7)
-{
-    Wrap<97>::call(a0, a1, a2, a3, a4, a5, a6, a7);
-}
-
-void Select_DC_Index8_Image(PX_Renderer_Data const* a0, PX_Rendition const* a1, PX_Point const* a2, PX_Point const* a3, int a4, unsigned char const* a5)
-{
-    Wrap<100>::call(a0, a1, a2, a3, a4, a5);
-}
-
-void Select_DCI_Index8_Image(PX_Renderer_Data const* a0, PX_Rendition const* a1, PX_DCI_Point const* a2, PX_DCI_Point const* a3, int a4, unsigned char const* a5)
-{
-    Wrap<101>::call(a0, a1, a2, a3, a4, a5);
-}
-
-void Select_DC_Bitonal_Image(PX_Renderer_Data const* a0, PX_Rendition const* a1, PX_Point const* a2, PX_Point const* a3, int a4, unsigned char const* a5, PX_Bitonal_Format const* a6)
-{
-    Wrap<104>::call(a0, a1, a2, a3, a4, a5, a6);
-}
-
-void Select_DCI_Bitonal_Image(PX_Renderer_Data const* a0, PX_Rendition const* a1, PX_DCI_Point const* a2, PX_DCI_Point const* a3, int a4, unsigned char const* a5, PX_Bitonal_Format const* a6)
-{
-    Wrap<105>::call(a0, a1, a2, a3, a4, a5, a6);
-}
+// Names the parameters of a parameter list, (T0, T1, ...) -> (T0 a0, T1 a1, ...),
+// and lists the names, (T0, T1, ...) -> (a0, a1, ...).
+#define PX_SELECTOR_COUNT(...) PX_SELECTOR_COUNT_(__VA_ARGS__, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0)
+#define PX_SELECTOR_COUNT_(t1, t2, t3, t4, t5, t6, t7, t8, t9, n, ...) n
+#define PX_SELECTOR_JOIN(a, b) PX_SELECTOR_JOIN_(a, b)
+#define PX_SELECTOR_JOIN_(a, b) a##b
+#define PX_SELECTOR_NAMED(...) (PX_SELECTOR_JOIN(PX_SELECTOR_NAMED_, PX_SELECTOR_COUNT(__VA_ARGS__))(__VA_ARGS__))
+#define PX_SELECTOR_NAMES(...) (PX_SELECTOR_JOIN(PX_SELECTOR_NAMES_, PX_SELECTOR_COUNT(__VA_ARGS__)))
+#define PX_SELECTOR_NAMED_2(t0, t1) t0 a0, t1 a1
+#define PX_SELECTOR_NAMED_3(t0, t1, t2) PX_SELECTOR_NAMED_2(t0, t1), t2 a2
+#define PX_SELECTOR_NAMED_4(t0, t1, t2, t3) PX_SELECTOR_NAMED_3(t0, t1, t2), t3 a3
+#define PX_SELECTOR_NAMED_5(t0, t1, t2, t3, t4) PX_SELECTOR_NAMED_4(t0, t1, t2, t3), t4 a4
+#define PX_SELECTOR_NAMED_6(t0, t1, t2, t3, t4, t5) PX_SELECTOR_NAMED_5(t0, t1, t2, t3, t4), t5 a5
+#define PX_SELECTOR_NAMED_7(t0, t1, t2, t3, t4, t5, t6) PX_SELECTOR_NAMED_6(t0, t1, t2, t3, t4, t5), t6 a6
+#define PX_SELECTOR_NAMED_8(t0, t1, t2, t3, t4, t5, t6, t7) PX_SELECTOR_NAMED_7(t0, t1, t2, t3, t4, t5, t6), t7 a7
+#define PX_SELECTOR_NAMED_9(t0, t1, t2, t3, t4, t5, t6, t7, t8) PX_SELECTOR_NAMED_8(t0, t1, t2, t3, t4, t5, t6, t7), t8 a8
+#define PX_SELECTOR_NAMES_2 a0, a1
+#define PX_SELECTOR_NAMES_3 PX_SELECTOR_NAMES_2, a2
+#define PX_SELECTOR_NAMES_4 PX_SELECTOR_NAMES_3, a3
+#define PX_SELECTOR_NAMES_5 PX_SELECTOR_NAMES_4, a4
+#define PX_SELECTOR_NAMES_6 PX_SELECTOR_NAMES_5, a5
+#define PX_SELECTOR_NAMES_7 PX_SELECTOR_NAMES_6, a6
+#define PX_SELECTOR_NAMES_8 PX_SELECTOR_NAMES_7, a7
+#define PX_SELECTOR_NAMES_9 PX_SELECTOR_NAMES_8, a8
+
+#define PX_SELECTOR_DEFINE_WRAP(slot, name, params) \
+    void name PX_SELECTOR_NAMED params { Wrap<slot>::call PX_SELECTOR_NAMES params; }
+#define PX_SELECTOR_DEFINE_FORWARD(slot, name, target, params) \
+    void name PX_SELECTOR_NAMED params { Forward<slot, target>::call PX_SELECTOR_NAMES params; }
+PX_SELECTOR_ACTION_LIST(PX_SELECTOR_DEFINE_WRAP, PX_SELECTOR_DEFINE_FORWARD)
+#undef PX_SELECTOR_DEFINE_WRAP
+#undef PX_SELECTOR_DEFINE_FORWARD
+#undef PX_SELECTOR_COUNT
+#undef PX_SELECTOR_COUNT_
+#undef PX_SELECTOR_JOIN
+#undef PX_SELECTOR_JOIN_
+#undef PX_SELECTOR_NAMED
+#undef PX_SELECTOR_NAMES
+#undef PX_SELECTOR_NAMED_2
+#undef PX_SELECTOR_NAMED_3
+#undef PX_SELECTOR_NAMED_4
+#undef PX_SELECTOR_NAMED_5
+#undef PX_SELECTOR_NAMED_6
+#undef PX_SELECTOR_NAMED_7
+#undef PX_SELECTOR_NAMED_8
+#undef PX_SELECTOR_NAMED_9
+#undef PX_SELECTOR_NAMES_2
+#undef PX_SELECTOR_NAMES_3
+#undef PX_SELECTOR_NAMES_4
+#undef PX_SELECTOR_NAMES_5
+#undef PX_SELECTOR_NAMES_6
+#undef PX_SELECTOR_NAMES_7
+#undef PX_SELECTOR_NAMES_8
+#undef PX_SELECTOR_NAMES_9
 
 void null_function(PX_Renderer_Data const*, PX_Rendition const*, PX_Point const*, PX_Point const*, int, unsigned short const*) {}
 
@@ -607,95 +217,11 @@ PX_Selector_Data::~PX_Selector_Data() { clear_items(); }
 
 void PX_Selector_Data::set_selector_actions()
 {
-    set_action<2>(&Select_3D_Tristrip);
-    set_action<3>(&Select_3D_Linestrip);
-    set_action<4>(&Select_3D_Markerstrip);
-    set_action<5>(&Select_3D_Polytriangle);
-    set_action<6>(&Select_3D_Polyline);
-    set_action<7>(&Select_3D_Polymarker);
-    set_action<8>(&Select_3D_Polygon);
-    set_action<10>(&Select_2D_Polytriangle);
-    set_action<11>(&Select_DC_Polytriangle);
-    set_action<12>(&Select_2DI_Polytriangle);
-    set_action<13>(&Select_DCI_Polytriangle);
-    set_action<15>(&Select_2D_Colorized_Polytriangle);
-    set_action<16>(&Select_DC_Colorized_Polytriangle);
-    set_action<17>(&Select_2DI_Colorized_Polytriangle);
-    set_action<18>(&Select_DCI_Colorized_Polytriangle);
-    set_action<20>(&Select_2D_Gouraud_Polytriangle);
-    set_action<21>(&Select_DC_Gouraud_Polytriangle);
-    set_action<22>(&Select_2DI_Gouraud_Polytriangle);
-    set_action<23>(&Select_DCI_Gouraud_Polytriangle);
-    set_action<25>(&Select_2D_Phong_Polytriangle);
-    set_action<26>(&Select_DC_Phong_Polytriangle);
-    set_action<27>(&Select_2DI_Phong_Polytriangle);
-    set_action<28>(&Select_DCI_Phong_Polytriangle);
-    set_action<30>(&Select_2D_Textured_Polytriangle);
-    set_action<31>(&Select_DC_Textured_Polytriangle);
-    set_action<32>(&Select_2DI_Textured_Polytriangle);
-    set_action<33>(&Select_DCI_Textured_Polytriangle);
-    set_action<35>(&Select_2D_Polyline);
-    set_action<36>(&Select_DC_Polyline);
-    set_action<37>(&Select_2DI_Polyline);
-    set_action<38>(&Select_DCI_Polyline);
-    set_action<40>(&Select_2D_Colorized_Polyline);
-    set_action<41>(&Select_DC_Colorized_Polyline);
-    set_action<42>(&Select_2DI_Colorized_Polyline);
-    set_action<43>(&Select_DCI_Colorized_Polyline);
-    set_action<45>(&Select_2D_Gouraud_Polyline);
-    set_action<46>(&Select_DC_Gouraud_Polyline);
-    set_action<47>(&Select_2DI_Gouraud_Polyline);
-    set_action<48>(&Select_DCI_Gouraud_Polyline);
-    set_action<50>(&Select_2D_Phong_Polyline);
-    set_action<51>(&Select_DC_Phong_Polyline);
-    set_action<52>(&Select_2DI_Phong_Polyline);
-    set_action<53>(&Select_DCI_Phong_Polyline);
-    set_action<55>(&Select_2D_Textured_Polyline);
-    set_action<56>(&Select_DC_Textured_Polyline);
-    set_action<57>(&Select_2DI_Textured_Polyline);
-    set_action<58>(&Select_DCI_Textured_Polyline);
-    set_action<60>(&Select_2D_Polymarker);
-    set_action<61>(&Select_DC_Polymarker);
-    set_action<62>(&Select_2DI_Polymarker);
-    set_action<63>(&Select_DCI_Polymarker);
-    set_action<64>(&Select_2D_Colorized_Polymarker);
-    set_action<65>(&Select_DC_Colorized_Polymarker);
-    set_action<66>(&Select_2DI_Colorized_Polymarker);
-    set_action<67>(&Select_DCI_Colorized_Polymarker);
-    set_action<68>(&Select_2D_Textured_Polymarker);
-    set_action<69>(&Select_DC_Textured_Polymarker);
-    set_action<70>(&Select_2DI_Textured_Polymarker);
-    set_action<71>(&Select_DCI_Textured_Polymarker);
-    set_action<72>(&Select_2D_Polygon);
-    set_action<73>(&Select_DC_Polygon);
-    set_action<74>(&Select_2DI_Polygon);
-    set_action<75>(&Select_DCI_Polygon);
-    set_action<76>(&Select_2D_Ellipse);
-    set_action<77>(&Select_DC_Ellipse);
-    set_action<78>(&Select_2DI_Ellipse);
-    set_action<79>(&Select_DCI_Ellipse);
-    set_action<80>(&Select_2D_Elliptical_Arc);
-    set_action<81>(&Select_DC_Elliptical_Arc);
-    set_action<82>(&Select_2DI_Elliptical_Arc);
-    set_action<83>(&Select_DCI_Elliptical_Arc);
-    set_action<84>(&Select_2D_Dot);
-    set_action<85>(&Select_DC_Dot);
-    set_action<86>(&Select_2DI_Dot);
-    set_action<87>(&Select_DCI_Dot);
-    set_action<88>(&Select_2D_Image);
-    set_action<89>(&Select_DC_Image);
-    set_action<90>(&Select_2DI_Image);
-    set_action<91>(&Select_DCI_Image);
-    set_action<92>(&Select_2D_Text);
-    set_action<93>(&Select_2D_Text_Wide);
-    set_action<94>(&Select_2DI_Text);
-    set_action<95>(&Select_2DI_Text_Wide);
-    set_action<96>(&Select_DC_RGB32_Image);
-    set_action<97>(&Select_DCI_RGB32_Image);
-    set_action<100>(&Select_DC_Index8_Image);
-    set_action<101>(&Select_DCI_Index8_Image);
-    set_action<104>(&Select_DC_Bitonal_Image);
-    set_action<105>(&Select_DCI_Bitonal_Image);
+#define PX_SELECTOR_INSTALL_WRAP(slot, name, params) set_action<slot>(&name);
+#define PX_SELECTOR_INSTALL_FORWARD(slot, name, target, params) set_action<slot>(&name);
+    PX_SELECTOR_ACTION_LIST(PX_SELECTOR_INSTALL_WRAP, PX_SELECTOR_INSTALL_FORWARD)
+#undef PX_SELECTOR_INSTALL_WRAP
+#undef PX_SELECTOR_INSTALL_FORWARD
     set_action<106>(&null_function);
     set_action<107>(&null_function);
     set_action<108>(&null_function);
