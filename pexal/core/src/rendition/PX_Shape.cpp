@@ -32,16 +32,6 @@ namespace {
 
 // Action slots of the integer-point 2D primitives.
 enum : int {
-    Slot_2DI_Polytriangle = 12,
-    Slot_2DI_Colorized_Polytriangle = 17,
-    Slot_2DI_Gouraud_Polytriangle = 22,
-    Slot_2DI_Phong_Polytriangle = 27,
-    Slot_2DI_Textured_Polytriangle = 32,
-    Slot_2DI_Polyline = 37,
-    Slot_2DI_Colorized_Polyline = 42,
-    Slot_2DI_Gouraud_Polyline = 47,
-    Slot_2DI_Phong_Polyline = 52,
-    Slot_2DI_Textured_Polyline = 57,
     Slot_2DI_Polymarker = 62,
     Slot_2DI_Colorized_Polymarker = 66,
     Slot_2DI_Textured_Polymarker = 70,
@@ -64,6 +54,37 @@ void call_action(PX_Renderer_Data const* renderer, int slot, PX_Rendition const*
     if (entry.function == nullptr)
         return;
     reinterpret_cast<Fn>(entry.function)(entry.owner, rendition, args...);
+}
+
+// The action slots of one integer-point 2D family, from plain to textured.
+struct Action_Family {
+    int plain, colorized, gouraud, phong, textured;
+};
+constexpr Action_Family Polytriangles{12, 17, 22, 27, 32};
+constexpr Action_Family Polylines{37, 42, 47, 52, 57};
+
+// Draws through the textured action when there are parameters, else the Phong
+// action when there are normals, else by the colour kind with colours (1: one
+// colour a face, 2: Gouraud, otherwise one colour a vertex), else the plain one.
+void draw_family(PX_Renderer_Data const* renderer, Action_Family const& family, PX_Rendition const* plain, int count,
+                 PX_DCI_Point const* points, PX_RGB32 const* colors, PX_Shape_Color const& kind,
+                 PX_Parameter const* parameters, int parameter_width, float const* values, PX_Vector const* normals)
+{
+    if (parameters != nullptr)
+        call_action<Textured_Fn>(renderer, family.textured, plain, count, points, colors, parameters, parameter_width,
+                                 values, normals);
+    else if (normals != nullptr)
+        call_action<Phong_Fn>(renderer, family.phong, plain, count, points, normals, colors,
+                              static_cast<PX_Point const*>(nullptr), values);
+    else if (colors != nullptr) {
+        if (kind == 1)
+            call_action<Colorized_Fn>(renderer, family.colorized, plain, count, points, colors, false);
+        else if (kind == 2)
+            call_action<Gouraud_Fn>(renderer, family.gouraud, plain, count, points, colors);
+        else
+            call_action<Colorized_Fn>(renderer, family.colorized, plain, count, points, colors, true);
+    } else
+        call_action<Plain_Fn>(renderer, family.plain, plain, count, points);
 }
 
 // Integer copies of float points: on the stack for up to 64 points.
@@ -192,21 +213,8 @@ void PX_Shape_Engine_Data::draw_2d_polytriangle(PX_Renderer_Data const* renderer
         face->hatch_pattern.release();
         face->fill_shape.release();
     }
-    if (parameters != nullptr)
-        call_action<Textured_Fn>(renderer, Slot_2DI_Textured_Polytriangle, &plain, count, points, colors, parameters,
-                                 parameter_width, values, normals);
-    else if (normals != nullptr)
-        call_action<Phong_Fn>(renderer, Slot_2DI_Phong_Polytriangle, &plain, count, points, normals, colors,
-                              static_cast<PX_Point const*>(nullptr), values);
-    else if (colors != nullptr) {
-        if (kind == 1)
-            call_action<Colorized_Fn>(renderer, Slot_2DI_Colorized_Polytriangle, &plain, count, points, colors, false);
-        else if (kind == 2)
-            call_action<Gouraud_Fn>(renderer, Slot_2DI_Gouraud_Polytriangle, &plain, count, points, colors);
-        else
-            call_action<Colorized_Fn>(renderer, Slot_2DI_Colorized_Polytriangle, &plain, count, points, colors, true);
-    } else
-        call_action<Plain_Fn>(renderer, Slot_2DI_Polytriangle, &plain, count, points);
+    draw_family(renderer, Polytriangles, &plain, count, points, colors, kind, parameters, parameter_width, values,
+                normals);
 }
 
 void PX_Shape_Engine_Data::draw_2d_polyline(PX_Renderer_Data const* renderer, PX_Rendition const* rendition,
@@ -224,21 +232,7 @@ void PX_Shape_Engine_Data::draw_2d_polyline(PX_Renderer_Data const* renderer, PX
         line->dash_pattern.release();
         line->line_shape.release();
     }
-    if (parameters != nullptr)
-        call_action<Textured_Fn>(renderer, Slot_2DI_Textured_Polyline, &plain, count, points, colors, parameters,
-                                 parameter_width, values, normals);
-    else if (normals != nullptr)
-        call_action<Phong_Fn>(renderer, Slot_2DI_Phong_Polyline, &plain, count, points, normals, colors,
-                              static_cast<PX_Point const*>(nullptr), values);
-    else if (colors != nullptr) {
-        if (kind == 1)
-            call_action<Colorized_Fn>(renderer, Slot_2DI_Colorized_Polyline, &plain, count, points, colors, false);
-        else if (kind == 2)
-            call_action<Gouraud_Fn>(renderer, Slot_2DI_Gouraud_Polyline, &plain, count, points, colors);
-        else
-            call_action<Colorized_Fn>(renderer, Slot_2DI_Colorized_Polyline, &plain, count, points, colors, true);
-    } else
-        call_action<Plain_Fn>(renderer, Slot_2DI_Polyline, &plain, count, points);
+    draw_family(renderer, Polylines, &plain, count, points, colors, kind, parameters, parameter_width, values, normals);
 }
 
 void PX_Shape_Engine_Data::draw_2d_polymarker(PX_Renderer_Data const* renderer, PX_Rendition const* rendition,
