@@ -7,75 +7,31 @@
 // Beside it the same sphere goes twice as a triangle strip set through the
 // strip action (slot 2), with the plain material and with the textured one.
 // All three take the rendition's two lights, Phong interpolation and
-// back-face culling; the device below only stores the image rows that the
-// standard routines finally hand it.
+// back-face culling; the device below (the examples' shared Example_Canvas)
+// only stores the image rows that the standard routines finally hand it.
 //
 // Usage: example_lit_shell [output.png]   (default: lit_shell.png)
 
 #include "pexal/PV_Standard_Mesh.h"
 #include "pexal/PX_Camera.h"
-#include "pexal/PX_Device.h"
 #include "pexal/PX_Light.h"
 #include "pexal/PX_Material.h"
 #include "pexal/PX_Mesh.h"
 #include "pexal/PX_Image_Texture.h"
-#include "pexal/PX_Renderer_Options.h"
 #include "pexal/PX_Rendition.h"
 #include "pexal/PX_Shared_Image.h"
 #include "pexal/PX_Textured_Material.h"
 
-#include <png.h>
+#include "Example_Canvas.h"
 
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <vector>
 
 namespace {
 
 int const Width = 720;
 int const Height = 260;
-
-// A device that keeps what its RGB32 image action receives, row 0 at the bottom.
-class Image_Device : public PX_Device_Data {
-public:
-    Image_Device() : pixels(std::size_t(Width) * Height, PX_RGB32(250, 250, 245))
-    {
-        own_renderer_options().set_window_size(PX_Int_XY{Width, Height});
-        device_renderer_options().set_color_system(1);
-        own_renderer_options().set_color_system(1);
-        set_action<PX_Action::Draw_DCI_RGB32_Image>(&image);
-    }
-    int establish_configuration() override { return 0; }
-    void begin_picture(PX_Document_Info*) override {}
-    void end_picture() override {}
-    void update(PX_Int_Rectangle const&) override {}
-    void load_palette() override {}
-
-    std::vector<PX_RGB32> pixels;
-
-private:
-    // Rows from start (top left) down to end (bottom right); a packing code
-    // gives the byte of red, green, blue and alpha in each 32-bit pixel.
-    static void image(PX_Renderer_Data const* owner, PX_Rendition const*, PX_DCI_Point const* start,
-                      PX_DCI_Point const* end, int row_bytes, PX_RGB32 const* rows, int, PX_Packing const* packing)
-    {
-        auto* d = static_cast<Image_Device*>(const_cast<PX_Renderer_Data*>(owner));
-        int32_t const pack = packing != nullptr ? packing->code : 0x02010003;
-        for (int y = start->y; y >= end->y; --y) {
-            if (y < 0 || y >= Height)
-                continue;
-            auto const* row = reinterpret_cast<unsigned char const*>(rows) + std::ptrdiff_t(start->y - y) * row_bytes;
-            for (int x = std::max(start->x, 0); x <= std::min(end->x, Width - 1); ++x) {
-                uint32_t v;
-                std::memcpy(&v, row + std::ptrdiff_t(x - start->x) * 4, 4);
-                auto byte = [v](int shift) { return (v >> (8 * (shift & 3))) & 0xFFu; };
-                d->pixels[std::size_t(y) * Width + x] =
-                    PX_RGB32(byte(pack >> 24), byte(pack >> 16), byte(pack >> 8), 255);
-            }
-        }
-    }
-};
 
 int const Around = 32;  // quads around the sphere
 int const Down = 16;    // quads from pole to pole
@@ -96,31 +52,12 @@ void sphere(std::vector<PX_Point>& points, std::vector<PX_Vector>& normals, std:
         }
 }
 
-bool write_png(char const* path, std::vector<PX_RGB32> const& pixels)
-{
-    std::vector<unsigned char> rgba;
-    rgba.reserve(pixels.size() * 4);
-    for (int y = Height - 1; y >= 0; --y)  // PNG rows go top down
-        for (int x = 0; x < Width; ++x) {
-            PX_RGB32 const p = pixels[std::size_t(y) * Width + x];
-            rgba.insert(rgba.end(), {static_cast<unsigned char>(p.red()), static_cast<unsigned char>(p.green()),
-                                     static_cast<unsigned char>(p.blue()), 255});
-        }
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    image.width = Width;
-    image.height = Height;
-    image.format = PNG_FORMAT_RGBA;
-    return png_image_write_to_file(&image, path, 0, rgba.data(), 0, nullptr) != 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
     char const* const path = argc > 1 ? argv[1] : "lit_shell.png";
-    PX_Pointer<Image_Device> device(new Image_Device);
+    PX_Pointer<Example_Canvas> device(new Example_Canvas(Width, Height, PX_RGB32(250, 250, 245)));
     if (device->establish_all() != 0) {
         std::fprintf(stderr, "the device could not be established\n");
         return 1;
@@ -218,13 +155,10 @@ int main(int argc, char** argv)
         }
     }
 
-    long drawn = 0;
-    for (PX_RGB32 p : device->pixels)
-        drawn += p != PX_RGB32(250, 250, 245);
-    if (!write_png(path, device->pixels)) {
+    if (!device->write_png(path)) {
         std::fprintf(stderr, "could not write %s\n", path);
         return 1;
     }
-    std::printf("%s: %d x %d, %ld pixels drawn\n", path, Width, Height, drawn);
+    std::printf("%s: %d x %d, %ld pixels drawn\n", path, Width, Height, device->drawn());
     return 0;
 }

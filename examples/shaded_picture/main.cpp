@@ -1,7 +1,7 @@
 // Shaded and textured primitives, written as a PNG file.
 //
-// A device that only stores the RGB32 rows it is handed sits under the
-// standard routines; the client draws through the renderer's actions:
+// A device that only stores the RGB32 rows it is handed (the examples'
+// shared Example_Canvas) sits under the standard routines; the client draws through the renderer's actions:
 //  - a dome lit per pixel (Phong triangle strips with sphere normals) under an
 //    ambient and a distant light,
 //  - a checkered, colour-modulated textured quad (the direct texel path) and a
@@ -11,15 +11,13 @@
 //
 // Usage: example_shaded_picture [output.png]   (default: shaded_picture.png)
 
-#include "pexal/PX_Device.h"
 #include "pexal/PX_Image_Texture.h"
 #include "pexal/PX_Light.h"
 #include "pexal/PX_Material.h"
-#include "pexal/PX_Renderer_Options.h"
 #include "pexal/PX_Rendition.h"
 #include "pexal/PX_Textured_Material.h"
 
-#include <png.h>
+#include "Example_Canvas.h"
 
 #include <algorithm>
 #include <cmath>
@@ -31,46 +29,6 @@ namespace {
 
 int const Width = 400;
 int const Height = 240;
-
-// Keeps the rows of its RGB32 image action; row 0 is the bottom of the picture.
-class Memory_Device : public PX_Device_Data {
-public:
-    Memory_Device() : pixels(std::size_t(Width) * Height, PX_RGB32(245, 245, 240))
-    {
-        own_renderer_options().set_window_size(PX_Int_XY{Width, Height});
-        device_renderer_options().set_color_system(1);
-        own_renderer_options().set_color_system(1);
-        set_action<PX_Action::Draw_DCI_RGB32_Image>(&store);
-    }
-    int establish_configuration() override { return 0; }
-    void begin_picture(PX_Document_Info*) override {}
-    void end_picture() override {}
-    void update(PX_Int_Rectangle const&) override {}
-    void load_palette() override {}
-
-    std::vector<PX_RGB32> pixels;
-
-private:
-    // One or more rows from start (top left) down to end; the standard
-    // routines hand native RGB32 rows.
-    static void store(PX_Renderer_Data const* owner, PX_Rendition const*, PX_DCI_Point const* start,
-                      PX_DCI_Point const* end, int row_bytes, PX_RGB32 const* rows, int, PX_Packing const*)
-    {
-        auto* self = static_cast<Memory_Device*>(const_cast<PX_Renderer_Data*>(owner));
-        int const width = end->x - start->x + 1;
-        int const stride = row_bytes > 0 ? row_bytes : width * 4;
-        for (int y = start->y, r = 0; y >= end->y; --y, ++r) {
-            if (y < 0 || y >= Height)
-                continue;
-            auto const* row = reinterpret_cast<unsigned char const*>(rows) + std::ptrdiff_t(r) * stride;
-            for (int x = std::max(start->x, 0); x <= std::min(end->x, Width - 1); ++x) {
-                uint32_t v;
-                std::memcpy(&v, row + std::ptrdiff_t(x - start->x) * 4, 4);
-                self->pixels[std::size_t(y) * Width + std::size_t(x)] = PX_RGB32(v | 0xFF000000u);
-            }
-        }
-    }
-};
 
 template <int Slot, class... A>
 void draw(PX_Renderer_Data const& r, A&&... args)
@@ -121,43 +79,12 @@ PX_Texture checker(int side)
     return texture;
 }
 
-bool write_png(char const* path, std::vector<PX_RGB32> const& pixels)
-{
-    FILE* file = std::fopen(path, "wb");
-    if (file == nullptr)
-        return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-    if (png == nullptr || info == nullptr || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(file);
-        return false;
-    }
-    png_init_io(png, file);
-    png_set_IHDR(png, info, Width, Height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    std::vector<png_byte> row(std::size_t(Width) * 3);
-    for (int y = Height - 1; y >= 0; --y) {  // the top row first
-        for (int x = 0; x < Width; ++x) {
-            PX_RGB32 const p = pixels[std::size_t(y) * Width + std::size_t(x)];
-            row[std::size_t(x) * 3 + 0] = png_byte(p.red());
-            row[std::size_t(x) * 3 + 1] = png_byte(p.green());
-            row[std::size_t(x) * 3 + 2] = png_byte(p.blue());
-        }
-        png_write_row(png, row.data());
-    }
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
-    return std::fclose(file) == 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
     char const* path = argc > 1 ? argv[1] : "shaded_picture.png";
-    PX_Pointer<Memory_Device> device(new Memory_Device);
+    PX_Pointer<Example_Canvas> device(new Example_Canvas(Width, Height, PX_RGB32(245, 245, 240)));
     device->establish_all();
 
     // Lights: a dim ambient light and a distant light from the upper left (light
@@ -221,7 +148,7 @@ int main(int argc, char** argv)
                                             static_cast<PX_Point const*>(nullptr),
                                             static_cast<float const*>(nullptr));
 
-    if (!write_png(path, device->pixels)) {
+    if (!device->write_png(path)) {
         std::fprintf(stderr, "cannot write %s\n", path);
         return 1;
     }

@@ -1,5 +1,5 @@
 // Draws a test picture of the standard drawing routines through a renderer
-// stack (a pass-through renderer over a memory canvas device) and writes it
+// stack (a pass-through renderer over the examples' memory canvas device) and writes it
 // as a PNG file. Usage: example_test_picture [output.png]
 #include "pexal/PX_Device.h"
 #include "pexal/PX_Pattern.h"
@@ -7,53 +7,15 @@
 #include "pexal/PX_Rendition.h"
 #include "pexal/PX_Shared_Image.h"
 
-#include <png.h>
+#include "Example_Canvas.h"
 
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 namespace {
-
-// The client device: keeps one RGB32 frame and writes the rows of the RGB32
-// image action into it (the one action a direct-colour device must provide).
-class Canvas : public PX_Device_Data {
-public:
-    Canvas(int w, int h) : width(w), height(h), frame(std::size_t(w) * std::size_t(h), PX_RGB32(0xFFFFFFFFu))
-    {
-        own_renderer_options().set_window_size(PX_Int_XY{w, h});
-        device_renderer_options().set_color_system(1);
-        own_renderer_options().set_color_system(1);
-        set_action<PX_Action::Draw_DCI_RGB32_Image>(&rows);
-    }
-    int establish_configuration() override { return 0; }
-    void begin_picture(PX_Document_Info*) override {}
-    void end_picture() override {}
-    void update(PX_Int_Rectangle const&) override {}
-    void load_palette() override {}
-
-    static void rows(PX_Renderer_Data const* owner, PX_Rendition const*, PX_DCI_Point const* s, PX_DCI_Point const* e,
-                     int row_bytes, PX_RGB32 const* pixels, int, PX_Packing const*)
-    {
-        auto* self = static_cast<Canvas*>(const_cast<PX_Renderer_Data*>(owner));
-        auto const* row = reinterpret_cast<unsigned char const*>(pixels);
-        for (int y = s->y; y >= e->y; --y, row += row_bytes) {
-            if (y < 0 || y >= self->height)
-                continue;
-            for (int x = std::max(s->x, 0); x <= std::min(e->x, self->width - 1); ++x) {
-                PX_RGB32 p;
-                std::memcpy(&p, row + std::size_t(x - s->x) * 4, 4);
-                self->frame[std::size_t(y) * self->width + x] = p;
-            }
-        }
-    }
-
-    int width, height;
-    std::vector<PX_RGB32> frame;
-};
 
 // A renderer that adds nothing: every action reaches the device's slots.
 class Pass_Through : public PX_Renderer_Data {
@@ -64,37 +26,6 @@ public:
     void end_picture() override {}
     void update(PX_Int_Rectangle const&) override {}
 };
-
-bool write_png(std::string const& path, Canvas const& c)
-{
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (f == nullptr)
-        return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-    if (png == nullptr || info == nullptr || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(f);
-        return false;
-    }
-    png_init_io(png, f);
-    png_set_IHDR(png, info, png_uint_32(c.width), png_uint_32(c.height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    std::vector<png_byte> row(std::size_t(c.width) * 3);
-    for (int y = c.height - 1; y >= 0; --y) {  // device row 0 is at the bottom
-        for (int x = 0; x < c.width; ++x) {
-            PX_RGB32 const p = c.frame[std::size_t(y) * c.width + x];
-            row[3 * x] = png_byte(p.red());
-            row[3 * x + 1] = png_byte(p.green());
-            row[3 * x + 2] = png_byte(p.blue());
-        }
-        png_write_row(png, row.data());
-    }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return std::fclose(f) == 0;
-}
 
 template <int Slot, class... A>
 void draw(PX_Renderer_Data const* r, A&&... args)
@@ -107,7 +38,7 @@ void draw(PX_Renderer_Data const* r, A&&... args)
 int main(int argc, char** argv)
 {
     int const w = 800, h = 600;
-    PX_Pointer<Canvas> canvas(new Canvas(w, h));
+    PX_Pointer<Example_Canvas> canvas(new Example_Canvas(w, h, PX_RGB32(0xFFFFFFFFu)));
     PX_Pointer<Pass_Through> top(new Pass_Through(canvas.get()));
     if (top->establish_all() != 0) {
         std::fprintf(stderr, "establishing the renderer stack failed\n");
@@ -225,7 +156,7 @@ int main(int argc, char** argv)
     }
 
     std::string const path = argc > 1 ? argv[1] : "test_picture.png";
-    if (!write_png(path, *canvas)) {
+    if (!canvas->write_png(path.c_str())) {
         std::fprintf(stderr, "could not write %s\n", path.c_str());
         return 1;
     }

@@ -5,24 +5,21 @@
 // shell of quad faces (each face a strip of four corners) with vertex colours
 // and no lights, so the unlit phase draws it. The ground reaches behind the
 // camera, so its near faces are cut at the camera's near limit. Everything
-// goes through the renderer's action slots; the device below only keeps the
-// image rows the standard routines finally hand it.
+// goes through the renderer's action slots; the device (the examples' shared
+// Example_Canvas) only keeps the image rows the standard routines finally
+// hand it.
 //
 // Usage: example_wireframe_3d [output.png]   (default: wireframe_3d.png)
 
 #include "pexal/PV_Standard_3D.h"
 #include "pexal/PV_Standard_Mesh.h"
 #include "pexal/PX_Camera.h"
-#include "pexal/PX_Device.h"
 #include "pexal/PX_Mesh.h"
-#include "pexal/PX_Renderer_Options.h"
 #include "pexal/PX_Rendition.h"
 
-#include <png.h>
+#include "Example_Canvas.h"
 
-#include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <vector>
 
 namespace {
@@ -31,70 +28,12 @@ int const Width = 480;
 int const Height = 360;
 PX_RGB32 const Paper(250, 250, 245);
 
-// Keeps the rows its RGB32 image action receives, row 0 at the bottom.
-class Image_Device : public PX_Device_Data {
-public:
-    Image_Device() : pixels(std::size_t(Width) * Height, Paper)
-    {
-        own_renderer_options().set_window_size(PX_Int_XY{Width, Height});
-        device_renderer_options().set_color_system(1);
-        own_renderer_options().set_color_system(1);
-        set_action<PX_Action::Draw_DCI_RGB32_Image>(&image);
-    }
-    int establish_configuration() override { return 0; }
-    void begin_picture(PX_Document_Info*) override {}
-    void end_picture() override {}
-    void update(PX_Int_Rectangle const&) override {}
-    void load_palette() override {}
-
-    std::vector<PX_RGB32> pixels;
-
-private:
-    static void image(PX_Renderer_Data const* owner, PX_Rendition const*, PX_DCI_Point const* start,
-                      PX_DCI_Point const* end, int row_bytes, PX_RGB32 const* rows, int, PX_Packing const* packing)
-    {
-        auto* d = static_cast<Image_Device*>(const_cast<PX_Renderer_Data*>(owner));
-        int32_t const pack = packing != nullptr ? packing->code : 0x02010003;
-        for (int y = start->y; y >= end->y; --y) {
-            if (y < 0 || y >= Height)
-                continue;
-            auto const* row = reinterpret_cast<unsigned char const*>(rows) + std::ptrdiff_t(start->y - y) * row_bytes;
-            for (int x = std::max(start->x, 0); x <= std::min(end->x, Width - 1); ++x) {
-                uint32_t v;
-                std::memcpy(&v, row + std::ptrdiff_t(x - start->x) * 4, 4);
-                auto channel = [v](int position) { return (v >> (8 * (position & 3))) & 0xFFu; };
-                d->pixels[std::size_t(y) * Width + x] =
-                    PX_RGB32(channel(pack >> 24), channel(pack >> 16), channel(pack >> 8), 255);
-            }
-        }
-    }
-};
-
-bool write_png(char const* path, std::vector<PX_RGB32> const& pixels)
-{
-    std::vector<unsigned char> rgba;
-    rgba.reserve(pixels.size() * 4);
-    for (int y = Height - 1; y >= 0; --y)
-        for (int x = 0; x < Width; ++x) {
-            PX_RGB32 const p = pixels[std::size_t(y) * Width + x];
-            rgba.insert(rgba.end(), {static_cast<unsigned char>(p.red()), static_cast<unsigned char>(p.green()),
-                                     static_cast<unsigned char>(p.blue()), 255});
-        }
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    image.width = Width;
-    image.height = Height;
-    image.format = PNG_FORMAT_RGBA;
-    return png_image_write_to_file(&image, path, 0, rgba.data(), 0, nullptr) != 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
     char const* const path = argc > 1 ? argv[1] : "wireframe_3d.png";
-    PX_Pointer<Image_Device> device(new Image_Device);
+    PX_Pointer<Example_Canvas> device(new Example_Canvas(Width, Height, Paper));
     if (device->establish_all() != 0) {
         std::fprintf(stderr, "the device could not be established\n");
         return 1;
@@ -158,13 +97,10 @@ int main(int argc, char** argv)
         PV_Call_Action<PX_Action::Draw_3D_Polyline>(*device, &coloured, &axis);
     }
 
-    long drawn = 0;
-    for (PX_RGB32 p : device->pixels)
-        drawn += p != Paper;
-    if (!write_png(path, device->pixels)) {
+    if (!device->write_png(path)) {
         std::fprintf(stderr, "could not write %s\n", path);
         return 1;
     }
-    std::printf("%s: %d x %d, %ld pixels drawn\n", path, Width, Height, drawn);
+    std::printf("%s: %d x %d, %ld pixels drawn\n", path, Width, Height, device->drawn());
     return 0;
 }
