@@ -1,3 +1,4 @@
+#include "bundles/Test_Font_Engine.h"
 #include "pexal/PX_Contour_Set.h"
 #include "pexal/PX_Device.h"
 #include "pexal/PX_Font_Engine.h"
@@ -13,23 +14,19 @@
 
 namespace {
 
-class Test_Engine : public PX_Font_Engine_Data {
+class Test_Engine : public Test_Font_Engine {
 public:
-    Test_Engine(PX_Renderer const& r) : PX_Font_Engine_Data(r, nullptr) {}
-    Test_Engine(Test_Engine const& other) : PX_Font_Engine_Data(other) {}
+    Test_Engine(PX_Renderer const& r) : Test_Font_Engine(r, nullptr) {}
+    Test_Engine(Test_Engine const& other) : Test_Font_Engine(other) {}
     ~Test_Engine() override { m_dirs.clear(); }
     Test_Engine* copy() const override { return new Test_Engine(*this); }
-    bool load_font(ZqFontHandle*) override { return true; }
     bool font_loaded(PX_Font const&) const override { return false; }
-    bool unload_font(ZqFontHandle*) override { return true; }
-    ZqFontHandle* find_font(ZqFontDescriptor const& d) override { return font(d); }
+    using Test_Font_Engine::find_font;
     ZqFontHandle* find_font(ZqFontDescriptor const& d, bool& exact) override
     {
         exact = true;
         return font(d);
     }
-    PX_PtrList<PX_Directory> const& dir_list() const override { return m_dirs; }
-    PX_PtrList<PX_Directory>& dir_list() override { return m_dirs; }
     void draw_2d_text(PX_Rendition const&, PX_DCI_Point const& at, char const* text, int count) override
     {
         drawn.emplace_back(at, std::string(text, static_cast<size_t>(count)));
@@ -38,32 +35,8 @@ public:
     {
         drawn.emplace_back(at, "wide");
     }
-    PX_Contour_Set get_char_outline(PX_Rendition const&, wchar_t, PX_Glyph_Metrics*) override { return {}; }
-    bool get_font_design_metrics(PX_Rendition const&, PX_Font_Metrics*) override { return false; }
-    bool get_font_metrics(PX_Rendition const&, PX_Font_Metrics*) override { return false; }
-    bool get_character_placement(PX_Rendition const&, unsigned short const*, int, float*) override { return false; }
-    bool get_character_widths(PX_Rendition const&, unsigned short, unsigned short, float*) override { return false; }
-    bool get_text_extent(PX_Rendition const&, PX_DCI_Point const&, wchar_t const*, PX_Point*, bool,
-                         PX_Extent_Metrics*) override
-    {
-        return false;
-    }
-    bool get_text_extent(PX_Rendition const&, PX_DCI_Point const&, char const*, int, PX_Point*, bool,
-                         PX_Extent_Metrics*) override
-    {
-        return false;
-    }
-    bool get_text_extent(PX_Rendition const&, PX_DCI_Point const&, wchar_t const*, int, PX_Point*, bool,
-                         PX_Extent_Metrics*) override
-    {
-        return false;
-    }
-    int find_glyph(PX_Rendition const&, unsigned short) override { return 0; }
 
     std::vector<std::pair<PX_DCI_Point, std::string>> drawn;
-
-private:
-    PX_PtrList<PX_Directory> m_dirs{true};
 };
 
 class Test_Device : public PX_Device_Data {
