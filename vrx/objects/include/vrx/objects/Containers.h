@@ -43,6 +43,23 @@ struct RefCountedLifetime {
     static constexpr bool kRefCounted = true;
 };
 
+// Resizes the buffer items of capacity slots, count of them used, to exactly n
+// slots; elements beyond n are dropped, last first.
+template <class T, class L>
+void _ResizeBuffer(T*& items, int& count, int& capacity, int n) {
+    if (n == capacity) return;
+    T* resized = n >= 1 ? new T[n] : nullptr;
+    if constexpr (L::kRefCounted) {
+        for (int i = count - 1; i >= n; --i) L::Drop(items[i]);
+    }
+    const int keep = count < n ? count : (n > 0 ? n : 0);
+    for (int i = 0; i < keep; ++i) resized[i] = items[i];
+    delete[] items;
+    items = resized;
+    count = keep;
+    capacity = n > 0 ? n : 0;
+}
+
 // ---------------------------------------------------------------------------
 // Hashing policies: Hash gives the hash widened to 64 bits, Equals compares keys.
 
@@ -120,17 +137,7 @@ public:
     // Resizes the buffer to exactly n slots; elements beyond n are dropped,
     // last first.
     virtual bool SetCapacity(int n) {
-        if (n == mCapacity) return true;
-        T* items = n >= 1 ? new T[n] : nullptr;
-        if constexpr (L::kRefCounted) {
-            for (int i = mCount - 1; i >= n; --i) L::Drop(mItems[i]);
-        }
-        const int keep = mCount < n ? mCount : (n > 0 ? n : 0);
-        for (int i = 0; i < keep; ++i) items[i] = mItems[i];
-        delete[] mItems;
-        mItems = items;
-        mCount = keep;
-        mCapacity = n > 0 ? n : 0;
+        _ResizeBuffer<T, L>(mItems, mCount, mCapacity, n);
         return true;
     }
 
@@ -313,17 +320,7 @@ public:
     virtual void* GetIterator() const { return nullptr; }
 
     bool SetCapacity(int n) {
-        if (n == mCapacity) return true;
-        T* items = n >= 1 ? new T[n] : nullptr;
-        if constexpr (L::kRefCounted) {
-            for (int i = mCount - 1; i >= n; --i) L::Drop(mItems[i]);
-        }
-        const int keep = mCount < n ? mCount : (n > 0 ? n : 0);
-        for (int i = 0; i < keep; ++i) items[i] = mItems[i];
-        delete[] mItems;
-        mItems = items;
-        mCount = keep;
-        mCapacity = n > 0 ? n : 0;
+        _ResizeBuffer<T, L>(mItems, mCount, mCapacity, n);
         return true;
     }
 
