@@ -171,14 +171,23 @@ DefaultFixedBlockedAllocator::~DefaultFixedBlockedAllocator() {
     void* chunks;
     {
         Threads::SpinLock lock(mLock);
-        chunks = mChunks;
-        mChunks = nullptr;
-        mFreeList = nullptr;
-        mFreeCount = 0;
-        mCarveBase = nullptr;
-        mRemaining = 0;
-        mChunkCount = 0;
+        chunks = TakeChunks();
     }
+    FreeChunks(chunks);
+}
+
+void* DefaultFixedBlockedAllocator::TakeChunks() {
+    void* const chunks = mChunks;
+    mChunks = nullptr;
+    mFreeList = nullptr;
+    mFreeCount = 0;
+    mCarveBase = nullptr;
+    mRemaining = 0;
+    mChunkCount = 0;
+    return chunks;
+}
+
+void DefaultFixedBlockedAllocator::FreeChunks(void* chunks) const {
     while (chunks) {
         void* next = *static_cast<void**>(chunks);
         DeallocCB()(mHeap, chunks);
@@ -236,19 +245,9 @@ void DefaultFixedBlockedAllocator::FreeCrawl() {
         Threads::SpinLock lock(mLock);
         const unsigned long freeBlocks = mRemaining / mBlockSize + static_cast<unsigned long>(mFreeCount);
         if (freeBlocks != static_cast<unsigned long>(mChunkCount) * mBlocksPerChunk) return;
-        chunks = mChunks;
-        mChunks = nullptr;
-        mFreeList = nullptr;
-        mFreeCount = 0;
-        mCarveBase = nullptr;
-        mRemaining = 0;
-        mChunkCount = 0;
+        chunks = TakeChunks();
     }
-    while (chunks) {
-        void* next = *static_cast<void**>(chunks);
-        DeallocCB()(mHeap, chunks);
-        chunks = next;
-    }
+    FreeChunks(chunks);
 }
 
 // ---------------------------------------------------------------------------

@@ -128,6 +128,10 @@ public:
 
 private:
     void* Carve();
+    // Empties the allocator (the caller holds the lock) and returns its chain
+    // of chunks, which FreeChunks hands back to the heap.
+    void* TakeChunks();
+    void FreeChunks(void* chunks) const;
 
     unsigned long mRequestedBlockSize;
     unsigned long mBlockSize;
