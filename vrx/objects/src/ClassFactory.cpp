@@ -84,6 +84,16 @@ IClone* ClassFactory::Create(const wchar_t* name) { return Create(Intern(name));
 
 int ClassFactory::Count() const { return mPrototypes->Count(); }
 
+void ClassFactory::Store(UString* name, UString* superClass, UString* category, IClone* prototype) {
+    Acquire(prototype, true);
+    FactoryPrototype record;
+    record.mName = name;
+    record.mSuperClass = superClass;
+    record.mCategory = category;
+    record.mPrototype = prototype;
+    mPrototypes->Add(name, record);
+}
+
 bool ClassFactory::AddObject(IClone* prototype) {
     if (!prototype) return false;
     UString* name = nullptr;
@@ -105,13 +115,7 @@ bool ClassFactory::AddObject(IClone* prototype) {
         DuplicateText() = std::wstring(L"Already loaded factory object named ") + (name ? name->Text() : L"");
         return false;
     }
-    Acquire(prototype, true);
-    FactoryPrototype record;
-    record.mName = name;
-    record.mSuperClass = superClass;
-    record.mCategory = category;
-    record.mPrototype = prototype;
-    mPrototypes->Add(name, record);
+    Store(name, superClass, category, prototype);
     return true;
 }
 
@@ -125,13 +129,7 @@ bool ClassFactory::AddObject(UString* name, UString* superClass, UString* catego
         return false;
     }
     if (name && Contains(name)) return false;
-    Acquire(prototype, true);
-    FactoryPrototype record;
-    record.mName = name;
-    record.mSuperClass = superClass;
-    record.mCategory = category;
-    record.mPrototype = prototype;
-    mPrototypes->Add(name, record);
+    Store(name, superClass, category, prototype);
     return true;
 }
 

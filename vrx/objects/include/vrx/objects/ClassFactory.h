@@ -56,6 +56,8 @@ public:
 
 private:
     static void Acquire(IClone* prototype, bool initialize);
+    // Takes a reference on the prototype, initializing it, and records it.
+    void Store(UString* name, UString* superClass, UString* category, IClone* prototype);
     static void Dispose(IClone* prototype);
 
     PrototypeHash* mPrototypes;
