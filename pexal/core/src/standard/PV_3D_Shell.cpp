@@ -5,6 +5,7 @@
 
 #include "PV_3D_Mesh_Support.h"
 #include "PV_Face_Walk.h"
+#include "PV_Mesh_Face_Support.h"
 #include "PV_Mesh_Faces.h"
 #include "pexal/PV_3D_Routines.h"
 #include "pexal/PV_Standard_Mesh.h"
@@ -127,22 +128,12 @@ template <class P>
 void unlit_phase(Shell_Context<P>& C, Shell_Face const& F)
 {
     constexpr bool single = is_single<P>;
-    PX_Complex_Segment_Set_Data* body = C.body;
+    PX_Complex_Segment_Set_Data* const body = pvmesh::packed_colors(C);
     Colors colors = Colors::None;
-    if (body->vertex_rgb32 == nullptr && body->vertex_rgba != nullptr) {
-        body = C.body = C.handle->writeable();
-        body->validate_vertex_rgb32(static_cast<int>(pv3d::entries(body->vertex_color_count, body->count)));
-    }
     if (body->vertex_rgb32 != nullptr)
         colors = Colors::Vertex;
-    else {
-        if (body->segment_rgb32 == nullptr && body->segment_rgba != nullptr) {
-            body = C.body = C.handle->writeable();
-            body->validate_segment_rgb32(body->segment_color_count);
-        }
-        if (body->segment_rgb32 != nullptr)
-            colors = Colors::Segment;
-    }
+    else if (body->segment_rgb32 != nullptr)
+        colors = Colors::Segment;
     int const n = F.n;
     int const v = F.vi[0];
     // Whole face in one call: natural connectivity puts the corners in point
@@ -355,14 +346,7 @@ void draw_shell(PX_Renderer_Data const* renderer, PX_Rendition const* rendition,
         bool const has_vn = b->vertex_normals != nullptr;
         bool const has_sn = b->segment_normals != nullptr;
         if (textured) {
-            if (b->vertex_rgb32 == nullptr && b->vertex_rgba != nullptr) {
-                b = C.body = handle.writeable();
-                b->validate_vertex_rgb32(static_cast<int>(pv3d::entries(b->vertex_color_count, n)));
-            }
-            if (b->vertex_rgb32 == nullptr && b->segment_rgb32 == nullptr && b->segment_rgba != nullptr) {
-                b = C.body = handle.writeable();
-                b->validate_segment_rgb32(b->segment_color_count);
-            }
+            b = pvmesh::packed_colors(C);
             phase = mode != 1 && has_vn ? pv3d::Face_Phase::Textured_Vertex_Normals
                     : has_sn            ? pv3d::Face_Phase::Textured_Segment_Normals
                                         : pv3d::Face_Phase::Textured_No_Normals;

@@ -98,6 +98,24 @@ PX_Complex_Segment_Set_Data* writable(Shell_Context<P>& c)
     return c.body;
 }
 
+// The body with its colours packed for the polytriangle actions: RGBA vertex
+// colours, or (without vertex colours) RGBA segment colours, get their RGB32
+// form, made through the shell handle, when they have none.
+template <class P>
+PX_Complex_Segment_Set_Data* packed_colors(Shell_Context<P>& c)
+{
+    PX_Complex_Segment_Set_Data* b = c.body;
+    if (b->vertex_rgb32 == nullptr && b->vertex_rgba != nullptr) {
+        b = writable(c);
+        b->validate_vertex_rgb32(static_cast<int>(pv3d::entries(b->vertex_color_count, b->count)));
+    }
+    if (b->vertex_rgb32 == nullptr && b->segment_rgb32 == nullptr && b->segment_rgba != nullptr) {
+        b = writable(c);
+        b->validate_segment_rgb32(b->segment_color_count);
+    }
+    return b;
+}
+
 // Draws one triangle alone: clipped at the near limit (no planes) when a corner
 // is behind it, otherwise cut by the screen cutting planes.
 template <class P>

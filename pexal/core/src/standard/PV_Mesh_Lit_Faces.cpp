@@ -115,15 +115,7 @@ template <class P>
 void phong_path(Lit_Face<P>& L)
 {
     Shell_Context<P>& c = L.c;
-    PX_Complex_Segment_Set_Data* b = c.body;
-    if (b->vertex_rgb32 == nullptr && b->vertex_rgba != nullptr) {
-        b = writable(c);
-        b->validate_vertex_rgb32(static_cast<int>(pv3d::entries(b->vertex_color_count, b->count)));
-    }
-    if (b->vertex_rgb32 == nullptr && b->segment_rgb32 == nullptr && b->segment_rgba != nullptr) {
-        b = writable(c);
-        b->validate_segment_rgb32(b->segment_color_count);
-    }
+    PX_Complex_Segment_Set_Data* const b = packed_colors(c);
     uint32_t const flags = c.work->misc().advanced_options;
     using Sink = Phong_Sink<P>;
     typename Sink::Colors colors = Sink::None;

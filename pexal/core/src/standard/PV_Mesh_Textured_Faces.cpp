@@ -124,17 +124,9 @@ struct Textured_Sink {
 template <class P>
 void textured_face(pv3d::Face_Phase phase, Shell_Context<P>& c, Shell_Face const& f)
 {
-    PX_Complex_Segment_Set_Data* b = c.body;
-    if (b->vertex_parameters == nullptr)
+    if (c.body->vertex_parameters == nullptr)
         return;
-    if (b->vertex_rgb32 == nullptr && b->vertex_rgba != nullptr) {
-        b = writable(c);
-        b->validate_vertex_rgb32(static_cast<int>(pv3d::entries(b->vertex_color_count, b->count)));
-    }
-    if (b->vertex_rgb32 == nullptr && b->segment_rgb32 == nullptr && b->segment_rgba != nullptr) {
-        b = writable(c);
-        b->validate_segment_rgb32(b->segment_color_count);
-    }
+    PX_Complex_Segment_Set_Data* const b = packed_colors(c);
 
     Normals normals = Normals::None;
     PX_Vector const* vertex_normals = nullptr;
