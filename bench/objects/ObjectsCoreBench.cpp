@@ -142,65 +142,38 @@ struct Fixed24 : FixedBlockOperators<Fixed24, 24, 64> {
 };
 static_assert(sizeof(Fixed24) == 24);
 
-void BM_ClassHeap24(benchmark::State& state) {
-    Object24* objects[kBatch];
+// Takes a batch of kBatch items from make, then hands each to drop.
+template <class Make, class Drop>
+void AllocateBatches(benchmark::State& state, Make make, Drop drop) {
+    decltype(make()) items[kBatch];
     for (auto _ : state) {
-        for (auto& o : objects) o = new Object24;
+        for (auto& item : items) item = make();
         benchmark::ClobberMemory();
-        for (auto* o : objects) delete o;
+        for (auto* item : items) drop(item);
     }
     state.SetItemsProcessed(state.iterations() * kBatch);
+}
+
+void BM_ClassHeap24(benchmark::State& state) {
+    AllocateBatches(state, [] { return new Object24; }, [](Object24* o) { delete o; });
 }
 
 void BM_FixedBlock24(benchmark::State& state) {
-    Fixed24* objects[kBatch];
-    for (auto _ : state) {
-        for (auto& o : objects) o = new Fixed24;
-        benchmark::ClobberMemory();
-        for (auto* o : objects) delete o;
-    }
-    state.SetItemsProcessed(state.iterations() * kBatch);
+    AllocateBatches(state, [] { return new Fixed24; }, [](Fixed24* o) { delete o; });
 }
 
 void BM_Malloc24(benchmark::State& state) {
-    void* blocks[kBatch];
-    for (auto _ : state) {
-        for (auto& b : blocks) b = std::malloc(24);
-        benchmark::ClobberMemory();
-        for (auto* b : blocks) std::free(b);
-    }
-    state.SetItemsProcessed(state.iterations() * kBatch);
+    AllocateBatches(state, [] { return std::malloc(24); }, [](void* b) { std::free(b); });
 }
 
 void BM_ScalableMalloc24(benchmark::State& state) {
-    void* blocks[kBatch];
-    for (auto _ : state) {
-        for (auto& b : blocks) b = scalable_malloc(24);
-        benchmark::ClobberMemory();
-        for (auto* b : blocks) scalable_free(b);
-    }
-    state.SetItemsProcessed(state.iterations() * kBatch);
+    AllocateBatches(state, [] { return scalable_malloc(24); }, [](void* b) { scalable_free(b); });
 }
 
-void BM_ClassHeap24MT(benchmark::State& state) {
-    Object24* objects[kBatch];
-    for (auto _ : state) {
-        for (auto& o : objects) o = new Object24;
-        benchmark::ClobberMemory();
-        for (auto* o : objects) delete o;
-    }
-    state.SetItemsProcessed(state.iterations() * kBatch);
-}
-
-void BM_FixedBlock24MT(benchmark::State& state) {
-    Fixed24* objects[kBatch];
-    for (auto _ : state) {
-        for (auto& o : objects) o = new Fixed24;
-        benchmark::ClobberMemory();
-        for (auto* o : objects) delete o;
-    }
-    state.SetItemsProcessed(state.iterations() * kBatch);
-}
+// The same work as BM_ClassHeap24 and BM_FixedBlock24, reported under their own
+// names when run on several threads.
+void BM_ClassHeap24MT(benchmark::State& state) { BM_ClassHeap24(state); }
+void BM_FixedBlock24MT(benchmark::State& state) { BM_FixedBlock24(state); }
 
 BENCHMARK(BM_ClassHeap24);
 BENCHMARK(BM_FixedBlock24);
