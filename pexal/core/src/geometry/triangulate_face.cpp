@@ -90,101 +90,60 @@ public:
         if (p->next) p->next->prev = p->prev;
     }
 
-    edge_pair* reduce_from_left(edge_pair* pair, Proj_Point* n) {
-        while (size(pair->left) >= 2) {
-            Proj_Point* p = pair->left->p;
-            Proj_Point* q = pair->left->next->p;
+    // Reports the triangle (n, a, b) in the face's winding, or reversed.
+    void report_wound(Proj_Point const* n, Proj_Point const* a, Proj_Point const* b, bool reversed) {
+        if (o != reversed)
+            report(n, a, b);
+        else
+            report(n, b, a);
+    }
+
+    // Cuts the pending chain of the pair on one side down against the new point n:
+    // triangles while the chain is convex towards n, then the fan of the other
+    // side's chain. A pair that has nothing more to await on the other side goes,
+    // and the pair that takes its place is handed back.
+    edge_pair* reduce_from(edge_pair* pair, Proj_Point* n, bool from_left) {
+        vertex_stack*& own = from_left ? pair->left : pair->right;
+        vertex_stack*& other = from_left ? pair->right : pair->left;
+        while (size(own) >= 2) {
+            Proj_Point* p = own->p;
+            Proj_Point* q = own->next->p;
             if (p->v != q->v) {
-                if ((n->v - p->v) * (p->u - q->u) >= (n->u - p->u) * (p->v - q->v)) break;
-                if (o)
-                    report(n, p, q);
-                else
-                    report(n, q, p);
+                float const x = (n->v - p->v) * (p->u - q->u);
+                float const y = (n->u - p->u) * (p->v - q->v);
+                if (from_left ? x >= y : !(y < x)) break;
+                report_wound(n, p, q, !from_left);
             } else {
-                if (p->u > q->u) break;
-                if (p->u != q->u) {
-                    if (o)
-                        report(n, p, q);
-                    else
-                        report(n, q, p);
-                }
+                if (from_left ? p->u > q->u : q->u > p->u) break;
+                if (p->u != q->u) report_wound(n, p, q, !from_left);
             }
-            pair->left = pair->left->next;
+            own = own->next;
         }
-        if (size(pair->right) >= 2) {
-            for (vertex_stack* s = pair->right; s->next; s = s->next) {
-                Proj_Point* a = s->p;
-                Proj_Point* b = s->next->p;
-                if (same(a, b)) continue;
-                if (o)
-                    report(n, b, a);
-                else
-                    report(n, a, b);
-            }
-            pair->right->next = nullptr;
-            if (pair->left) pair->left->p = pair->right->p;
+        if (size(other) >= 2) {
+            reduce_stack(other, n, from_left);
+            other->next = nullptr;
+            if (own) own->p = other->p;
         }
-        if (!pair->await_right) {
-            edge_pair* r = pair->next;
+        if (!(from_left ? pair->await_right : pair->await_left)) {
+            edge_pair* r = (from_left || !pair->prev) ? pair->next : pair->prev;
             unlink(pair);
             return r;
         }
         return pair;
     }
+    edge_pair* reduce_from_left(edge_pair* pair, Proj_Point* n) { return reduce_from(pair, n, true); }
+    edge_pair* reduce_from_right(edge_pair* pair, Proj_Point* n) { return reduce_from(pair, n, false); }
 
-    edge_pair* reduce_from_right(edge_pair* pair, Proj_Point* n) {
-        while (size(pair->right) >= 2) {
-            Proj_Point* p = pair->right->p;
-            Proj_Point* q = pair->right->next->p;
-            if (p->v != q->v) {
-                if (!((n->u - p->u) * (p->v - q->v) < (n->v - p->v) * (p->u - q->u))) break;
-                if (o)
-                    report(n, q, p);
-                else
-                    report(n, p, q);
-            } else {
-                if (q->u > p->u) break;
-                if (p->u != q->u) {
-                    if (o)
-                        report(n, q, p);
-                    else
-                        report(n, p, q);
-                }
-            }
-            pair->right = pair->right->next;
-        }
-        if (size(pair->left) >= 2) {
-            for (vertex_stack* s = pair->left; s->next; s = s->next) {
-                Proj_Point* a = s->p;
-                Proj_Point* b = s->next->p;
-                if (same(a, b)) continue;
-                if (o)
-                    report(n, a, b);
-                else
-                    report(n, b, a);
-            }
-            pair->left->next = nullptr;
-            if (pair->right) pair->right->p = pair->left->p;
-        }
-        if (!pair->await_left) {
-            edge_pair* r = pair->prev ? pair->prev : pair->next;
-            unlink(pair);
-            return r;
-        }
-        return pair;
-    }
-
-    vertex_stack* reduce_stack(vertex_stack* stack, Proj_Point* apex) {
+    // Fans apex with the consecutive distinct points of the stack (wound the
+    // other way when reversed); returns the bottom node.
+    vertex_stack* reduce_stack(vertex_stack* stack, Proj_Point* apex, bool reversed = false) {
         if (!stack) return nullptr;
         vertex_stack* s = stack;
         for (; s->next; s = s->next) {
             Proj_Point* a = s->p;
             Proj_Point* b = s->next->p;
             if (same(a, b)) continue;
-            if (o)
-                report(apex, a, b);
-            else
-                report(apex, b, a);
+            report_wound(apex, a, b, reversed);
         }
         return s;  // the bottom node
     }
