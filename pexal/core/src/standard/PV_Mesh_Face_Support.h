@@ -131,6 +131,29 @@ void single(Shell_Context<P> const& c, int a, int b, int d, PX_RGB32 const* c0, 
                             c1, c2, p0, p1, p2, width, n0, n1, n2);
 }
 
+// The run events of a sink that gathers corners one by one: Sink provides
+// the count m, put(k, t) (gathers corner k of triangle t), run_close() and
+// single_of(t, behind) (draws triangle t alone, clipped or cut).
+template <class Sink>
+struct Corner_Runs : Sink {
+    void run_open(int t)
+    {
+        this->m = 0;
+        this->put(t, t);
+        this->put(t + 1, t);
+        this->put(t + 2, t);
+    }
+    void run_append(int t) { this->put(t + 2, t); }
+    void alone(int t)
+    {
+        run_open(t);
+        this->run_close();
+    }
+    int side(int) const { return 0; }
+    void clipped(int t) { this->single_of(t, true); }
+    void cut(int t) { this->single_of(t, false); }
+};
+
 // Walks a face with the shared face walk.
 template <class P, class Sink>
 void walk(pv3d::Walk_Policy const& policy, Shell_Context<P> const& c, Shell_Face const& f, Sink& sink)

@@ -73,14 +73,6 @@ struct Phong_Sink {
             cols[m] = *segment_color(t);
         ++m;
     }
-    void run_open(int t)
-    {
-        m = 0;
-        put(t, t);
-        put(t + 1, t);
-        put(t + 2, t);
-    }
-    void run_append(int t) { put(t + 2, t); }
     void run_close()
     {
         PX_RGB32 const* cc = colors != None ? cols : nullptr;
@@ -90,12 +82,6 @@ struct Phong_Sink {
             pv3d::call<PX_Action::Draw_2DD_Phong_Polytriangle>(L.c.renderer, L.c.work, m, pts, nrm, cc, wpts, ws);
         m = 0;
     }
-    void alone(int t)
-    {
-        run_open(t);
-        run_close();
-    }
-    int side(int) const { return 0; }
     void single_of(int t, bool behind)
     {
         PX_RGB32 const* c[3] = {nullptr, nullptr, nullptr};
@@ -107,8 +93,6 @@ struct Phong_Sink {
         single(L.c, L.f.vi[t], L.f.vi[t + 1], L.f.vi[t + 2], c[0], c[1], c[2], nullptr, nullptr, nullptr, 0,
                &normals[L.f.vni[t]], &normals[L.f.vni[t + 1]], &normals[L.f.vni[t + 2]], behind);
     }
-    void clipped(int t) { single_of(t, true); }
-    void cut(int t) { single_of(t, false); }
 };
 
 template <class P>
@@ -126,7 +110,7 @@ void phong_path(Lit_Face<P>& L)
     PX_Vector const* normals = world_vertex_normals(c);
     if (normals == nullptr)
         return;
-    Sink sink{L, colors, normals, b->vertex_rgb32, b->segment_rgb32};
+    Corner_Runs<Sink> sink{{L, colors, normals, b->vertex_rgb32, b->segment_rgb32}};
     sink.prepare(*c.buffers, c.capacity);
     walk(pv3d::walk_policy(pv3d::Face_Phase::Lit_Phong, colors == Sink::Segment), c, L.f, sink);
 }

@@ -80,26 +80,12 @@ struct Textured_Sink {
             cols[m] = *segment_color(t);
         ++m;
     }
-    void run_open(int t)
-    {
-        m = 0;
-        put(t, t);
-        put(t + 1, t);
-        put(t + 2, t);
-    }
-    void run_append(int t) { put(t + 2, t); }
     void run_close()
     {
         textured_call(c, m, pts, colors != Colors::None ? cols : nullptr, par, width, ws,
                       normals != Normals::None ? nrm : nullptr, false);
         m = 0;
     }
-    void alone(int t)
-    {
-        run_open(t);
-        run_close();
-    }
-    int side(int) const { return 0; }
     void single_of(int t, bool behind)
     {
         PX_RGB32 const* col[3] = {nullptr, nullptr, nullptr};
@@ -117,8 +103,6 @@ struct Textured_Sink {
         single(c, f.vi[t], f.vi[t + 1], f.vi[t + 2], col[0], col[1], col[2], block(t), block(t + 1), block(t + 2),
                width, n[0], n[1], n[2], behind);
     }
-    void clipped(int t) { single_of(t, true); }
-    void cut(int t) { single_of(t, false); }
 };
 
 template <class P>
@@ -158,8 +142,8 @@ void textured_face(pv3d::Face_Phase phase, Shell_Context<P>& c, Shell_Face const
         return;
     }
 
-    Textured_Sink<P> sink{c,         f,        colors, normals, b->vertex_rgb32, b->segment_rgb32, vertex_normals,
-                          segment_normals, b->vertex_parameters, width};
+    Corner_Runs<Textured_Sink<P>> sink{{c, f, colors, normals, b->vertex_rgb32, b->segment_rgb32, vertex_normals,
+                                         segment_normals, b->vertex_parameters, width}};
     sink.prepare(*c.buffers, std::max(c.capacity, 3));
     // Runs only where one call can carry every corner's colour and normal.
     bool const runs = colors != Colors::Segment && normals != Normals::Segment;
