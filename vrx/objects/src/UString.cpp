@@ -110,140 +110,140 @@ int Compare<char>(const char* a, const char* b) { return std::strcmp(a, b); }
 
 }  // namespace
 
-#define VRX_STRING_TABLE_COMMON(Table, Str, List, C)                                         \
-    Table::Table() { Construct(kDefaultBins, kDefaultChunk); }                               \
-    Table::Table(int bins) { Construct(bins, kDefaultChunk); }                               \
-    Table::Table(int bins, int chunk) { Construct(bins, chunk); }                            \
-                                                                                              \
-    void Table::Construct(int bins, int chunk) {                                             \
-        mBins = nullptr;                                                                      \
-        mBinCount = 0;                                                                        \
-        mStringCount = 0;                                                                     \
-        mChunkUsed = 0;                                                                       \
-        SetBinCount(bins);                                                                    \
-        mChunkCapacity = chunk > 0 ? chunk : 1;                                               \
-        mChunk = new C[mChunkCapacity];                                                       \
-    }                                                                                         \
-                                                                                              \
-    Table::~Table() {                                                                         \
-        for (int b = 0; b < mBinCount; ++b) {                                                 \
-            List& bin = mBins[b];                                                             \
-            for (int i = 0; i < bin.Count(); ++i) {                                           \
-                Str* s = bin[i];                                                              \
-                s->mText = nullptr;                                                           \
-                s->mLength = 0;                                                               \
-                s->mHash = 0;                                                                 \
-                delete s;                                                                     \
-                bin[i] = nullptr;                                                             \
-            }                                                                                 \
-            bin.Clear();                                                                      \
-        }                                                                                     \
-        delete[] mBins;                                                                       \
-        mBins = nullptr;                                                                      \
-        delete[] mChunk;                                                                      \
-        for (int i = mOldChunks.Count() - 1; i >= 0; --i) delete[] mOldChunks[i];             \
-    }                                                                                         \
-                                                                                              \
-    Str* Table::Lookup(unsigned int hash, int length, const C* text) const {                 \
-        const List& bin = mBins[hash % static_cast<unsigned int>(mBinCount)];                 \
-        for (int i = 0; i < bin.Count(); ++i) {                                               \
-            Str* s = bin[i];                                                                  \
-            if (CachedHash(s) == hash && s->mLength == length && Compare(s->mText, text) == 0) \
-                return s;                                                                     \
-        }                                                                                     \
-        return nullptr;                                                                       \
-    }                                                                                         \
-                                                                                              \
-    Str* Table::Find(const C* text) const {                                                   \
-        if (!text) return nullptr;                                                            \
-        int length = 0;                                                                       \
-        const unsigned int hash = Str::HashCodeOfString(text, &length);                      \
-        return Lookup(hash, length, text);                                                    \
-    }                                                                                         \
-                                                                                              \
-    Str* Table::InternImp(const C* text) {                                                    \
-        int length = 0;                                                                       \
-        const unsigned int hash = Str::HashCodeOfString(text, &length);                      \
-        {                                                                                     \
-            tbb::spin_rw_mutex::scoped_lock reader(mLock, /*write=*/false);                   \
-            if (Str* s = Lookup(hash, length, text)) return s;                                \
-        }                                                                                     \
-        tbb::spin_rw_mutex::scoped_lock writer(mLock, /*write=*/true);                        \
-        if (Str* s = Lookup(hash, length, text)) return s;                                    \
-        return AddString(hash, length, text);                                                 \
-    }                                                                                         \
-                                                                                              \
-    bool Table::ReAllocStringBuffer() {                                                       \
-        mOldChunks.Append(mChunk);                                                            \
-        mChunkCapacity = NextChunkCapacity(mChunkCapacity, 0);                                \
-        mChunk = new C[mChunkCapacity];                                                       \
-        mChunkUsed = 0;                                                                       \
-        return true;                                                                          \
-    }                                                                                         \
-                                                                                              \
-    Str* Table::AddString(unsigned int hash, int length, const C* text) {                     \
-        if (hash == 0) {                                                                      \
-            hash = Str::HashCodeOfString(text, &length);                                      \
-        } else if (length == 0) {                                                             \
-            Str::HashCodeOfString(text, &length);                                             \
-        }                                                                                     \
-        if (!(static_cast<long>(mChunkUsed) + length + 1 < mChunkCapacity)) {                 \
-            /* The last slot of a chunk is never used; long texts get a larger chunk. */      \
-            mOldChunks.Append(mChunk);                                                        \
-            mChunkCapacity = NextChunkCapacity(mChunkCapacity, length);                       \
-            mChunk = new C[mChunkCapacity];                                                   \
-            mChunkUsed = 0;                                                                   \
-        }                                                                                     \
-        C* stored = mChunk + mChunkUsed;                                                      \
-        std::memcpy(stored, text, sizeof(C) * (static_cast<size_t>(length) + 1));             \
-        mChunkUsed += length + 1;                                                             \
-        Str* s = new Str(stored, length, hash);                                               \
-        mBins[hash % static_cast<unsigned int>(mBinCount)].Append(s);                         \
-        ++mStringCount;                                                                       \
-        return s;                                                                             \
-    }                                                                                         \
-                                                                                              \
-    bool Table::SetBinCount(int count) {                                                      \
-        tbb::spin_rw_mutex::scoped_lock writer(mLock, /*write=*/true);                        \
-        if (count == mBinCount) return true;                                                  \
-        List* bins = new List[count];                                                         \
-        for (int b = 0; b < mBinCount; ++b) {                                                 \
-            List& bin = mBins[b];                                                             \
-            for (int i = 0; i < bin.Count(); ++i) {                                           \
-                Str* s = bin[i];                                                              \
-                bins[CachedHash(s) % static_cast<unsigned int>(count)].Append(s);             \
-            }                                                                                 \
-        }                                                                                     \
-        delete[] mBins;                                                                       \
-        mBins = bins;                                                                         \
-        mBinCount = count;                                                                    \
-        return true;                                                                          \
-    }
-
 // The cached hash of a string of the table, computed and stored when still 0
 // (the same as HashCode(), without the virtual call in the lookup loop).
-unsigned int UniqueStringTable::CachedHash(const UString* s) {
+template <class Str, class C>
+unsigned int _UniqueStringTable<Str, C>::CachedHash(const Str* s) {
     unsigned int h = LoadHash(s->mHash);
     if (h == 0) {
-        h = HashOf(s->mText, nullptr);
+        h = Str::HashCodeOfString(s->mText, nullptr);
         StoreHash(s->mHash, h);
     }
     return h;
 }
 
-unsigned int UniqueStringTableA::CachedHash(const UStringA* s) {
-    unsigned int h = LoadHash(s->mHash);
-    if (h == 0) {
-        h = UStringA::HashCodeOfString(s->mText, nullptr);
-        StoreHash(s->mHash, h);
-    }
-    return h;
+template <class Str, class C>
+_UniqueStringTable<Str, C>::_UniqueStringTable() { Construct(kDefaultBins, kDefaultChunk); }
+template <class Str, class C>
+_UniqueStringTable<Str, C>::_UniqueStringTable(int bins) { Construct(bins, kDefaultChunk); }
+template <class Str, class C>
+_UniqueStringTable<Str, C>::_UniqueStringTable(int bins, int chunk) { Construct(bins, chunk); }
+
+template <class Str, class C>
+void _UniqueStringTable<Str, C>::Construct(int bins, int chunk) {
+    mBins = nullptr;
+    mBinCount = 0;
+    mStringCount = 0;
+    mChunkUsed = 0;
+    SetBinCount(bins);
+    mChunkCapacity = chunk > 0 ? chunk : 1;
+    mChunk = new C[mChunkCapacity];
 }
 
-VRX_STRING_TABLE_COMMON(UniqueStringTable, UString, ListOfPUStrings, wchar_t)
-VRX_STRING_TABLE_COMMON(UniqueStringTableA, UStringA, ListOfPUStringsA, char)
+template <class Str, class C>
+_UniqueStringTable<Str, C>::~_UniqueStringTable() {
+    for (int b = 0; b < mBinCount; ++b) {
+        List& bin = mBins[b];
+        for (int i = 0; i < bin.Count(); ++i) {
+            Str* s = bin[i];
+            s->mText = nullptr;
+            s->mLength = 0;
+            s->mHash = 0;
+            delete s;
+            bin[i] = nullptr;
+        }
+        bin.Clear();
+    }
+    delete[] mBins;
+    mBins = nullptr;
+    delete[] mChunk;
+    for (int i = mOldChunks.Count() - 1; i >= 0; --i) delete[] mOldChunks[i];
+}
 
-#undef VRX_STRING_TABLE_COMMON
+template <class Str, class C>
+Str* _UniqueStringTable<Str, C>::Lookup(unsigned int hash, int length, const C* text) const {
+    const List& bin = mBins[hash % static_cast<unsigned int>(mBinCount)];
+    for (int i = 0; i < bin.Count(); ++i) {
+        Str* s = bin[i];
+        if (CachedHash(s) == hash && s->mLength == length && Compare(s->mText, text) == 0)
+            return s;
+    }
+    return nullptr;
+}
+
+template <class Str, class C>
+Str* _UniqueStringTable<Str, C>::Find(const C* text) const {
+    if (!text) return nullptr;
+    int length = 0;
+    const unsigned int hash = Str::HashCodeOfString(text, &length);
+    return Lookup(hash, length, text);
+}
+
+template <class Str, class C>
+Str* _UniqueStringTable<Str, C>::InternImp(const C* text) {
+    int length = 0;
+    const unsigned int hash = Str::HashCodeOfString(text, &length);
+    {
+        tbb::spin_rw_mutex::scoped_lock reader(mLock, /*write=*/false);
+        if (Str* s = Lookup(hash, length, text)) return s;
+    }
+    tbb::spin_rw_mutex::scoped_lock writer(mLock, /*write=*/true);
+    if (Str* s = Lookup(hash, length, text)) return s;
+    return AddString(hash, length, text);
+}
+
+template <class Str, class C>
+bool _UniqueStringTable<Str, C>::ReAllocStringBuffer() {
+    mOldChunks.Append(mChunk);
+    mChunkCapacity = NextChunkCapacity(mChunkCapacity, 0);
+    mChunk = new C[mChunkCapacity];
+    mChunkUsed = 0;
+    return true;
+}
+
+template <class Str, class C>
+Str* _UniqueStringTable<Str, C>::AddString(unsigned int hash, int length, const C* text) {
+    if (hash == 0) {
+        hash = Str::HashCodeOfString(text, &length);
+    } else if (length == 0) {
+        Str::HashCodeOfString(text, &length);
+    }
+    if (!(static_cast<long>(mChunkUsed) + length + 1 < mChunkCapacity)) {
+        // The last slot of a chunk is never used; long texts get a larger chunk.
+        mOldChunks.Append(mChunk);
+        mChunkCapacity = NextChunkCapacity(mChunkCapacity, length);
+        mChunk = new C[mChunkCapacity];
+        mChunkUsed = 0;
+    }
+    C* stored = mChunk + mChunkUsed;
+    std::memcpy(stored, text, sizeof(C) * (static_cast<size_t>(length) + 1));
+    mChunkUsed += length + 1;
+    Str* s = new Str(stored, length, hash);
+    mBins[hash % static_cast<unsigned int>(mBinCount)].Append(s);
+    ++mStringCount;
+    return s;
+}
+
+template <class Str, class C>
+bool _UniqueStringTable<Str, C>::SetBinCount(int count) {
+    tbb::spin_rw_mutex::scoped_lock writer(mLock, /*write=*/true);
+    if (count == mBinCount) return true;
+    List* bins = new List[count];
+    for (int b = 0; b < mBinCount; ++b) {
+        List& bin = mBins[b];
+        for (int i = 0; i < bin.Count(); ++i) {
+            Str* s = bin[i];
+            bins[CachedHash(s) % static_cast<unsigned int>(count)].Append(s);
+        }
+    }
+    delete[] mBins;
+    mBins = bins;
+    mBinCount = count;
+    return true;
+}
+
+template class _UniqueStringTable<UString, wchar_t>;
+template class _UniqueStringTable<UStringA, char>;
 
 UString* UniqueStringTable::CreateUniqueName(const wchar_t* base) {
     if (!base) return nullptr;

@@ -15,6 +15,8 @@ namespace VRX::Objects {
 
 class KString;
 class KStringA;
+template <class Str, class C>
+class _UniqueStringTable;
 class UniqueStringTable;
 class UniqueStringTableA;
 
@@ -44,6 +46,7 @@ public:
     static unsigned int HashCodeOfString(const wchar_t* text, int* length = nullptr);
 
 private:
+    friend class _UniqueStringTable<UString, wchar_t>;
     friend class UniqueStringTable;
     const wchar_t* mText;
     int mLength;
@@ -74,6 +77,7 @@ public:
     KString* ToKString(KString* target = nullptr) const;
 
 private:
+    friend class _UniqueStringTable<UStringA, char>;
     friend class UniqueStringTableA;
     const char* mText;
     int mLength;
@@ -84,28 +88,28 @@ private:
 using ListOfPUStrings = _ArrayList<UString*, NoLifetime>;
 using ListOfPUStringsA = _ArrayList<UStringA*, NoLifetime>;
 
-// A table of interned wide strings: bins by hash, texts packed into chunks
-// that never move, one reader-writer spin lock.
-class UniqueStringTable : public HeapOperators {
+// A table of interned strings Str of characters C: bins by hash, texts packed
+// into chunks that never move, one reader-writer spin lock.
+// UniqueStringTable (wide) and UniqueStringTableA (narrow) are its two forms.
+template <class Str, class C>
+class _UniqueStringTable : public HeapOperators {
 public:
     static constexpr int kDefaultBins = 257;
     static constexpr int kDefaultChunk = 10000;
 
-    UniqueStringTable();
-    explicit UniqueStringTable(int bins);
-    UniqueStringTable(int bins, int chunkCharacters);
-    UniqueStringTable(const UniqueStringTable&) = delete;
-    UniqueStringTable& operator=(const UniqueStringTable&) = delete;
-    virtual ~UniqueStringTable();
+    _UniqueStringTable();
+    explicit _UniqueStringTable(int bins);
+    _UniqueStringTable(int bins, int chunkCharacters);
+    _UniqueStringTable(const _UniqueStringTable&) = delete;
+    _UniqueStringTable& operator=(const _UniqueStringTable&) = delete;
+    virtual ~_UniqueStringTable();
 
     // The string of the text, added when absent. text must not be null.
-    UString* InternImp(const wchar_t* text);
+    Str* InternImp(const C* text);
     // Lookup without locking (the caller holds the lock).
-    UString* Find(const wchar_t* text) const;
+    Str* Find(const C* text) const;
     // Stores a text known to be absent (the caller holds the writer lock).
-    UString* AddString(unsigned int hash, int length, const wchar_t* text);
-    // base + "_" + n, n counting the calls for that base; null for a null base.
-    UString* CreateUniqueName(const wchar_t* base);
+    Str* AddString(unsigned int hash, int length, const C* text);
     bool ReAllocStringBuffer();
     bool SetBinCount(int count);
 
@@ -115,60 +119,39 @@ public:
     int ChunkUsed() const { return mChunkUsed; }
     int OldChunkCount() const { return mOldChunks.Count(); }
 
-private:
-    void Construct(int bins, int chunk);
-    static unsigned int CachedHash(const UString* s);
-    UString* Lookup(unsigned int hash, int length, const wchar_t* text) const;
+protected:
+    mutable tbb::spin_rw_mutex mLock;
 
-    ListOfPUStrings* mBins;
+private:
+    using List = _ArrayList<Str*, NoLifetime>;
+
+    void Construct(int bins, int chunk);
+    static unsigned int CachedHash(const Str* s);
+    Str* Lookup(unsigned int hash, int length, const C* text) const;
+
+    List* mBins;
     int mBinCount;
     int mStringCount;
-    wchar_t* mChunk;
+    C* mChunk;
     int mChunkCapacity;
     int mChunkUsed;
-    _ArrayList<wchar_t*, NoLifetime> mOldChunks;
-    mutable tbb::spin_rw_mutex mLock;
+    _ArrayList<C*, NoLifetime> mOldChunks;
 };
 
-// The narrow twin of UniqueStringTable.
-class UniqueStringTableA : public HeapOperators {
+extern template class _UniqueStringTable<UString, wchar_t>;
+extern template class _UniqueStringTable<UStringA, char>;
+
+class UniqueStringTable : public _UniqueStringTable<UString, wchar_t> {
 public:
-    static constexpr int kDefaultBins = 257;
-    static constexpr int kDefaultChunk = 10000;
+    using _UniqueStringTable::_UniqueStringTable;
+    // base + "_" + n, n counting the calls for that base; null for a null base.
+    UString* CreateUniqueName(const wchar_t* base);
+};
 
-    UniqueStringTableA();
-    explicit UniqueStringTableA(int bins);
-    UniqueStringTableA(int bins, int chunkBytes);
-    UniqueStringTableA(const UniqueStringTableA&) = delete;
-    UniqueStringTableA& operator=(const UniqueStringTableA&) = delete;
-    virtual ~UniqueStringTableA();
-
-    UStringA* InternImp(const char* text);
-    UStringA* Find(const char* text) const;
-    UStringA* AddString(unsigned int hash, int length, const char* text);
+class UniqueStringTableA : public _UniqueStringTable<UStringA, char> {
+public:
+    using _UniqueStringTable::_UniqueStringTable;
     UStringA* CreateUniqueName(const char* base);
-    bool ReAllocStringBuffer();
-    bool SetBinCount(int count);
-
-    int BinCount() const { return mBinCount; }
-    int StringCount() const { return mStringCount; }
-    int ChunkCapacity() const { return mChunkCapacity; }
-    int ChunkUsed() const { return mChunkUsed; }
-    int OldChunkCount() const { return mOldChunks.Count(); }
-
-private:
-    void Construct(int bins, int chunk);
-    static unsigned int CachedHash(const UStringA* s);
-    UStringA* Lookup(unsigned int hash, int length, const char* text) const;
-
-    ListOfPUStringsA* mBins;
-    int mBinCount;
-    int mStringCount;
-    char* mChunk;
-    int mChunkCapacity;
-    int mChunkUsed;
-    _ArrayList<char*, NoLifetime> mOldChunks;
-    mutable tbb::spin_rw_mutex mLock;
 };
 
 // Process-wide interning; null for a null text or string.
