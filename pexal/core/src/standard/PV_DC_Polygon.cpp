@@ -256,11 +256,11 @@ void PV_Standard_Draw_DC_Polygon(PX_Renderer_Data const* renderer, PX_Rendition 
 {
     if (count < 3 || points == nullptr || rendition == nullptr)
         return;
-    PX_Face_Data const& face = rendition->face();
-    if (face.face_pattern == PX_Face_Pattern_User_Shape && face.fill_shape.engine() != nullptr) {
-        face.fill_shape.engine()->draw_2d_polygon(renderer, rendition, count, points, colour);
+    if (PX_Shape_Engine_Data const* engine = pv_dc::fill_engine(rendition)) {
+        engine->draw_2d_polygon(renderer, rendition, count, points, colour);
         return;
     }
+    PX_Face_Data const& face = rendition->face();
     if (face.face_pattern == PX_Face_Pattern_User_Hatch) {
         PV_Hatch_DC_Polygon(renderer, rendition, count, points, colour);
         return;
@@ -306,11 +306,11 @@ void PV_Standard_Draw_DCI_Polygon(PX_Renderer_Data const* renderer, PX_Rendition
 {
     if (count < 3 || points == nullptr || rendition == nullptr)
         return;
-    PX_Face_Data const& face = rendition->face();
-    if (face.face_pattern == PX_Face_Pattern_User_Shape && face.fill_shape.engine() != nullptr) {
-        face.fill_shape.engine()->draw_2d_polygon(renderer, rendition, count, points, colour);
+    if (PX_Shape_Engine_Data const* engine = pv_dc::fill_engine(rendition)) {
+        engine->draw_2d_polygon(renderer, rendition, count, points, colour);
         return;
     }
+    PX_Face_Data const& face = rendition->face();
     if (face.face_pattern != PX_Face_Pattern_User_Hatch && count == 3 && rendition->transform().complex_clip.empty()) {
         if (colour != nullptr)
             call<PX_Action::Draw_DCI_Colorized_Polytriangle>(renderer, rendition, 3, points, colour, false);

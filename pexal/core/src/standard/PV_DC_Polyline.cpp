@@ -592,10 +592,10 @@ void draw_polyline(PX_Renderer_Data const* renderer, PX_Rendition const* renditi
     if (count <= 0 || points == nullptr || rendition == nullptr)
         return;
     PX_Line_Data const& line = rendition->line();
-    if (line.line_pattern == PX_Line_Pattern_User_Shape && line.line_shape.engine() != nullptr) {
+    if (PX_Shape_Engine_Data const* engine = pv_dc::line_engine(rendition)) {
         PX_Shape_Color const kind = colours == nullptr ? -1 : one_colour ? 0 : 1;
-        line.line_shape.engine()->draw_2d_polyline(renderer, rendition, count, points, colours, kind, nullptr, 1,
-                                                    nullptr, nullptr);
+        engine->draw_2d_polyline(renderer, rendition, count, points, colours, kind, nullptr, 1, nullptr,
+                                 nullptr);
         return;
     }
     PX_Renderer_Options const* options = renderer != nullptr ? &renderer->current_renderer_options() : nullptr;

@@ -356,11 +356,10 @@ void draw_dci(PX_Renderer_Data const* renderer, PX_Rendition const* rendition, i
         family = Plain;  // no colours: the rendition's colour
     PX_Face_Data const& face = rendition->face();
     PX_Face_Pattern const pattern = face.face_pattern;
-    if (pattern == PX_Face_Pattern_User_Shape && face.fill_shape.engine() != nullptr) {
+    if (PX_Shape_Engine_Data const* engine = pv_dc::fill_engine(rendition)) {
         PX_Shape_Color const kind = family == Plain ? -1 : family == Gouraud ? 2 : one_colour ? 0 : 1;
-        face.fill_shape.engine()->draw_2d_polytriangle(renderer, rendition, count, points,
-                                                        family == Plain ? nullptr : colours, kind, nullptr, 1,
-                                                        nullptr, nullptr);
+        engine->draw_2d_polytriangle(renderer, rendition, count, points, family == Plain ? nullptr : colours,
+                                     kind, nullptr, 1, nullptr, nullptr);
         return;
     }
     bool const has_clip = !rendition->transform().complex_clip.empty();
@@ -437,10 +436,10 @@ void draw_dc(PX_Renderer_Data const* renderer, PX_Rendition const* rendition, in
         return;
     PX_Face_Data const& face = rendition->face();
     PX_Face_Pattern const pattern = face.face_pattern;
-    if (pattern == PX_Face_Pattern_User_Shape && face.fill_shape.engine() != nullptr) {
+    if (PX_Shape_Engine_Data const* engine = pv_dc::fill_engine(rendition)) {
         PX_Shape_Color const kind = family == Plain ? -1 : family == Gouraud ? 2 : one_colour ? 0 : 1;
-        face.fill_shape.engine()->draw_2d_polytriangle(renderer, rendition, count, points, colours, kind, nullptr, 1,
-                                                        nullptr, nullptr);
+        engine->draw_2d_polytriangle(renderer, rendition, count, points, colours, kind, nullptr, 1, nullptr,
+                                     nullptr);
         return;
     }
     int const mode = rendition->pattern_mode();

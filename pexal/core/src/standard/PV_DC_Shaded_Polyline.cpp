@@ -104,10 +104,9 @@ void shaded_polyline(Shading kind, PX_Renderer_Data const* renderer, PX_Renditio
 {
     bool const phong = kind == Shading::Phong;
     PX_Line_Data const& line = rendition->line();
-    if (line.line_pattern == PX_Line_Pattern_User_Shape && line.line_shape.engine() != nullptr) {
-        line.line_shape.engine()->draw_2d_polyline(renderer, rendition, count, points, arrays.colours,
-                                                    PX_Shape_Color(phong ? 3 : 2), nullptr, phong ? 0 : 1, w,
-                                                    arrays.normals);
+    if (PX_Shape_Engine_Data const* engine = pv_dc::line_engine(rendition)) {
+        engine->draw_2d_polyline(renderer, rendition, count, points, arrays.colours,
+                                 PX_Shape_Color(phong ? 3 : 2), nullptr, phong ? 0 : 1, w, arrays.normals);
         return;
     }
     float const weight = effective_weight(renderer, line);

@@ -122,6 +122,16 @@ inline PX_Shape_Engine_Data const* fill_engine(PX_Rendition const* rendition)
     return face.fill_shape.engine();
 }
 
+// The shape engine that draws the rendition's lines, when its line pattern is
+// the user shape.
+inline PX_Shape_Engine_Data const* line_engine(PX_Rendition const* rendition)
+{
+    PX_Line_Data const& line = rendition->line();
+    if (line.line_pattern != PX_Line_Pattern_User_Shape)
+        return nullptr;
+    return line.line_shape.engine();
+}
+
 // Span data drawing in colour (as RGB) over the rendition's contrast colour.
 inline void set_span_colors(PX_Span_Data& data, PX_Renderer_Data const* renderer, PX_Rendition const& rendition,
                             PX_RGB32 colour)
