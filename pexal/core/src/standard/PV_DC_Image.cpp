@@ -606,6 +606,18 @@ PX_DCI_Point rounded(PX_Point const* p)
     return pv_dc::round_point(*p);
 }
 
+// The float form of a corner-to-corner action: both corners rounded, then the
+// integer action Slot with the other arguments as given.
+template <int Slot, class... A>
+void with_rounded_corners(PX_Renderer_Data const* renderer, PX_Rendition const* rendition, PX_Point const* start,
+                          PX_Point const* end, A... rest)
+{
+    if (renderer == nullptr || start == nullptr || end == nullptr)
+        return;
+    PX_DCI_Point const s = rounded(start), e = rounded(end);
+    call<Slot>(renderer, rendition, &s, &e, rest...);
+}
+
 }  // namespace
 
 // ---- Single-precision forms ----
@@ -706,40 +718,28 @@ void PV_Standard_Draw_DC_Depth16_Image(PX_Renderer_Data const* renderer, PX_Rend
                                        PX_Point const* start, PX_Point const* end, int row_bytes,
                                        unsigned short const* depths)
 {
-    if (renderer == nullptr || start == nullptr || end == nullptr)
-        return;
-    PX_DCI_Point const s = rounded(start), e = rounded(end);
-    call<PX_Action::Draw_DCI_Depth16_Image>(renderer, rendition, &s, &e, row_bytes, depths);
+    with_rounded_corners<PX_Action::Draw_DCI_Depth16_Image>(renderer, rendition, start, end, row_bytes, depths);
 }
 
 void PV_Standard_Draw_DC_Depth32_Image(PX_Renderer_Data const* renderer, PX_Rendition const* rendition,
                                        PX_Point const* start, PX_Point const* end, int row_bytes,
                                        unsigned long const* depths)
 {
-    if (renderer == nullptr || start == nullptr || end == nullptr)
-        return;
-    PX_DCI_Point const s = rounded(start), e = rounded(end);
-    call<PX_Action::Draw_DCI_Depth32_Image>(renderer, rendition, &s, &e, row_bytes, depths);
+    with_rounded_corners<PX_Action::Draw_DCI_Depth32_Image>(renderer, rendition, start, end, row_bytes, depths);
 }
 
 void PV_Standard_Read_DC_Color_Image(PX_Renderer_Data const* renderer, PX_Rendition const* rendition,
                                      PX_Point const* start, PX_Point const* end, PX_Image_Format const* format,
                                      PX_Shared_Image* image)
 {
-    if (renderer == nullptr || start == nullptr || end == nullptr)
-        return;
-    PX_DCI_Point const s = rounded(start), e = rounded(end);
-    call<PX_Action::Read_DCI_Color_Image>(renderer, rendition, &s, &e, format, image);
+    with_rounded_corners<PX_Action::Read_DCI_Color_Image>(renderer, rendition, start, end, format, image);
 }
 
 void PV_Standard_Read_DC_Depth_Image(PX_Renderer_Data const* renderer, PX_Rendition const* rendition,
                                      PX_Point const* start, PX_Point const* end, PX_Image_Format const* format,
                                      PX_Shared_Image* image)
 {
-    if (renderer == nullptr || start == nullptr || end == nullptr)
-        return;
-    PX_DCI_Point const s = rounded(start), e = rounded(end);
-    call<PX_Action::Read_DCI_Depth_Image>(renderer, rendition, &s, &e, format, image);
+    with_rounded_corners<PX_Action::Read_DCI_Depth_Image>(renderer, rendition, start, end, format, image);
 }
 
 void PV_Standard_Read_DCI_Color_Image(PX_Renderer_Data const*, PX_Rendition const*, PX_DCI_Point const*,
