@@ -57,15 +57,40 @@ void adjoin_impl(B const& src, B& out) {
         for (int c = 0; c < 4; ++c) out.elements[a][c] *= r;
 }
 
+// The copy shares the other body's cached adjoint.
+template <class B, class T>
+void copy_body(B const& other, B& b) {
+    copy_values<B, T>(other, b);
+    b.cached_adjoint = other.cached_adjoint;
+    add_ref(b.cached_adjoint);
+}
+
+template <class B>
+void drop_adjoint_impl(B& b) {
+    B* a = b.cached_adjoint;
+    b.cached_adjoint = nullptr;
+    release(a);
+}
+
+template <class B, class T>
+void validate_adjoint_impl(B& b) {
+    if (b.cached_adjoint) return;
+    auto* a = new B();
+    add_ref(a);
+    b.cached_adjoint = a;
+    if (b.type_code == 0)
+        set_identity<B, T>(*a);
+    else
+        b.adjoin(*a);
+}
+
 }  // namespace px_geometry
 
 // ---------------------------------------------------------------------------
 // Single-precision body
 
 PX_Matrix_Single_Data::PX_Matrix_Single_Data(PX_Matrix_Single_Data const& other) : PX_Matrix_Data(other) {
-    copy_values<PX_Matrix_Single_Data, float>(other, *this);
-    cached_adjoint = other.cached_adjoint;
-    add_ref(cached_adjoint);
+    copy_body<PX_Matrix_Single_Data, float>(other, *this);
 }
 
 PX_Matrix_Single_Data::~PX_Matrix_Single_Data() { drop_adjoint(); }
@@ -77,11 +102,7 @@ void PX_Matrix_Single_Data::make_identity() {
     set_identity<PX_Matrix_Single_Data, float>(*this);
 }
 
-void PX_Matrix_Single_Data::drop_adjoint() {
-    PX_Matrix_Single_Data* a = cached_adjoint;
-    cached_adjoint = nullptr;
-    release(a);
-}
+void PX_Matrix_Single_Data::drop_adjoint() { drop_adjoint_impl(*this); }
 
 void PX_Matrix_Single_Data::set(float const m[4][4]) { set_impl<PX_Matrix_Single_Data, float>(*this, m); }
 
@@ -97,24 +118,13 @@ void PX_Matrix_Single_Data::adjoin(PX_Matrix_Single_Data& result) const {
     adjoin_impl<PX_Matrix_Single_Data, float>(*this, result);
 }
 
-void PX_Matrix_Single_Data::validate_adjoint() {
-    if (cached_adjoint) return;
-    auto* a = new PX_Matrix_Single_Data();
-    add_ref(a);
-    cached_adjoint = a;
-    if (type_code == 0)
-        set_identity<PX_Matrix_Single_Data, float>(*a);
-    else
-        adjoin(*a);
-}
+void PX_Matrix_Single_Data::validate_adjoint() { validate_adjoint_impl<PX_Matrix_Single_Data, float>(*this); }
 
 // ---------------------------------------------------------------------------
 // Double-precision body
 
 PX_Matrix_Double_Data::PX_Matrix_Double_Data(PX_Matrix_Double_Data const& other) : PX_Matrix_Data(other) {
-    copy_values<PX_Matrix_Double_Data, double>(other, *this);
-    cached_adjoint = other.cached_adjoint;
-    add_ref(cached_adjoint);
+    copy_body<PX_Matrix_Double_Data, double>(other, *this);
 }
 
 PX_Matrix_Double_Data::~PX_Matrix_Double_Data() { drop_adjoint(); }
@@ -126,11 +136,7 @@ void PX_Matrix_Double_Data::make_identity() {
     set_identity<PX_Matrix_Double_Data, double>(*this);
 }
 
-void PX_Matrix_Double_Data::drop_adjoint() {
-    PX_Matrix_Double_Data* a = cached_adjoint;
-    cached_adjoint = nullptr;
-    release(a);
-}
+void PX_Matrix_Double_Data::drop_adjoint() { drop_adjoint_impl(*this); }
 
 void PX_Matrix_Double_Data::set(double const m[4][4]) { set_impl<PX_Matrix_Double_Data, double>(*this, m); }
 
@@ -138,16 +144,7 @@ void PX_Matrix_Double_Data::adjoin(PX_Matrix_Double_Data& result) const {
     adjoin_impl<PX_Matrix_Double_Data, double>(*this, result);
 }
 
-void PX_Matrix_Double_Data::validate_adjoint() {
-    if (cached_adjoint) return;
-    auto* a = new PX_Matrix_Double_Data();
-    add_ref(a);
-    cached_adjoint = a;
-    if (type_code == 0)
-        set_identity<PX_Matrix_Double_Data, double>(*a);
-    else
-        adjoin(*a);
-}
+void PX_Matrix_Double_Data::validate_adjoint() { validate_adjoint_impl<PX_Matrix_Double_Data, double>(*this); }
 
 // ---------------------------------------------------------------------------
 // Handles
