@@ -161,19 +161,7 @@ Visible visible_part(PX_Rendition const* rendition, PX_Point const& p0, PX_Vecto
 {
     PX_Int_Rectangle const c = rendition->transform().hard_clip;
     double t0 = 0.0, t1 = len;
-    auto edge = [&](double q, double r) {  // keep where q * t <= r
-        if (q == 0.0)
-            return r >= 0.0;
-        double const t = r / q;
-        if (q < 0.0)
-            t0 = std::max(t0, t);
-        else
-            t1 = std::min(t1, t);
-        return t0 <= t1;
-    };
-    double const m = margin;
-    if (!edge(-double(d.x), double(p0.x) - (c.left - m)) || !edge(double(d.x), (c.right + m) - double(p0.x)) ||
-        !edge(-double(d.y), double(p0.y) - (c.bottom - m)) || !edge(double(d.y), (c.top + m) - double(p0.y)))
+    if (!pv_dc::clip_parameters(p0.x, p0.y, d.x, d.y, c, margin, t0, t1))
         return Visible{len + 1.0f, -1.0f};
     return Visible{float(t0), float(t1)};
 }

@@ -11,6 +11,7 @@
 #include "pexal/PX_Span.h"
 #include "pexal/PX_Types.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -219,6 +220,25 @@ struct Dashes {
         return c;
     }
 };
+
+// Narrows [t0, t1] to the parameters t of the line (x0, y0) + t (dx, dy) that
+// lie within the rectangle grown by margin on every side; false when none do.
+inline bool clip_parameters(double x0, double y0, double dx, double dy, PX_Int_Rectangle const& r, double margin,
+                            double& t0, double& t1)
+{
+    auto edge = [&](double q, double s) {  // keep where q * t <= s
+        if (q == 0.0)
+            return s >= 0.0;
+        double const t = s / q;
+        if (q < 0.0)
+            t0 = std::max(t0, t);
+        else
+            t1 = std::min(t1, t);
+        return t0 <= t1;
+    };
+    return edge(-dx, x0 - (r.left - margin)) && edge(dx, (r.right + margin) - x0) &&
+           edge(-dy, y0 - (r.bottom - margin)) && edge(dy, (r.top + margin) - y0);
+}
 
 // A point inside the rectangle (inclusive).
 inline bool inside(PX_Int_Rectangle const& r, int x, int y)

@@ -99,18 +99,7 @@ bool cut_to_clip(PX_DCI_Point p[2], int32_t c[2][4], PX_Int_Rectangle const& cli
         return true;
     double t0 = 0.0, t1 = 1.0;
     double const x0 = p[0].x, y0 = p[0].y, dx = double(p[1].x) - x0, dy = double(p[1].y) - y0;
-    auto edge = [&](double q, double r) {  // keep where q * t <= r
-        if (q == 0.0)
-            return r >= 0.0;
-        double const t = r / q;
-        if (q < 0.0)
-            t0 = std::max(t0, t);
-        else
-            t1 = std::min(t1, t);
-        return t0 <= t1;
-    };
-    if (!edge(-dx, x0 - (clip.left - 0.5)) || !edge(dx, (clip.right + 0.5) - x0) ||
-        !edge(-dy, y0 - (clip.bottom - 0.5)) || !edge(dy, (clip.top + 0.5) - y0))
+    if (!pv_dc::clip_parameters(x0, y0, dx, dy, clip, 0.5, t0, t1))
         return false;
     PX_DCI_Point const a = p[0], b = p[1];
     int32_t ca[4], cb[4];
