@@ -2,6 +2,7 @@
 // drawing mode, shade calls per vertex and heap allocations per call. The
 // device's polytriangle actions only count what they receive.
 
+#include "Bench_Device.h"
 #include "pexal/PV_Standard_Mesh.h"
 #include "pexal/PX_Device.h"
 #include "pexal/PX_Light.h"
@@ -44,14 +45,9 @@ namespace {
 
 long g_triangles = 0;
 
-class Counting_Device : public PX_Device_Data {
+class Counting_Device : public Bench_Device {
 public:
     Counting_Device() { own_renderer_options().set_window_size(PX_Int_XY{100, 100}); }
-    int establish_configuration() override { return 0; }
-    void begin_picture(PX_Document_Info*) override {}
-    void end_picture() override {}
-    void update(PX_Int_Rectangle const&) override {}
-    void load_palette() override {}
 
     template <class P>
     static void plain(PX_Renderer_Data const*, PX_Rendition const*, int n, P const*) { g_triangles += n - 2; }

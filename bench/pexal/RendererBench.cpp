@@ -1,6 +1,7 @@
 // Renderer framework costs: establishing a stack, dispatching an action through
 // the table, and looking options up by name.
 
+#include "Bench_Device.h"
 #include "pexal/PX_Device.h"
 #include "pexal/PX_Option_Table.h"
 #include "pexal/PX_Renderer.h"
@@ -11,15 +12,6 @@
 #include <vector>
 
 namespace {
-
-class Bench_Device : public PX_Device_Data {
-public:
-    int establish_configuration() override { return 0; }
-    void begin_picture(PX_Document_Info*) override {}
-    void end_picture() override {}
-    void update(PX_Int_Rectangle const&) override {}
-    void load_palette() override {}
-};
 
 int counter = 0;
 

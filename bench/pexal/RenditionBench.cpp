@@ -2,6 +2,7 @@
 // on write of the net body and one attribute record) and selector hit
 // collection.
 
+#include "Bench_Device.h"
 #include "pexal/PX_Device.h"
 #include "pexal/PX_Rendition.h"
 #include "pexal/PX_Selector.h"
@@ -12,15 +13,6 @@
 #include <vector>
 
 namespace {
-
-class Bench_Device : public PX_Device_Data {
-public:
-    int establish_configuration() override { return 0; }
-    void begin_picture(PX_Document_Info*) override {}
-    void end_picture() override {}
-    void update(PX_Int_Rectangle const&) override {}
-    void load_palette() override {}
-};
 
 constexpr int Primitives = 1000000;
 

@@ -2,6 +2,7 @@
 // of dashed wide polylines, and the cutting of triangle strips that cross the
 // window, each drawn down to counting device actions.
 #include "pexal/PV_Standard_2D.h"
+#include "Bench_Device.h"
 #include "pexal/PX_Device.h"
 #include "pexal/PX_Rendition.h"
 
@@ -11,15 +12,6 @@
 #include <vector>
 
 namespace {
-
-class Bench_Device : public PX_Device_Data {
-public:
-    int establish_configuration() override { return 0; }
-    void begin_picture(PX_Document_Info*) override {}
-    void end_picture() override {}
-    void update(PX_Int_Rectangle const&) override {}
-    void load_palette() override {}
-};
 
 long g_calls = 0;
 void count_dc_line(PX_Renderer_Data const*, PX_Rendition const*, int, PX_Point const*) { ++g_calls; }

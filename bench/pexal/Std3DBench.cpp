@@ -3,6 +3,7 @@
 // Sutherland-Hodgman clipper written here.
 #include "pexal/PV_3D_Routines.h"
 #include "pexal/PX_Cutting_Plane.h"
+#include "Bench_Device.h"
 #include "pexal/PX_Device.h"
 #include "pexal/PX_Rendition.h"
 
@@ -12,15 +13,6 @@
 #include <vector>
 
 namespace {
-
-class Bench_Device : public PX_Device_Data {
-public:
-    int establish_configuration() override { return 0; }
-    void begin_picture(PX_Document_Info*) override {}
-    void end_picture() override {}
-    void update(PX_Int_Rectangle const&) override {}
-    void load_palette() override {}
-};
 
 long g_points_drawn = 0;
 void count_strip(PX_Renderer_Data const*, PX_Rendition const*, int n, PX_Point const*) { g_points_drawn += n; }
