@@ -166,18 +166,10 @@ void draw_lattice(PX_Renderer_Data const* renderer, PX_Rendition const* renditio
     if (inside == 0)
         return;
 
-    bool const own_lists = body->connectivity != nullptr;
-    if (!own_lists) {
-        body = handle.writeable();
-        body->set_natural_connectivity();
-    }
+    bool own_lists = false;
     long long used = 0;
-    if (!pv3d::lengths_fit(*body, used))
+    if (!pv3d::complete_lists(handle, body, own_lists, used))
         return;
-    if ((body->segment_normal_indices == nullptr || !own_lists) && used > 0) {
-        body = handle.writeable();
-        body->generate_segment_normal_indices();
-    }
     bool const has_lights = !rendition->colors().lights.empty();
     bool const facing_needed =
         culling.active() || ((body->vertex_normals != nullptr || body->segment_normals != nullptr) && has_lights);

@@ -41,6 +41,28 @@ inline bool lengths_fit(PX_Complex_Segment_Set_Data const& b, long long& used)
     return used <= b.connectivity_length;
 }
 
+// The lists a lattice or shell body needs, made through its handle (copy on
+// write): natural connectivity when it has none (own_lists false: its
+// per-position lists were made for another index list), and segment normal
+// indices when it has none or they are not its own. used receives the
+// positions the lengths take; false when they overrun the index list.
+template <class Handle>
+bool complete_lists(Handle& handle, PX_Complex_Segment_Set_Data*& body, bool& own_lists, long long& used)
+{
+    own_lists = body->connectivity != nullptr;
+    if (!own_lists) {
+        body = handle.writeable();
+        body->set_natural_connectivity();
+    }
+    if (!lengths_fit(*body, used))
+        return false;
+    if ((body->segment_normal_indices == nullptr || !own_lists) && used > 0) {
+        body = handle.writeable();
+        body->generate_segment_normal_indices();
+    }
+    return true;
+}
+
 // Number of entries of an attribute array of a complex segment set: the count
 // its setter recorded (no entries when none was given).
 inline long long entries(int32_t count, int32_t) { return count > 0 ? count : 0; }

@@ -228,21 +228,13 @@ void draw_shell(PX_Renderer_Data const* renderer, PX_Rendition const* rendition,
     if (inside == 0)
         return;
 
-    bool const own_lists = body->connectivity != nullptr;
-    if (!own_lists) {
-        body = handle.writeable();
-        body->set_natural_connectivity();
-    }
+    bool own_lists = false;
     long long used = 0;
-    if (!pv3d::lengths_fit(*body, used))
+    if (!pv3d::complete_lists(handle, body, own_lists, used))
         return;  // face lengths beyond the index list: refused
     int longest = 0;
     for (int f = 0; f < body->segment_count; ++f)
         longest = std::max(longest, body->segment_lengths[f]);
-    if ((body->segment_normal_indices == nullptr || !own_lists) && used > 0) {
-        body = handle.writeable();
-        body->generate_segment_normal_indices();
-    }
     if (!pv3d::Index_Lists(*body, own_lists).valid(*body, used))
         return;  // an index outside its array: refused
 
