@@ -40,14 +40,41 @@ public:
     ~PX_Matrix_Data() override = default;
 };
 
-class PX_Matrix_Single_Data : public PX_Matrix_Data {
+// The fields of a body with elements of type T (Self is the body class) and the
+// modifiers, which are the same for both precisions.
+template <class T, class Self>
+class PX_Matrix_Body : public PX_Matrix_Data {
 public:
     uint32_t type_code = 0;
-    float elements[4][4] = {};
-    float uniform_scale_value = 0.0f;
-    PX_Matrix_Single_Data* cached_adjoint = nullptr;  // counted reference
+    T elements[4][4] = {};
+    T uniform_scale_value = T(0);
+    Self* cached_adjoint = nullptr;  // counted reference
 
-    PX_Matrix_Single_Data() : PX_Matrix_Data(0) {}
+    // Composition (all post-multiply).
+    void multiply(Self const& b, Self& r) const;
+    void multiply(Self const& b);
+    void change_basis(PX_Vector const& u, PX_Vector const& v, PX_Vector const& w);
+    void translate(T tx, T ty, T tz);
+    void scale(T sx, T sy, T sz);
+    void scale(T s) { scale(s, s, s); }
+    void uniform_scale(T s);
+    void rotate_x(T angle, bool finish);
+    void rotate_y(T angle, bool finish);
+    void rotate_z(T angle, bool finish);
+    void shear_x(T a1, T a2);
+    void shear_y(T a1, T a2);
+    void shear_z(T a1, T a2);
+    void project(T width, T height, T depth, bool perspective);
+    void orthogonalize();
+
+protected:
+    explicit PX_Matrix_Body(uint32_t p) : PX_Matrix_Data(p) {}
+    PX_Matrix_Body(PX_Matrix_Body const& other) = default;
+};
+
+class PX_Matrix_Single_Data : public PX_Matrix_Body<float, PX_Matrix_Single_Data> {
+public:
+    PX_Matrix_Single_Data() : PX_Matrix_Body(0) {}
     ~PX_Matrix_Single_Data() override;
     PX_Matrix_Single_Data* copy() const override;
 
@@ -59,23 +86,7 @@ public:
     void validate_adjoint();
     void drop_adjoint();
 
-    // Composition (all post-multiply).
-    void multiply(PX_Matrix_Single_Data const& b, PX_Matrix_Single_Data& r) const;
-    void multiply(PX_Matrix_Single_Data const& b);
-    void change_basis(PX_Vector const& u, PX_Vector const& v, PX_Vector const& w);
-    void translate(float tx, float ty, float tz);
-    void scale(float sx, float sy, float sz);
-    void scale(float s) { scale(s, s, s); }
-    void uniform_scale(float s);
-    void rotate_x(float angle, bool finish);
-    void rotate_y(float angle, bool finish);
-    void rotate_z(float angle, bool finish);
     void rotate(PX_Vector const& axis, float angle);
-    void shear_x(float a1, float a2);
-    void shear_y(float a1, float a2);
-    void shear_z(float a1, float a2);
-    void project(float width, float height, float depth, bool perspective);
-    void orthogonalize();
 
     // Points.
     void transform(PX_Point const& in, PX_Point& out, float* w, float wlimit) const;
@@ -120,14 +131,9 @@ protected:
     PX_Matrix_Single_Data(PX_Matrix_Single_Data const& other);
 };
 
-class PX_Matrix_Double_Data : public PX_Matrix_Data {
+class PX_Matrix_Double_Data : public PX_Matrix_Body<double, PX_Matrix_Double_Data> {
 public:
-    uint32_t type_code = 0;
-    double elements[4][4] = {};
-    double uniform_scale_value = 0.0;
-    PX_Matrix_Double_Data* cached_adjoint = nullptr;  // counted reference
-
-    PX_Matrix_Double_Data() : PX_Matrix_Data(1) {}
+    PX_Matrix_Double_Data() : PX_Matrix_Body(1) {}
     ~PX_Matrix_Double_Data() override;
     PX_Matrix_Double_Data* copy() const override;
 
@@ -137,23 +143,9 @@ public:
     void validate_adjoint();
     void drop_adjoint();
 
-    void multiply(PX_Matrix_Double_Data const& b, PX_Matrix_Double_Data& r) const;
-    void multiply(PX_Matrix_Double_Data const& b);
-    void change_basis(PX_Vector const& u, PX_Vector const& v, PX_Vector const& w);
+    using PX_Matrix_Body::change_basis;
     void change_basis(PX_Vector_D const& u, PX_Vector_D const& v, PX_Vector_D const& w);
-    void translate(double tx, double ty, double tz);
-    void scale(double sx, double sy, double sz);
-    void scale(double s) { scale(s, s, s); }
-    void uniform_scale(double s);
-    void rotate_x(double angle, bool finish);
-    void rotate_y(double angle, bool finish);
-    void rotate_z(double angle, bool finish);
     void rotate(PX_Vector_D const& axis, double angle);
-    void shear_x(double a1, double a2);
-    void shear_y(double a1, double a2);
-    void shear_z(double a1, double a2);
-    void project(double width, double height, double depth, bool perspective);
-    void orthogonalize();
 
     void transform(PX_Point const& in, PX_Point& out, float* w, float wlimit) const;
     void transform(PX_Point_D const& in, PX_Point& out, float* w, float wlimit) const;

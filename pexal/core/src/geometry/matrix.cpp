@@ -57,14 +57,6 @@ void adjoin_impl(B const& src, B& out) {
         for (int c = 0; c < 4; ++c) out.elements[a][c] *= r;
 }
 
-// The copy shares the other body's cached adjoint.
-template <class B, class T>
-void copy_body(B const& other, B& b) {
-    copy_values<B, T>(other, b);
-    b.cached_adjoint = other.cached_adjoint;
-    add_ref(b.cached_adjoint);
-}
-
 template <class B>
 void drop_adjoint_impl(B& b) {
     B* a = b.cached_adjoint;
@@ -89,9 +81,8 @@ void validate_adjoint_impl(B& b) {
 // ---------------------------------------------------------------------------
 // Single-precision body
 
-PX_Matrix_Single_Data::PX_Matrix_Single_Data(PX_Matrix_Single_Data const& other) : PX_Matrix_Data(other) {
-    copy_body<PX_Matrix_Single_Data, float>(other, *this);
-}
+// The copy shares the other body's cached adjoint.
+PX_Matrix_Single_Data::PX_Matrix_Single_Data(PX_Matrix_Single_Data const& other) : PX_Matrix_Body(other) { add_ref(cached_adjoint); }
 
 PX_Matrix_Single_Data::~PX_Matrix_Single_Data() { drop_adjoint(); }
 
@@ -123,9 +114,8 @@ void PX_Matrix_Single_Data::validate_adjoint() { validate_adjoint_impl<PX_Matrix
 // ---------------------------------------------------------------------------
 // Double-precision body
 
-PX_Matrix_Double_Data::PX_Matrix_Double_Data(PX_Matrix_Double_Data const& other) : PX_Matrix_Data(other) {
-    copy_body<PX_Matrix_Double_Data, double>(other, *this);
-}
+// The copy shares the other body's cached adjoint.
+PX_Matrix_Double_Data::PX_Matrix_Double_Data(PX_Matrix_Double_Data const& other) : PX_Matrix_Body(other) { add_ref(cached_adjoint); }
 
 PX_Matrix_Double_Data::~PX_Matrix_Double_Data() { drop_adjoint(); }
 

@@ -271,77 +271,82 @@ void typed_product(H const& a, H const& b, H& r, uint32_t precision) {
 }  // namespace
 
 // ---------------------------------------------------------------------------
-// Single-precision body
+// Modifiers of the bodies of both precisions
 
-void PX_Matrix_Single_Data::multiply(PX_Matrix_Single_Data const& b, PX_Matrix_Single_Data& r) const {
-    body_product<PX_Matrix_Single_Data, float>(*this, b, r);
+template <class T, class S>
+void PX_Matrix_Body<T, S>::multiply(S const& b, S& r) const {
+    body_product<S, T>(static_cast<S const&>(*this), b, r);
 }
-void PX_Matrix_Single_Data::multiply(PX_Matrix_Single_Data const& b) {
-    in_place_product<PX_Matrix_Single_Data, float>(*this, b);
+template <class T, class S>
+void PX_Matrix_Body<T, S>::multiply(S const& b) {
+    in_place_product<S, T>(static_cast<S&>(*this), b);
 }
-void PX_Matrix_Single_Data::change_basis(PX_Vector const& u, PX_Vector const& v, PX_Vector const& w) {
-    change_basis_impl<PX_Matrix_Single_Data, float>(*this, u, v, w);
+template <class T, class S>
+void PX_Matrix_Body<T, S>::change_basis(PX_Vector const& u, PX_Vector const& v, PX_Vector const& w) {
+    change_basis_impl<S, T>(static_cast<S&>(*this), u, v, w);
 }
-void PX_Matrix_Single_Data::translate(float tx, float ty, float tz) {
-    translate_impl<PX_Matrix_Single_Data, float>(*this, tx, ty, tz);
+template <class T, class S>
+void PX_Matrix_Body<T, S>::translate(T tx, T ty, T tz) {
+    translate_impl<S, T>(static_cast<S&>(*this), tx, ty, tz);
 }
-void PX_Matrix_Single_Data::scale(float sx, float sy, float sz) {
-    scale_impl<PX_Matrix_Single_Data, float>(*this, sx, sy, sz);
+template <class T, class S>
+void PX_Matrix_Body<T, S>::scale(T sx, T sy, T sz) {
+    scale_impl<S, T>(static_cast<S&>(*this), sx, sy, sz);
 }
-void PX_Matrix_Single_Data::uniform_scale(float s) { uniform_scale_impl<PX_Matrix_Single_Data, float>(*this, s); }
-void PX_Matrix_Single_Data::rotate_x(float a, bool f) { rotate_axis_impl<PX_Matrix_Single_Data, float>(*this, 0, a, f); }
-void PX_Matrix_Single_Data::rotate_y(float a, bool f) { rotate_axis_impl<PX_Matrix_Single_Data, float>(*this, 1, a, f); }
-void PX_Matrix_Single_Data::rotate_z(float a, bool f) { rotate_axis_impl<PX_Matrix_Single_Data, float>(*this, 2, a, f); }
+template <class T, class S>
+void PX_Matrix_Body<T, S>::uniform_scale(T s) {
+    uniform_scale_impl<S, T>(static_cast<S&>(*this), s);
+}
+template <class T, class S>
+void PX_Matrix_Body<T, S>::rotate_x(T a, bool f) {
+    rotate_axis_impl<S, T>(static_cast<S&>(*this), 0, a, f);
+}
+template <class T, class S>
+void PX_Matrix_Body<T, S>::rotate_y(T a, bool f) {
+    rotate_axis_impl<S, T>(static_cast<S&>(*this), 1, a, f);
+}
+template <class T, class S>
+void PX_Matrix_Body<T, S>::rotate_z(T a, bool f) {
+    rotate_axis_impl<S, T>(static_cast<S&>(*this), 2, a, f);
+}
+template <class T, class S>
+void PX_Matrix_Body<T, S>::shear_x(T a1, T a2) {
+    shear_impl<S, T>(static_cast<S&>(*this), 0, 1, 2, a1, a2);
+}
+template <class T, class S>
+void PX_Matrix_Body<T, S>::shear_y(T a1, T a2) {
+    shear_impl<S, T>(static_cast<S&>(*this), 1, 0, 2, a1, a2);
+}
+template <class T, class S>
+void PX_Matrix_Body<T, S>::shear_z(T a1, T a2) {
+    shear_impl<S, T>(static_cast<S&>(*this), 2, 0, 1, a1, a2);
+}
+template <class T, class S>
+void PX_Matrix_Body<T, S>::project(T w, T h, T d, bool p) {
+    project_impl<S, T>(static_cast<S&>(*this), w, h, d, p);
+}
+template <class T, class S>
+void PX_Matrix_Body<T, S>::orthogonalize() {
+    orthogonalize_impl<S, T>(static_cast<S&>(*this));
+}
+
+template class PX_Matrix_Body<float, PX_Matrix_Single_Data>;
+template class PX_Matrix_Body<double, PX_Matrix_Double_Data>;
+
 void PX_Matrix_Single_Data::rotate(PX_Vector const& axis, float angle) {
     PX_Vector n = axis;
     n.normalize();
     rotate_impl<PX_Matrix_Single_Data, float>(*this, n.x, n.y, n.z, angle);
 }
-void PX_Matrix_Single_Data::shear_x(float a1, float a2) { shear_impl<PX_Matrix_Single_Data, float>(*this, 0, 1, 2, a1, a2); }
-void PX_Matrix_Single_Data::shear_y(float a1, float a2) { shear_impl<PX_Matrix_Single_Data, float>(*this, 1, 0, 2, a1, a2); }
-void PX_Matrix_Single_Data::shear_z(float a1, float a2) { shear_impl<PX_Matrix_Single_Data, float>(*this, 2, 0, 1, a1, a2); }
-void PX_Matrix_Single_Data::project(float w, float h, float d, bool p) {
-    project_impl<PX_Matrix_Single_Data, float>(*this, w, h, d, p);
-}
-void PX_Matrix_Single_Data::orthogonalize() { orthogonalize_impl<PX_Matrix_Single_Data, float>(*this); }
 
-// ---------------------------------------------------------------------------
-// Double-precision body
-
-void PX_Matrix_Double_Data::multiply(PX_Matrix_Double_Data const& b, PX_Matrix_Double_Data& r) const {
-    body_product<PX_Matrix_Double_Data, double>(*this, b, r);
-}
-void PX_Matrix_Double_Data::multiply(PX_Matrix_Double_Data const& b) {
-    in_place_product<PX_Matrix_Double_Data, double>(*this, b);
-}
-void PX_Matrix_Double_Data::change_basis(PX_Vector const& u, PX_Vector const& v, PX_Vector const& w) {
-    change_basis_impl<PX_Matrix_Double_Data, double>(*this, u, v, w);
-}
 void PX_Matrix_Double_Data::change_basis(PX_Vector_D const& u, PX_Vector_D const& v, PX_Vector_D const& w) {
     change_basis_impl<PX_Matrix_Double_Data, double>(*this, u, v, w);
 }
-void PX_Matrix_Double_Data::translate(double tx, double ty, double tz) {
-    translate_impl<PX_Matrix_Double_Data, double>(*this, tx, ty, tz);
-}
-void PX_Matrix_Double_Data::scale(double sx, double sy, double sz) {
-    scale_impl<PX_Matrix_Double_Data, double>(*this, sx, sy, sz);
-}
-void PX_Matrix_Double_Data::uniform_scale(double s) { uniform_scale_impl<PX_Matrix_Double_Data, double>(*this, s); }
-void PX_Matrix_Double_Data::rotate_x(double a, bool f) { rotate_axis_impl<PX_Matrix_Double_Data, double>(*this, 0, a, f); }
-void PX_Matrix_Double_Data::rotate_y(double a, bool f) { rotate_axis_impl<PX_Matrix_Double_Data, double>(*this, 1, a, f); }
-void PX_Matrix_Double_Data::rotate_z(double a, bool f) { rotate_axis_impl<PX_Matrix_Double_Data, double>(*this, 2, a, f); }
 void PX_Matrix_Double_Data::rotate(PX_Vector_D const& axis, double angle) {
     PX_Vector_D n = axis;
     n.normalize();
     rotate_impl<PX_Matrix_Double_Data, double>(*this, n.x, n.y, n.z, angle);
 }
-void PX_Matrix_Double_Data::shear_x(double a1, double a2) { shear_impl<PX_Matrix_Double_Data, double>(*this, 0, 1, 2, a1, a2); }
-void PX_Matrix_Double_Data::shear_y(double a1, double a2) { shear_impl<PX_Matrix_Double_Data, double>(*this, 1, 0, 2, a1, a2); }
-void PX_Matrix_Double_Data::shear_z(double a1, double a2) { shear_impl<PX_Matrix_Double_Data, double>(*this, 2, 0, 1, a1, a2); }
-void PX_Matrix_Double_Data::project(double w, double h, double d, bool p) {
-    project_impl<PX_Matrix_Double_Data, double>(*this, w, h, d, p);
-}
-void PX_Matrix_Double_Data::orthogonalize() { orthogonalize_impl<PX_Matrix_Double_Data, double>(*this); }
 
 // ---------------------------------------------------------------------------
 // Handle products
