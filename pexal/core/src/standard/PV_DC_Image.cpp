@@ -505,53 +505,43 @@ bool has_complex_clip(PX_Rendition const* r) { return !r->transform().complex_cl
 
 int system_of(int s) { return s > 4 ? 1 : s; }
 
-void rgb32_dispatch(Device const& d, PX_Rendition const* r, Rows const& rows, int range, int32_t packing)
+// Converts the source rows for the device's colour system. native is the
+// system whose own action draws the source unconverted (never asked here);
+// alpha: the converted pixels keep the source's alpha.
+void to_device(Device const& d, PX_Rendition const* r, Source src, int native, bool alpha)
 {
-    Source src{From_RGB32, rows, range, packing, 0, nullptr};
-    switch (system_of(d.system)) {
-    case 0: convert(d, r, src, To_Index8, d.alpha); break;
+    int const system = system_of(d.system);
+    if (system == native)
+        return;
+    switch (system) {
+    case 0: convert(d, r, src, To_Index8, alpha); break;
+    case 1: convert(d, r, src, To_RGB32, alpha); break;
     case 2: convert(d, r, src, To_Bitonal, false); break;
-    case 3: convert(d, r, src, To_Gray8, d.alpha); break;
-    case 4: convert(d, r, src, To_CMYK32, d.alpha); break;
+    case 3: convert(d, r, src, To_Gray8, alpha); break;
+    case 4: convert(d, r, src, To_CMYK32, alpha); break;
     default: break;
     }
+}
+
+void rgb32_dispatch(Device const& d, PX_Rendition const* r, Rows const& rows, int range, int32_t packing)
+{
+    to_device(d, r, Source{From_RGB32, rows, range, packing, 0, nullptr}, 1, d.alpha);
 }
 
 void index8_dispatch(Device const& d, PX_Rendition const* r, Rows const& rows)
 {
     PX_Palette const palette = d.renderer->current_renderer_options().palette();
-    Source src{From_Index8, rows, 256, 0x02010003, 0, &palette};
-    switch (system_of(d.system)) {
-    case 1: convert(d, r, src, To_RGB32, false); break;
-    case 2: convert(d, r, src, To_Bitonal, false); break;
-    case 3: convert(d, r, src, To_Gray8, false); break;
-    case 4: convert(d, r, src, To_CMYK32, false); break;
-    default: break;
-    }
+    to_device(d, r, Source{From_Index8, rows, 256, 0x02010003, 0, &palette}, 0, false);
 }
 
 void gray8_dispatch(Device const& d, PX_Rendition const* r, Rows const& rows, int range)
 {
-    Source src{From_Gray8, rows, range, 0x02010003, 0, nullptr};
-    switch (system_of(d.system)) {
-    case 0: convert(d, r, src, To_Index8, false); break;
-    case 1: convert(d, r, src, To_RGB32, false); break;
-    case 2: convert(d, r, src, To_Bitonal, false); break;
-    case 4: convert(d, r, src, To_CMYK32, false); break;
-    default: break;
-    }
+    to_device(d, r, Source{From_Gray8, rows, range, 0x02010003, 0, nullptr}, 3, false);
 }
 
 void bitonal_dispatch(Device const& d, PX_Rendition const* r, Rows const& rows, int32_t format)
 {
-    Source src{From_Bitonal, rows, 2, 0x02010003, format, nullptr};
-    switch (system_of(d.system)) {
-    case 0: convert(d, r, src, To_Index8, false); break;
-    case 1: convert(d, r, src, To_RGB32, false); break;
-    case 3: convert(d, r, src, To_Gray8, false); break;
-    case 4: convert(d, r, src, To_CMYK32, false); break;
-    default: break;
-    }
+    to_device(d, r, Source{From_Bitonal, rows, 2, 0x02010003, format, nullptr}, 2, false);
 }
 
 // The renderer's own DCI_Bitonal_Image action.
