@@ -150,7 +150,8 @@ struct Frame {
 
 // The walk shared by every family: seeking, single drawing and gathering.
 // A family provides prepare() (its run buffers), gathers(), start(), extend(),
-// flush(), triangle() and single().
+// flush(), single() and, where one triangle alone is not start() then
+// flush(), triangle().
 template <class P, class Family>
 void walk(Frame<P> const& fr, Family& family)
 {
@@ -175,8 +176,12 @@ void walk(Frame<P> const& fr, Family& family)
             else if (gathers) {
                 family.start(a, b, c, f);
                 open = true;
-            } else
+            } else if constexpr (requires { family.triangle(a, b, c, f); }) {
                 family.triangle(a, b, c, f);
+            } else {
+                family.start(a, b, c, f);
+                family.flush();
+            }
         }
         if (strip_end && open) {
             family.flush();
@@ -264,11 +269,6 @@ public:
     }
     void extend(int, int, int c, int) { m_points[m_count++] = m_fr.device[c]; }
     void flush() { plain_call(m_fr, m_count, m_points.get(), false); }
-    void triangle(int a, int b, int c, int f)
-    {
-        start(a, b, c, f);
-        flush();
-    }
     void single(int a, int b, int c, int) const
     {
         m_fr.single(a, b, c, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 1, nullptr, nullptr, nullptr);
@@ -307,11 +307,6 @@ public:
     }
     void extend(int, int, int c, int) { put(m_count++, c); }
     void flush() { gouraud_call(m_fr, m_count, m_points.get(), m_colors.get(), false); }
-    void triangle(int a, int b, int c, int f)
-    {
-        start(a, b, c, f);
-        flush();
-    }
     void single(int a, int b, int c, int) const
     {
         m_fr.single(a, b, c, &m_vc[a], &m_vc[b], &m_vc[c], nullptr, nullptr, nullptr, 1, nullptr, nullptr, nullptr);
@@ -366,11 +361,6 @@ public:
         m_points[m_count++] = m_fr.device[c];
     }
     void flush() { colorized_call(m_fr, m_count, m_points.get(), m_colors.get(), false, false); }
-    void triangle(int a, int b, int c, int f)
-    {
-        start(a, b, c, f);
-        flush();
-    }
     void single(int a, int b, int c, int f) const
     {
         m_fr.single(a, b, c, face(f), nullptr, nullptr, nullptr, nullptr, nullptr, 1, nullptr, nullptr, nullptr);
@@ -483,11 +473,6 @@ public:
     {
         textured_call(m_fr, m_count, m_points.get(), colors(), m_parameters.get(), m_width, m_w.get(), normals(),
                       false);
-    }
-    void triangle(int a, int b, int c, int f)
-    {
-        start(a, b, c, f);
-        flush();
     }
     void single(int a, int b, int c, int f) const
     {
@@ -661,11 +646,6 @@ public:
     {
         phong_call(m_fr, m_count, m_points.get(), m_normals.get(),
                    (m_vc != nullptr || m_fc) ? m_colors.get() : nullptr, m_world.get(), m_w.get());
-    }
-    void triangle(int a, int b, int c, int f)
-    {
-        start(a, b, c, f);
-        flush();
     }
     void single(int a, int b, int c, int f) const
     {
