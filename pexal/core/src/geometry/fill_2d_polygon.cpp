@@ -136,26 +136,21 @@ void scan_triangle(PX_Point const* a, PX_Point const* b, PX_Point const* c, void
     int64_t const long_slope = edge_slope(x[2] - x[0], yc - ya);
     int64_t lw = start_at(x[0]) + long_slope * (l - ya);
     int64_t const long_step = long_slope * sp;
-    if (l < yb) {
-        int64_t const s = edge_slope(x[1] - x[0], yb - ya);
-        int64_t sw = start_at(x[0]) + s * (l - ya);
+    // Rows below y_end between the long edge and the short one from (x0, y0) to
+    // (x1, y_end); the upper half tells the sides by the slopes, the lower one by
+    // where the edges stand at the first row.
+    auto rows_to = [&](int x0, int y0, int x1, int y_end, bool upper) {
+        int64_t const s = edge_slope(x1 - x0, y_end - y0);
+        int64_t sw = start_at(x0) + s * (l - y0);
         int64_t const sstep = s * sp;
-        bool const long_left = long_slope < s;
-        for (; l < yb; l += sp, lw += long_step, sw += sstep) {
+        bool const long_left = upper ? long_slope < s : !(sw < lw);
+        for (; l < y_end; l += sp, lw += long_step, sw += sstep) {
             int64_t const left = long_left ? lw : sw, right = long_left ? sw : lw;
             insert_segment(d, int(l), int(left >> 32), int(right >> 32));
         }
-    }
-    if (l < yc && yc > yb) {
-        int64_t const s = edge_slope(x[2] - x[1], yc - yb);
-        int64_t sw = start_at(x[1]) + s * (l - yb);
-        int64_t const sstep = s * sp;
-        bool const short_left = sw < lw;
-        for (; l < yc; l += sp, lw += long_step, sw += sstep) {
-            int64_t const left = short_left ? sw : lw, right = short_left ? lw : sw;
-            insert_segment(d, int(l), int(left >> 32), int(right >> 32));
-        }
-    }
+    };
+    if (l < yb) rows_to(x[0], ya, x[1], yb, true);
+    if (l < yc && yc > yb) rows_to(x[1], yb, x[2], yc, false);
 }
 
 }  // namespace
