@@ -192,10 +192,7 @@ void thin_patterned(Line_Setup const& s, int count, P const* points, int16_t con
 {
     if (count < 2)
         return;
-    PX_Rendition derived(*s.rendition);
-    derived.set_line_pattern(0, false);
-    if (derived.line().line_weight != 0)
-        derived.writeable_line(false)->line_weight = 0;
+    PX_Rendition const derived = pv_dc::thin_solid(*s.rendition);
     Dashes dashes{array, array[1]};
     Walk w;
     long pieces = 0;

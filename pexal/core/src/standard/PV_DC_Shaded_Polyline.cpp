@@ -21,18 +21,6 @@ using namespace pv_shade;
 
 namespace {
 
-// A rendition that the span lines draw as thin and solid, for lines whose
-// weight or pattern the effective weight and pattern unit made thin and solid
-// (the span lines would otherwise hand them straight back).
-PX_Rendition thin_rendition(PX_Rendition const* rendition)
-{
-    PX_Rendition thin(*rendition);
-    thin.set_line_pattern(0, false);
-    if (thin.line().line_weight != 0)
-        thin.writeable_line(false)->line_weight = 0;
-    return thin;
-}
-
 bool needs_thin_copy(PX_Rendition const* rendition)
 {
     PX_Line_Data const& line = rendition->line();
@@ -132,7 +120,7 @@ void span_segments(PX_Rendition const* rendition, int count, Segment&& segment)
         return;
     std::optional<PX_Rendition> thin;
     if (needs_thin_copy(rendition))
-        thin.emplace(thin_rendition(rendition));
+        thin.emplace(pv_dc::thin_solid(*rendition));
     PX_Rendition const* r = thin ? &*thin : rendition;
     for (int i = 0; i + 1 < count; ++i)
         segment(r, i);

@@ -133,6 +133,18 @@ inline PX_Shape_Engine_Data const* line_engine(PX_Rendition const* rendition)
     return line.line_shape.engine();
 }
 
+// A copy of the rendition whose lines are thin and solid: the pieces of a
+// patterned line, and lines that the effective weight and pattern unit made
+// thin and solid (the span lines would otherwise hand them straight back).
+inline PX_Rendition thin_solid(PX_Rendition const& rendition)
+{
+    PX_Rendition thin(rendition);
+    thin.set_line_pattern(0, false);
+    if (thin.line().line_weight != 0)
+        thin.writeable_line(false)->line_weight = 0;
+    return thin;
+}
+
 // Span data drawing in colour (as RGB) over the rendition's contrast colour.
 inline void set_span_colors(PX_Span_Data& data, PX_Renderer_Data const* renderer, PX_Rendition const& rendition,
                             PX_RGB32 colour)

@@ -511,10 +511,7 @@ void Shaded_Line_Walk<P>::thin_patterned()
 {
     if (m_count < 2 || m_array == nullptr)
         return;
-    PX_Rendition derived(*m_rendition);
-    derived.set_line_pattern(0, false);
-    if (derived.line().line_weight != 0)
-        derived.writeable_line(false)->line_weight = 0;
+    PX_Rendition const derived = pv_dc::thin_solid(*m_rendition);
     m_dashes = Dashes{m_array, m_array[1]};
     for (int i = 0; i + 1 < m_count && m_pieces < Max_Line_Pieces; ++i) {
         if (same_xy(m_points[i], m_points[i + 1]))
