@@ -384,22 +384,33 @@ private:
     int m_count = 0;
 };
 
+// The strip body with its colours packed for the actions: RGBA vertex colours,
+// or (without vertex colours) RGBA segment colours, get their RGB32 form,
+// made through the strip handle, when they have none.
 template <class P>
-void draw_unlit(Frame<P> const& fr)
+PX_Segment_Set_Data* packed_colors(Frame<P> const& fr)
 {
     PX_Segment_Set_Data* s = fr.body();
     if (s->vertex_rgb32 == nullptr && s->vertex_rgba != nullptr) {
         s = fr.writeable_body();
         s->validate_vertex_rgb32(fr.n);
     }
+    if (s->vertex_rgb32 == nullptr && s->segment_rgb32 == nullptr && s->segment_rgba != nullptr &&
+        s->segment_color_count > 0) {
+        s = fr.writeable_body();
+        s->validate_segment_rgb32(s->segment_color_count);
+    }
+    return s;
+}
+
+template <class P>
+void draw_unlit(Frame<P> const& fr)
+{
+    PX_Segment_Set_Data* const s = packed_colors(fr);
     if (s->vertex_rgb32 != nullptr) {
         Gouraud_Family<P> family(fr, s->vertex_rgb32);
         family.draw();
         return;
-    }
-    if (s->segment_rgb32 == nullptr && s->segment_rgba != nullptr && s->segment_color_count > 0) {
-        s = fr.writeable_body();
-        s->validate_segment_rgb32(s->segment_color_count);
     }
     if (s->segment_rgb32 != nullptr && s->segment_color_count > 0 && fr.covers_faces(s->segment_color_count)) {
         Colorized_Family<P> family(fr, s->segment_rgb32, s->segment_color_count, s->segment_color_count == 1);
@@ -544,16 +555,7 @@ private:
 template <class P>
 void draw_textured(Frame<P> const& fr, PX_Rendition const& work, int width)
 {
-    PX_Segment_Set_Data* s = fr.body();
-    if (s->vertex_rgb32 == nullptr && s->vertex_rgba != nullptr) {
-        s = fr.writeable_body();
-        s->validate_vertex_rgb32(fr.n);
-    }
-    if (s->vertex_rgb32 == nullptr && s->segment_rgb32 == nullptr && s->segment_rgba != nullptr &&
-        s->segment_color_count > 0) {
-        s = fr.writeable_body();
-        s->validate_segment_rgb32(s->segment_color_count);
-    }
+    PX_Segment_Set_Data* const s = packed_colors(fr);
 
     bool const has_segment_normals = s->segment_normals != nullptr && s->segment_normal_count > fr.max_face;
     PX_Misc_Data const& misc = work.misc();
@@ -857,15 +859,7 @@ void draw_lit(Frame<P> const& fr, PX_Rendition const& work)
 
     if (mode == 3 && s->vertex_normals != nullptr) {
         transform_normals(normal_matrix, fr.n, s->vertex_normals, vertex_normals.reserve(fr.n));
-        if (s->vertex_rgb32 == nullptr && s->vertex_rgba != nullptr) {
-            s = fr.writeable_body();
-            s->validate_vertex_rgb32(fr.n);
-        }
-        if (s->vertex_rgb32 == nullptr && s->segment_rgb32 == nullptr && s->segment_rgba != nullptr &&
-            s->segment_color_count > 0) {
-            s = fr.writeable_body();
-            s->validate_segment_rgb32(s->segment_color_count);
-        }
+        s = packed_colors(fr);
         PX_RGB32 const* vc = nullptr;
         Face_Colors<PX_RGB32> fc;
         if ((flags & Vertex_Colors_Off) == 0 && s->vertex_rgb32 != nullptr)
