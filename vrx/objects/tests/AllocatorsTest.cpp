@@ -103,9 +103,10 @@ TEST(HeapOperatorsTest, AllocatorIsAskedForSizePlusPadAndRecordedInTheHeader) {
             Forty* f = new Forty;
             EXPECT_EQ(alloc.lastSize, sizeof(Forty) + c.pad);
             EXPECT_EQ(reinterpret_cast<IMemoryAllocator**>(f)[-1], &alloc);
-            char* const block = reinterpret_cast<char*>(f) - c.pad;
+            // Compared as addresses: the object is gone once deleted.
+            std::uintptr_t const block = reinterpret_cast<std::uintptr_t>(f) - c.pad;
             delete f;
-            EXPECT_EQ(alloc.lastFreed, block);
+            EXPECT_EQ(reinterpret_cast<std::uintptr_t>(alloc.lastFreed), block);
         }
     }
 }
