@@ -93,6 +93,12 @@ void collect_polygon(int n, PX_Point const* p, void* user) {
     static_cast<std::vector<Polygon>*>(user)->push_back(Polygon{std::vector<PX_Point>(p, p + n)});
 }
 
+void collect_polygon_d(int n, PX_Point_D const* p, void* user) {
+    Polygon poly;
+    for (int i = 0; i < n; ++i) poly.pts.push_back(PX_Point{float(p[i].x), float(p[i].y), float(p[i].z)});
+    static_cast<std::vector<Polygon>*>(user)->push_back(poly);
+}
+
 int polygon_coverage(std::vector<Polygon> const& ps, double px, double py) {
     int n = 0;
     for (auto const& p : ps) n += winding_of(p.pts, px, py) & 1;  // whole contours of rule 2 fill even-odd
@@ -105,8 +111,8 @@ int coverage(std::vector<Tri> const& ts, double px, double py) {
     return n;
 }
 
-Contours random_contours(std::mt19937& rng, int grid) {
-    std::uniform_int_distribution<int> ncont(1, 3), npts(3, 7), coord(0, grid);
+Contours random_contours(std::mt19937& rng, int grid, int max_points = 7) {
+    std::uniform_int_distribution<int> ncont(1, 3), npts(3, max_points), coord(0, grid);
     Contours cs(ncont(rng));
     for (auto& c : cs) {
         int const n = npts(rng);
@@ -175,6 +181,45 @@ TEST(GeometryFuzz, TriangulationCoversTheOracleRegion) {
                         desc += "]";
                     }
                     ADD_FAILURE() << "rule " << rule << " mismatches " << bad << " " << desc;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(failures, 0) << "of " << runs;
+}
+
+// Longer contours and both precisions: the runs of the sweep pass over pending
+// merges here, where an event once used an edge that closing a region had freed.
+TEST(GeometryFuzz, PolygonizationCoversTheOracleRegionInBothPrecisions) {
+    std::mt19937 rng(7031);
+    int const grid = 6;
+    int failures = 0, runs = 0;
+    for (int iter = 0; iter < 400; ++iter) {
+        Contours cs = random_contours(rng, grid, 11);
+        int const limit = 4 + int(iter % 6);
+        for (int rule = 0; rule < 3; ++rule) {
+            for (int dbl = 0; dbl < 2; ++dbl) {
+                std::vector<int> lengths;
+                std::vector<PX_Point> pts;
+                PX_Contour_Set s = make_set(cs, rule, lengths, pts);
+                std::vector<Polygon> ps;
+                if (dbl) {
+                    std::vector<PX_Point_D> ptd;
+                    for (auto const& p : pts) ptd.push_back(PX_Point_D{p.x, p.y, p.z});
+                    PX_Contour_Set sd(int(lengths.size()), lengths.data(), ptd.data(), true);
+                    sd->fill_rule = rule;
+                    sd->polygonize(collect_polygon_d, &ps, limit);
+                } else {
+                    s->polygonize(collect_polygon, &ps, limit);
+                }
+                ++runs;
+                for (auto const& p : ps) EXPECT_LE(int(p.pts.size()), limit);
+                int const bad = count_mismatches(grid, [&](double x, double y) {
+                    return polygon_coverage(ps, x, y) == oracle(cs, rule, x, y);
+                });
+                if (bad) {
+                    ++failures;
+                    if (failures <= 3) ADD_FAILURE() << "iter " << iter << " rule " << rule << " double " << dbl;
                 }
             }
         }

@@ -577,6 +577,12 @@ private:
                     return true;
                 }
                 Vertex const g = cut_point(k, v(fs.end));
+                // e takes k's segment before k's region is closed: e may still be the
+                // dead left edge of a merge whose right part went with the pair just
+                // removed, and closing k would otherwise absorb e (and the edge right
+                // of it) as a pending merge.
+                e->top = k->top;
+                e->bottom = k->bottom;
                 if (e->side == 1) {
                     close(k, g);
                     push(e, g);
@@ -586,8 +592,6 @@ private:
                     push(e, g);
                 }
                 w = g;
-                e->top = k->top;
-                e->bottom = k->bottom;
                 k->top = fs.neighbour;
                 check(e, e->next);
             }
