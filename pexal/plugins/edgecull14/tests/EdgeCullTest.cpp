@@ -1,6 +1,8 @@
 // Hidden-line renderer: options, recording actions, range edits and the quadtree.
 #include "EdgeCullFixture.h"
 
+#include "pexal/PX_Bundle.h"
+
 #include <random>
 #include <set>
 
@@ -250,7 +252,11 @@ TEST(EdgeCullQuadtree, InsertionPlacesStraddlersHighAndKeepsListsSorted)
     root.reset_cursor();
     EdgeCull_TNode* hit = root.find_next(60, 40, 10);
     ASSERT_NE(hit, nullptr);
-    free_qtree(root.first_child);
+    std::vector<EdgeCull_TNode*> children;
+    for (EdgeCull_TNode* c = root.first_child; c != nullptr && c->parent == &root; c = c->next)
+        children.push_back(c);
+    for (EdgeCull_TNode* c : children)
+        free_qtree(c);
     root.first_child = nullptr;
     while (head != nullptr) {
         EdgeCull_Triangle* n = head->next;
@@ -316,6 +322,23 @@ TEST(EdgeCullQuadtree, SearchesEqualBruteForceFiltering)
         delete head;
         head = n;
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(EdgeCullBundle, ExportsTheHandleFormOfPVRenderer)
+{
+    auto const entry = reinterpret_cast<PX_Renderer_Handle_Entry>(
+        PV_Load_Dynamic_Routine(L"edgecull14.bundle", L"PV_Renderer", nullptr, nullptr));
+    ASSERT_NE(entry, nullptr);
+    auto below = cgtest::Recording_Renderer::make(16, 16, {});
+    PX_Pointer<PX_Renderer_Data> renderer(entry(PX_Renderer(below.get())));
+    ASSERT_TRUE(renderer);
+    EXPECT_EQ(renderer->establish_all(), 0);
+    EXPECT_NE(renderer->own_option_table().find(PX_String(L"Halo Gap")), nullptr);
+    EXPECT_EQ(entry(PX_Renderer()), nullptr);
 }
 
 }  // namespace
