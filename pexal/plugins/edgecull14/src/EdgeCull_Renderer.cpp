@@ -317,7 +317,7 @@ void EdgeCull_Draw_2DD_Polytriangle(PX_Renderer_Data const* owner, PX_Rendition 
 }
 
 // The colorized, Gouraud and textured forms forward to the plain form.
-template <int Slot, class P, void (*Plain)(PX_Renderer_Data const*, PX_Rendition const*, int, P const*)>
+template <class P, void (*Plain)(PX_Renderer_Data const*, PX_Rendition const*, int, P const*)>
 struct Forward {
     template <class... Rest>
     static void call(PX_Renderer_Data const* owner, PX_Rendition const* r, int count, P const* p, Rest...)
@@ -325,6 +325,17 @@ struct Forward {
         Plain(owner, r, count, p);
     }
 };
+
+// Takes the five slots of a strip family from First (2D, DC, 2DI, DCI, 2DD).
+template <int First>
+void take_forwarders(PX_Renderer_Data& r)
+{
+    r.set_action<First>(&Forward<PX_Point, EdgeCull_Draw_2D_Polytriangle>::call);
+    r.set_action<First + 1>(&Forward<PX_Point, EdgeCull_Draw_DC_Polytriangle>::call);
+    r.set_action<First + 2>(&Forward<PX_DCI_Point, EdgeCull_Draw_2DI_Polytriangle>::call);
+    r.set_action<First + 3>(&Forward<PX_DCI_Point, EdgeCull_Draw_DCI_Polytriangle>::call);
+    r.set_action<First + 4>(&Forward<PX_Point_D, EdgeCull_Draw_2DD_Polytriangle>::call);
+}
 
 // ---- Markers, dots, images, read-back, clears ----
 
@@ -450,29 +461,10 @@ int EdgeCull_Renderer::establish_configuration()
     set_action<PX_Action::Draw_2DI_Polytriangle>(&EdgeCull_Draw_2DI_Polytriangle);
     set_action<PX_Action::Draw_DCI_Polytriangle>(&EdgeCull_Draw_DCI_Polytriangle);
     set_action<PX_Action::Draw_2DD_Polytriangle>(&EdgeCull_Draw_2DD_Polytriangle);
-    set_action<PX_Action::Draw_2D_Colorized_Polytriangle>(&Forward<15, PX_Point, EdgeCull_Draw_2D_Polytriangle>::call);
-    set_action<PX_Action::Draw_DC_Colorized_Polytriangle>(&Forward<16, PX_Point, EdgeCull_Draw_DC_Polytriangle>::call);
-    set_action<PX_Action::Draw_2DI_Colorized_Polytriangle>(
-        &Forward<17, PX_DCI_Point, EdgeCull_Draw_2DI_Polytriangle>::call);
-    set_action<PX_Action::Draw_DCI_Colorized_Polytriangle>(
-        &Forward<18, PX_DCI_Point, EdgeCull_Draw_DCI_Polytriangle>::call);
-    set_action<PX_Action::Draw_2DD_Colorized_Polytriangle>(
-        &Forward<19, PX_Point_D, EdgeCull_Draw_2DD_Polytriangle>::call);
-    set_action<PX_Action::Draw_2D_Gouraud_Polytriangle>(&Forward<20, PX_Point, EdgeCull_Draw_2D_Polytriangle>::call);
-    set_action<PX_Action::Draw_DC_Gouraud_Polytriangle>(&Forward<21, PX_Point, EdgeCull_Draw_DC_Polytriangle>::call);
-    set_action<PX_Action::Draw_2DI_Gouraud_Polytriangle>(
-        &Forward<22, PX_DCI_Point, EdgeCull_Draw_2DI_Polytriangle>::call);
-    set_action<PX_Action::Draw_DCI_Gouraud_Polytriangle>(
-        &Forward<23, PX_DCI_Point, EdgeCull_Draw_DCI_Polytriangle>::call);
-    set_action<PX_Action::Draw_2DD_Gouraud_Polytriangle>(&Forward<24, PX_Point_D, EdgeCull_Draw_2DD_Polytriangle>::call);
-    set_action<PX_Action::Draw_2D_Textured_Polytriangle>(&Forward<30, PX_Point, EdgeCull_Draw_2D_Polytriangle>::call);
-    set_action<PX_Action::Draw_DC_Textured_Polytriangle>(&Forward<31, PX_Point, EdgeCull_Draw_DC_Polytriangle>::call);
-    set_action<PX_Action::Draw_2DI_Textured_Polytriangle>(
-        &Forward<32, PX_DCI_Point, EdgeCull_Draw_2DI_Polytriangle>::call);
-    set_action<PX_Action::Draw_DCI_Textured_Polytriangle>(
-        &Forward<33, PX_DCI_Point, EdgeCull_Draw_DCI_Polytriangle>::call);
-    set_action<PX_Action::Draw_2DD_Textured_Polytriangle>(
-        &Forward<34, PX_Point_D, EdgeCull_Draw_2DD_Polytriangle>::call);
+    // Colorized, Gouraud and textured strips: their colours and textures are ignored.
+    take_forwarders<PX_Action::Draw_2D_Colorized_Polytriangle>(*this);
+    take_forwarders<PX_Action::Draw_2D_Gouraud_Polytriangle>(*this);
+    take_forwarders<PX_Action::Draw_2D_Textured_Polytriangle>(*this);
     set_action<PX_Action::Draw_2D_Polyline>(&EdgeCull_Draw_2D_Polyline);
     set_action<PX_Action::Draw_DC_Polyline>(&EdgeCull_Draw_DC_Polyline);
     set_action<PX_Action::Draw_2DI_Polyline>(&EdgeCull_Draw_2DI_Polyline);

@@ -104,18 +104,23 @@ void bias_z(Hidden_Item* item, bool apply)
 
 // ---- Building items -----------------------------------------------------------
 
-void store_generic_triangle(Painter* painter, PX_Rendition const& r, PX_Point const p[3], Interpolated_Info* info)
+PX_Plane hidden_triangle_plane(PX_Point const p[3])
 {
-    Hidden_Item* const item = new Hidden_Item(r, Hidden_Item::Triangle, 3);
-    item->info = info;
-    std::copy(p, p + 3, item->points);
     PX_Vector n{(p[1].y - p[0].y) * (p[2].z - p[1].z) - (p[1].z - p[0].z) * (p[2].y - p[1].y),
                 (p[1].z - p[0].z) * (p[2].x - p[1].x) - (p[1].x - p[0].x) * (p[2].z - p[1].z),
                 (p[1].x - p[0].x) * (p[2].y - p[1].y) - (p[1].y - p[0].y) * (p[2].x - p[1].x)};
     n.normalize();
     if (n.z < 0)
         n = PX_Vector{-n.x, -n.y, -n.z};
-    item->plane = PX_Plane{n.x, n.y, n.z, -(n.x * p[0].x + n.y * p[0].y + n.z * p[0].z)};
+    return PX_Plane{n.x, n.y, n.z, -(n.x * p[0].x + n.y * p[0].y + n.z * p[0].z)};
+}
+
+void store_generic_triangle(Painter* painter, PX_Rendition const& r, PX_Point const p[3], Interpolated_Info* info)
+{
+    Hidden_Item* const item = new Hidden_Item(r, Hidden_Item::Triangle, 3);
+    item->info = info;
+    std::copy(p, p + 3, item->points);
+    item->plane = hidden_triangle_plane(p);
     item->figure_bounding_box();
     painter->insert(item);
 }

@@ -100,26 +100,30 @@ void Painter::quadratize_and_draw(int count, Hidden_Item* list, PX_Int_Rectangle
     }
 }
 
-void Painter::chop_x_and_try_again(Hidden_Item* list, PX_Int_Rectangle const& area)
+// Splits the tile at its middle column (X) or row and draws both halves, the
+// next cuts going the other way. Both halves include the middle.
+template <bool X>
+void chop_and_try_again(Painter& painter, Hidden_Item* list, PX_Int_Rectangle const& area)
 {
-    int64_t const m = middle(area.left, area.right);
+    int64_t const m = X ? middle(area.left, area.right) : middle(area.bottom, area.top);
     Hidden_Item *low, *high;
     int low_count, high_count;
-    split<true>(list, float(m), low, low_count, high, high_count);
+    split<X>(list, float(m), low, low_count, high, high_count);
+    PX_Int_Rectangle low_area = area, high_area = area;
+    (X ? low_area.right : low_area.top) = int32_t(m);
+    (X ? high_area.left : high_area.bottom) = int32_t(m);
     if (low != nullptr)
-        quadratize_and_draw(low_count, low, PX_Int_Rectangle{area.left, int32_t(m), area.bottom, area.top}, false);
+        painter.quadratize_and_draw(low_count, low, low_area, !X);
     if (high != nullptr)
-        quadratize_and_draw(high_count, high, PX_Int_Rectangle{int32_t(m), area.right, area.bottom, area.top}, false);
+        painter.quadratize_and_draw(high_count, high, high_area, !X);
+}
+
+void Painter::chop_x_and_try_again(Hidden_Item* list, PX_Int_Rectangle const& area)
+{
+    chop_and_try_again<true>(*this, list, area);
 }
 
 void Painter::chop_y_and_try_again(Hidden_Item* list, PX_Int_Rectangle const& area)
 {
-    int64_t const m = middle(area.bottom, area.top);
-    Hidden_Item *low, *high;
-    int low_count, high_count;
-    split<false>(list, float(m), low, low_count, high, high_count);
-    if (low != nullptr)
-        quadratize_and_draw(low_count, low, PX_Int_Rectangle{area.left, area.right, area.bottom, int32_t(m)}, true);
-    if (high != nullptr)
-        quadratize_and_draw(high_count, high, PX_Int_Rectangle{area.left, area.right, int32_t(m), area.top}, true);
+    chop_and_try_again<false>(*this, list, area);
 }

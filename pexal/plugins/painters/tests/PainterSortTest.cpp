@@ -60,16 +60,8 @@ TEST(PainterSort, ClassificationOfPairs)
         Hidden_Item* i = new Hidden_Item(s.rendition, kind, int(pts.size()));
         std::copy(pts.begin(), pts.end(), i->points);
         i->figure_bounding_box();
-        if (kind == Hidden_Item::Triangle) {
-            PX_Point const* p = i->points;
-            PX_Vector n{(p[1].y - p[0].y) * (p[2].z - p[1].z) - (p[1].z - p[0].z) * (p[2].y - p[1].y),
-                        (p[1].z - p[0].z) * (p[2].x - p[1].x) - (p[1].x - p[0].x) * (p[2].z - p[1].z),
-                        (p[1].x - p[0].x) * (p[2].y - p[1].y) - (p[1].y - p[0].y) * (p[2].x - p[1].x)};
-            n.normalize();
-            if (n.z < 0)
-                n = PX_Vector{-n.x, -n.y, -n.z};
-            i->plane = PX_Plane{n.x, n.y, n.z, -(n.x * p[0].x + n.y * p[0].y + n.z * p[0].z)};
-        }
+        if (kind == Hidden_Item::Triangle)
+            i->plane = hidden_triangle_plane(i->points);
         return std::unique_ptr<Hidden_Item>(i);
     };
     auto tri = item(Hidden_Item::Triangle, {{0, 0, 5}, {100, 0, 5}, {0, 100, 5}});

@@ -89,6 +89,9 @@ void store_generic_image(Painter* painter, PX_Rendition const& rendition, PX_Poi
                          PX_Shared_Image const& image);
 void store_generic_text(Painter* painter, PX_Rendition const& rendition, PX_Point const& position,
                         char const* narrow, wchar_t const* wide, int count);
+// Plane of a triangle: unit normal (p1 - p0) x (p2 - p1) turned so that c >= 0
+// (a zero normal for a degenerate triangle), through p0.
+PX_Plane hidden_triangle_plane(PX_Point const p[3]);
 // Displaces a triangle in depth by its rendition's face displacement (apply
 // false removes it again).
 void bias_z(Hidden_Item* item, bool apply);
