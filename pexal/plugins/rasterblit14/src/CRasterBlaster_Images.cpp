@@ -75,10 +75,74 @@ void write_direct(PX_Image_Data* buffer, Frame_Buffer_Mask const* mask, Image_Ro
         int64_t const y = im.y0 - k;
         Pixel const* const src = reinterpret_cast<Pixel const*>(im.row(k));
         Pixel* const dst = reinterpret_cast<Pixel*>(buffer->rows_bottom_up[y]);
+        if (mask == nullptr) {
+            for (int64_t i = i0; i <= i1; ++i)
+                write(dst[im.x0 + i], src[i], im.x0 + i, y);
+            continue;
+        }
         for (int64_t i = i0; i <= i1; ++i) {
             int64_t const x = im.x0 + i;
-            if (mask == nullptr || mask_allows(mask, x, y))
+            if (mask_allows(mask, x, y))
                 write(dst[x], src[i], x, y);
+        }
+    }
+}
+
+// Source over destination with the source's alpha, channel by channel
+// ((s a + d (255 - a)) / 255, remainder dropped); the result is opaque.
+inline uint32_t blend(uint32_t s, uint32_t d)
+{
+    uint32_t const a = s >> 24;
+    uint32_t out = 0xFF000000u;
+    for (int shift = 0; shift < 24; shift += 8)
+        out |= ((((s >> shift) & 0xFFu) * a + ((d >> shift) & 0xFFu) * (255 - a)) / 255) << shift;
+    return out;
+}
+
+// The unmasked solid RGB32 write: opaque runs are copied whole, transparent
+// pixels skipped, the others blended over the buffer.
+void write_blended(PX_Image_Data* buffer, Image_Rows const& im)
+{
+    int64_t i0, i1, k0, k1;
+    if (!clip_to(im, buffer->width, buffer->height, i0, i1, k0, k1))
+        return;
+    for (int64_t k = k0; k <= k1; ++k) {
+        uint32_t const* const src = reinterpret_cast<uint32_t const*>(im.row(k));
+        uint32_t* const dst = reinterpret_cast<uint32_t*>(buffer->rows_bottom_up[im.y0 - k]) + im.x0;
+        // Rows that are wholly opaque or wholly partial take the straight loops.
+        uint32_t all = 0xFFFFFFFFu;
+        for (int64_t i = i0; i <= i1; ++i)
+            all &= src[i];
+        if ((all >> 24) == 255) {
+            std::memcpy(dst + i0, src + i0, size_t(i1 - i0 + 1) * 4);
+            continue;
+        }
+        uint32_t lowest = 255, highest = 0;
+        for (int64_t i = i0; i <= i1; ++i) {
+            uint32_t const a = src[i] >> 24;
+            lowest = a < lowest ? a : lowest;
+            highest = a > highest ? a : highest;
+        }
+        if (lowest > 0 && highest < 255) {
+            for (int64_t i = i0; i <= i1; ++i)
+                dst[i] = blend(src[i], dst[i]);
+            continue;
+        }
+        int64_t i = i0;
+        while (i <= i1) {
+            uint32_t const s = src[i];
+            uint32_t const a = s >> 24;
+            if (a == 255) {
+                int64_t j = i + 1;
+                while (j <= i1 && (src[j] >> 24) == 255)
+                    ++j;
+                std::memcpy(dst + i, src + i, size_t(j - i) * 4);
+                i = j;
+                continue;
+            }
+            if (a != 0)
+                dst[i] = blend(s, dst[i]);
+            ++i;
         }
     }
 }
@@ -262,15 +326,5 @@ void CRasterBlaster::draw_dci_rgb32_image_shared_buf(PX_Renderer_Data const* own
         });
         return;
     }
-    write_direct<PX_RGB32>(buffer, nullptr, im, [](PX_RGB32& d, PX_RGB32 s, int64_t, int64_t) {
-        unsigned const a = s.alpha();
-        if (a == 0)
-            return;
-        if (a == 255) {
-            d = s;
-            return;
-        }
-        auto mix = [a](unsigned src, unsigned dst) { return (src * a + dst * (255 - a)) / 255; };
-        d = PX_RGB32(mix(s.red(), d.red()), mix(s.green(), d.green()), mix(s.blue(), d.blue()), 255);
-    });
+    write_blended(buffer, im);
 }
