@@ -393,3 +393,42 @@ TEST(PainterBadInput, SeededScenesTerminateAndDrawNothingNotFinite)
 }
 
 }  // namespace
+
+namespace {
+
+double area_of(PX_Point_D const& a, PX_Point_D const& b, PX_Point_D const& c)
+{
+    return std::fabs((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x)) / 2;
+}
+
+// Cut pieces partition their triangle (up to slivers), so drawing every piece
+// exactly once covers the captured area once.
+TEST(PainterSort, PiecesOfInterpenetratingScenesCoverTheCapturedAreaOnce)
+{
+    for (unsigned seed = 1; seed <= 10; ++seed) {
+        std::mt19937 rng(seed);
+        std::uniform_real_distribution<float> pos(0, 200), depth(0, 40);
+        Stack s;
+        s.set(s.painter->own_options.spatial_subdivision, PX_Option_Value(seed % 2 == 0));
+        double captured = 0;
+        for (int i = 0; i < 40; ++i) {
+            PX_Point const p[3] = {{pos(rng), pos(rng), depth(rng)}, {pos(rng), pos(rng), depth(rng)},
+                                   {pos(rng), pos(rng), depth(rng)}};
+            captured += area_of({p[0].x, p[0].y, 0}, {p[1].x, p[1].y, 0}, {p[2].x, p[2].y, 0});
+            PV_Call_Action<PX_Action::Draw_DC_Polytriangle>(*s.painter, &s.rendition, 3, p);
+        }
+        s.update();
+        double drawn = 0;
+        for (auto const* call : s.calls(PX_Action::Draw_2D_Polytriangle)) {
+            ASSERT_EQ(call->points.size(), 3u);
+            drawn += area_of(call->points[0], call->points[1], call->points[2]);
+        }
+        // Crossings are nudged toward their own side, which leaves slivers of
+        // about a thousandth of an edge between the pieces of a cut.
+        EXPECT_GE(drawn, captured * 0.99) << seed;
+        EXPECT_LE(drawn, captured * 1.0001) << seed;  // below 100 items no tile is split
+        EXPECT_GT(s.calls(PX_Action::Draw_2D_Polytriangle).size(), 40u) << "no cuts in seed " << seed;
+    }
+}
+
+}  // namespace
