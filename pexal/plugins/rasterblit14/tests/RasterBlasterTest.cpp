@@ -282,3 +282,51 @@ TEST(RasterBlaster, BundleEntriesCreateAndDestroy)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RasterBlaster, PldrMagicOffPassesSolidIndexImagesWhole)
+{
+    Stack s(0, 0, 0);
+    s.blaster->own_option_table().add(PX_Option(PX_String(L"PLDR Magic color"), PX_Option_Enum::Local, false));
+    s.index8({0, 1, 0}, {3, 0, 0}, {245, 1, 2, 245, 3, 245, 4, 5}, 4);
+    auto const calls = s.device->calls_of(PX_Action::Draw_DCI_Index8_Image);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0]->bytes, (std::vector<uint8_t>{245, 1, 2, 245, 3, 245, 4, 5}));
+}
+
+TEST(RasterBlaster, InterceptTexturesTakesTheTexturedSlots)
+{
+    for (bool intercept : {false, true}) {
+        Stack s(1, 0, 0);
+        s.blaster->own_options.intercept_textures->set(PX_Option_Value(intercept));
+        s.establish();
+        for (int slot = PX_Action::Draw_2D_Textured_Polytriangle; slot <= PX_Action::Draw_DCI_Textured_Polytriangle;
+             ++slot)
+            EXPECT_EQ(s.blaster->action(slot).flag == PX_Action_Entry::Own, intercept) << slot;
+        EXPECT_NE(s.blaster->action(PX_Action::Draw_2DD_Textured_Polytriangle).flag, PX_Action_Entry::Own);
+    }
+}
+
+TEST(RasterBlaster, InvertedPaletteHoldsTheNearestComplement)
+{
+    Stack s(0, 16, 16);
+    ASSERT_TRUE(s.blaster->inverted_palette_built);
+    PX_Palette const palette = s.device->device_renderer_options().palette();
+    for (int i = 0; i < 256; ++i) {
+        PX_RGB32 const c(palette.color(i).value ^ 0xFFFFFFu);
+        auto distance = [&](int j) {
+            PX_RGB32 const p = palette.color(j);
+            int const dr = int(p.red()) - int(c.red()), dg = int(p.green()) - int(c.green()),
+                      db = int(p.blue()) - int(c.blue());
+            return dr * dr + dg * dg + db * db;
+        };
+        int best = 0;
+        for (int j = 1; j < 256; ++j)
+            if (distance(j) < distance(best))
+                best = j;
+        EXPECT_EQ(s.blaster->inverted_palette[i], best) << i;
+    }
+}
+
+}  // namespace
