@@ -57,9 +57,12 @@ Hidden_Text::~Hidden_Text()
 }
 
 Hidden_Item::Hidden_Item(PX_Rendition const& r, int item_kind, int point_count)
-    : rendition(r), points(point_count > 0 ? new PX_Point[point_count] : nullptr),
-      count(point_count > 0 ? point_count : 0), kind(item_kind)
+    : rendition(r), points(nullptr), count(point_count > 0 ? point_count : 0), kind(item_kind)
 {
+    if (count > 3)
+        points = new PX_Point[count];
+    else if (count > 0)
+        points = m_inline_points;
 }
 
 Hidden_Item::~Hidden_Item()
@@ -67,7 +70,8 @@ Hidden_Item::~Hidden_Item()
     delete info;
     delete image;
     delete text;
-    delete[] points;
+    if (points != m_inline_points)
+        delete[] points;
 }
 
 void Hidden_Item::figure_bounding_box()

@@ -75,6 +75,9 @@ public:
     PX_Shared_Image* image = nullptr;
     Hidden_Text* text = nullptr;
     int kind;
+
+private:
+    PX_Point m_inline_points[3];  // the points of triangles, lines and texts
 };
 
 class Painter;
