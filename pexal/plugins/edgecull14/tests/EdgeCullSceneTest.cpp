@@ -280,3 +280,29 @@ TEST(EdgeCullScene, SeededScenesAgreeWithBruteForceOcclusion)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(EdgeCullScene, FullyHiddenSegmentsAreDrawnWholeInTheHiddenStyle)
+{
+    for (float factor : {-1.0f, 0.0f, 0.5f}) {
+        Stack s;
+        s.renderer->own_options.set_display_hidden_lines(true);
+        s.renderer->own_options.set_hidden_line_color(1, 2, 3, 255);
+        s.renderer->own_options.set_hidden_line_pattern(2);
+        s.renderer->own_options.set_wzero_factor(factor);
+        s.establish();
+        s.triangles({{10, 10, 0}, {190, 10, 0}, {10, 190, 20}});
+        s.polyline({{20, 20, 30}, {60, 30, 30}});
+        s.update();
+        EXPECT_FLOAT_EQ(s.renderer->wzero, factor > 0 ? factor * 20 : 0.1f);
+        auto const calls = s.calls(PX_Action::Draw_2D_Polyline);
+        ASSERT_EQ(calls.size(), 1u) << factor;
+        EXPECT_EQ(calls[0]->rendition->colors().front.rgb, PX_RGB32(1, 2, 3));
+        EXPECT_EQ(calls[0]->rendition->line().line_pattern, 2);
+        EXPECT_EQ(calls[0]->points[0].x, 20);
+        EXPECT_EQ(calls[0]->points[1].x, 60);
+    }
+}
+
+}  // namespace
