@@ -33,6 +33,40 @@ std::ptrdiff_t IndexOfEntry(const std::vector<T*>& entries, const T* wanted)
     return it == entries.end() ? -1 : it - entries.begin();
 }
 
+// Takes an entry out of the array: the object itself when held, else the
+// first of its name; deletes it (parent cleared first) when del is true.
+template <class T>
+bool TakeOut(std::vector<T*>& entries, const T* wanted, bool del)
+{
+    const std::ptrdiff_t i = IndexOfEntry<T>(entries, wanted);
+    if (i < 0)
+        return false;
+    T* entry = entries[static_cast<size_t>(i)];
+    entries.erase(entries.begin() + i);
+    if (del) {
+        entry->setParent(nullptr);
+        delete entry;
+    }
+    return true;
+}
+
+template <class T>
+bool DeleteByName(std::vector<T*>& entries, wchar_t const* name)
+{
+    T* entry = FindByName(entries, name);
+    return entry != nullptr && TakeOut(entries, entry, true);
+}
+
+// Appends the entry unless one of its name is held.
+template <class T>
+bool AppendUnique(std::vector<T*>& entries, T* entry)
+{
+    if (FindByName(entries, entry->getName()) != nullptr)
+        return false;
+    entries.push_back(entry);
+    return true;
+}
+
 }  // namespace
 
 ZipFolder::ZipFolder(ZipFolder* parent, wchar_t const* name)
@@ -92,13 +126,7 @@ ZipFolder* ZipFolder::_findFolder(wchar_t const* name) const
 bool ZipFolder::deleteFolder(wchar_t const* name)
 {
     Lock::scoped_lock lock(mLock, true);
-    ZipFolder* folder = _findFolder(name);
-    if (folder == nullptr)
-        return false;
-    mFolders.erase(std::find(mFolders.begin(), mFolders.end(), folder));
-    folder->setParent(nullptr);
-    delete folder;
-    return true;
+    return DeleteByName(mFolders, name);
 }
 
 bool ZipFolder::removeFolder(ZipFolder* folder, bool del)
@@ -106,16 +134,7 @@ bool ZipFolder::removeFolder(ZipFolder* folder, bool del)
     if (folder == nullptr)
         return false;
     Lock::scoped_lock lock(mLock, true);
-    const std::ptrdiff_t i = IndexOfEntry<ZipFolder>(mFolders, folder);
-    if (i < 0)
-        return false;
-    ZipFolder* entry = mFolders[static_cast<size_t>(i)];
-    mFolders.erase(mFolders.begin() + i);
-    if (del) {
-        entry->setParent(nullptr);
-        delete entry;
-    }
-    return true;
+    return TakeOut<ZipFolder>(mFolders, folder, del);
 }
 
 bool ZipFolder::addFolder(ZipFolder* folder)
@@ -123,9 +142,8 @@ bool ZipFolder::addFolder(ZipFolder* folder)
     if (folder == nullptr)
         return false;
     Lock::scoped_lock lock(mLock, true);
-    if (_findFolder(folder->getName()) != nullptr)
+    if (!AppendUnique(mFolders, folder))
         return false;
-    mFolders.push_back(folder);
     folder->setParent(this);
     return true;
 }
@@ -166,13 +184,7 @@ ZipPart* ZipFolder::_findPart(wchar_t const* name) const
 bool ZipFolder::deletePart(wchar_t const* name)
 {
     Lock::scoped_lock lock(mLock, true);
-    ZipPart* part = _findPart(name);
-    if (part == nullptr)
-        return false;
-    mParts.erase(std::find(mParts.begin(), mParts.end(), part));
-    part->setParent(nullptr);
-    delete part;
-    return true;
+    return DeleteByName(mParts, name);
 }
 
 bool ZipFolder::removePart(ZipPart* part, bool del)
@@ -180,16 +192,7 @@ bool ZipFolder::removePart(ZipPart* part, bool del)
     if (part == nullptr)
         return false;
     Lock::scoped_lock lock(mLock, true);
-    const std::ptrdiff_t i = IndexOfEntry<ZipPart>(mParts, part);
-    if (i < 0)
-        return false;
-    ZipPart* entry = mParts[static_cast<size_t>(i)];
-    mParts.erase(mParts.begin() + i);
-    if (del) {
-        entry->setParent(nullptr);
-        delete entry;
-    }
-    return true;
+    return TakeOut<ZipPart>(mParts, part, del);
 }
 
 bool ZipFolder::addPart(ZipPart const* part)
@@ -197,10 +200,7 @@ bool ZipFolder::addPart(ZipPart const* part)
     if (part == nullptr)
         return false;
     Lock::scoped_lock lock(mLock, true);
-    if (_findPart(part->getName()) != nullptr)
-        return false;
-    mParts.push_back(const_cast<ZipPart*>(part));
-    return true;
+    return AppendUnique(mParts, const_cast<ZipPart*>(part));
 }
 
 ZipPart* ZipFolder::createPartFromFile(wchar_t const* sourcePath, wchar_t const* name)

@@ -357,24 +357,22 @@ void ZipPackage::savePackage(CZipArchive* archive)
 
 bool ZipPackage::save(EZipStatus& status)
 {
-    status = kZipOk;
-    try {
-        savePackage(mFilePath);
-        return true;
-    } catch (const CZipException&) {
-        status = kZipSaveFailed;
-        return false;
-    }
+    return saveTo(mFilePath, kZipSaveFailed, status);
 }
 
 bool ZipPackage::saveAs(wchar_t const* path, EZipStatus& status)
+{
+    return saveTo(path, kZipSaveAsFailed, status);
+}
+
+bool ZipPackage::saveTo(wchar_t const* path, EZipStatus failure, EZipStatus& status)
 {
     status = kZipOk;
     try {
         savePackage(path);
         return true;
     } catch (const CZipException&) {
-        status = kZipSaveAsFailed;
+        status = failure;
         return false;
     }
 }

@@ -263,21 +263,30 @@ IBinaryIOHandler* VRXFileHandler::NewBinaryIOHandler(KString& path, bool keep)
 
 void VRXFileHandler::AddPath(ListOfStrings& list, KString const& path)
 {
+    Lock lock(mLock);
     if (!path.IsEmpty() && EndsWithSeparator(path))
         list.Append(path);
     else
         list.Append(path + L"/");
 }
 
-KString const* VRXFileHandler::PathAt(const ListOfStrings& list, int index)
+KString const* VRXFileHandler::PathAt(const ListOfStrings& list, int index) const
 {
+    Lock lock(mLock);
     return index >= 0 && index < list.Count() ? &list[index] : nullptr;
 }
 
 void VRXFileHandler::RemovePathAt(ListOfStrings& list, int index)
 {
+    Lock lock(mLock);
     if (index >= 0 && index < list.Count())
         list.RemoveAt(index);
+}
+
+int VRXFileHandler::PathCount(const ListOfStrings& list) const
+{
+    Lock lock(mLock);
+    return list.Count();
 }
 
 void VRXFileHandler::FragmentLibraryPath(KString const& path)
@@ -292,77 +301,20 @@ KString VRXFileHandler::FragmentLibraryPath()
     return mFragmentLibraryPath;
 }
 
-KString const* VRXFileHandler::ShaderPath(int index) const
-{
-    Lock lock(mLock);
-    return PathAt(mShaderPaths, index);
-}
+KString const* VRXFileHandler::ShaderPath(int index) const { return PathAt(mShaderPaths, index); }
+void VRXFileHandler::AddShaderPath(KString const& path) { AddPath(mShaderPaths, path); }
+void VRXFileHandler::RemoveShaderPath(int index) { RemovePathAt(mShaderPaths, index); }
+int VRXFileHandler::ShaderPathCount() { return PathCount(mShaderPaths); }
 
-void VRXFileHandler::AddShaderPath(KString const& path)
-{
-    Lock lock(mLock);
-    AddPath(mShaderPaths, path);
-}
+KString const* VRXFileHandler::ShaderIncludePath(int index) const { return PathAt(mShaderIncludePaths, index); }
+void VRXFileHandler::AddShaderIncludePath(KString const& path) { AddPath(mShaderIncludePaths, path); }
+void VRXFileHandler::RemoveShaderIncludePath(int index) { RemovePathAt(mShaderIncludePaths, index); }
+int VRXFileHandler::ShaderIncludePathCount() { return PathCount(mShaderIncludePaths); }
 
-void VRXFileHandler::RemoveShaderPath(int index)
-{
-    Lock lock(mLock);
-    RemovePathAt(mShaderPaths, index);
-}
-
-int VRXFileHandler::ShaderPathCount()
-{
-    Lock lock(mLock);
-    return mShaderPaths.Count();
-}
-
-KString const* VRXFileHandler::ShaderIncludePath(int index) const
-{
-    Lock lock(mLock);
-    return PathAt(mShaderIncludePaths, index);
-}
-
-void VRXFileHandler::AddShaderIncludePath(KString const& path)
-{
-    Lock lock(mLock);
-    AddPath(mShaderIncludePaths, path);
-}
-
-void VRXFileHandler::RemoveShaderIncludePath(int index)
-{
-    Lock lock(mLock);
-    RemovePathAt(mShaderIncludePaths, index);
-}
-
-int VRXFileHandler::ShaderIncludePathCount()
-{
-    Lock lock(mLock);
-    return mShaderIncludePaths.Count();
-}
-
-KString const* VRXFileHandler::ImagePath(int index) const
-{
-    Lock lock(mLock);
-    return PathAt(mImagePaths, index);
-}
-
-void VRXFileHandler::AddImagePath(KString const& path)
-{
-    Lock lock(mLock);
-    AddPath(mImagePaths, path);
-}
-
-void VRXFileHandler::RemoveImagePath(int index)
-{
-    Lock lock(mLock);
-    RemovePathAt(mImagePaths, index);
-}
-
-int VRXFileHandler::ImagePathCount()
-{
-    Lock lock(mLock);
-    return mImagePaths.Count();
-}
+KString const* VRXFileHandler::ImagePath(int index) const { return PathAt(mImagePaths, index); }
+void VRXFileHandler::AddImagePath(KString const& path) { AddPath(mImagePaths, path); }
+void VRXFileHandler::RemoveImagePath(int index) { RemovePathAt(mImagePaths, index); }
+int VRXFileHandler::ImagePathCount() { return PathCount(mImagePaths); }
 
 // ---- Temporary folder and files
 
@@ -429,37 +381,39 @@ bool VRXFileHandler::TempFileName(KString& name)
     return true;
 }
 
+int VRXFileHandler::RegisteredIndex(KString const& path, KString& normalized) const
+{
+    wchar_t* resolved = OS::NormalizePath(path.ToChars());
+    if (resolved == nullptr)
+        return kUnresolved;
+    normalized = resolved;
+    std::free(resolved);
+    for (int i = 0; i < mTempFiles.Count(); ++i)
+        if (*mTempFiles[i] == normalized)
+            return i;
+    return kNotRegistered;
+}
+
 void VRXFileHandler::RegisterTempFile(KString const& path)
 {
-    wchar_t* normalized = OS::NormalizePath(path.ToChars());
-    if (normalized == nullptr)
-        return;
-    KString text(normalized);
-    std::free(normalized);
     Lock lock(mLock);
-    for (int i = 0; i < mTempFiles.Count(); ++i)
-        if (*mTempFiles[i] == text)
-            return;
-    auto* entry = new KString(text);
+    KString normalized;
+    if (RegisteredIndex(path, normalized) != kNotRegistered)
+        return;
+    auto* entry = new KString(normalized);
     if (!mTempFiles.Append(entry))
         delete entry;
 }
 
 void VRXFileHandler::UnregisterTempFile(KString const& path)
 {
-    wchar_t* normalized = OS::NormalizePath(path.ToChars());
-    if (normalized == nullptr)
-        return;
-    KString text(normalized);
-    std::free(normalized);
     Lock lock(mLock);
-    for (int i = 0; i < mTempFiles.Count(); ++i) {
-        if (*mTempFiles[i] == text) {
-            delete mTempFiles[i];
-            mTempFiles.RemoveAt(i);
-            return;
-        }
-    }
+    KString normalized;
+    const int i = RegisteredIndex(path, normalized);
+    if (i < 0)
+        return;
+    delete mTempFiles[i];
+    mTempFiles.RemoveAt(i);
 }
 
 void VRXFileHandler::Clear()

@@ -68,6 +68,8 @@ public:
     void savePackage(CZipArchive* archive);
 
 private:
+    bool saveTo(wchar_t const* path, EZipStatus failure, EZipStatus& status);
+
     ZipFolder* mRoot;
     wchar_t* mFilePath;
     bool mReadOnly;

@@ -54,9 +54,16 @@ public:
     void Clear() override;
 
 private:
-    static void AddPath(Objects::ListOfStrings& list, Objects::KString const& path);
-    static Objects::KString const* PathAt(const Objects::ListOfStrings& list, int index);
-    static void RemovePathAt(Objects::ListOfStrings& list, int index);
+    // The three search-path lists share these, each under the lock.
+    void AddPath(Objects::ListOfStrings& list, Objects::KString const& path);
+    Objects::KString const* PathAt(const Objects::ListOfStrings& list, int index) const;
+    void RemovePathAt(Objects::ListOfStrings& list, int index);
+    int PathCount(const Objects::ListOfStrings& list) const;
+    static constexpr int kUnresolved = -2;
+    static constexpr int kNotRegistered = -1;
+    // Normalises the path; the index of the equal registered file, or
+    // kNotRegistered, or kUnresolved when the path cannot be normalised.
+    int RegisteredIndex(Objects::KString const& path, Objects::KString& normalized) const;
     // Forgets the activated folder when it is no longer a directory.
     void ForgetVanishedTempDir();
 
