@@ -103,7 +103,7 @@ size_t CZipMemFile::Read(void* buffer, size_t count)
     return n;
 }
 
-void CZipMemFile::Write(const void* buffer, size_t count)
+void CZipMemFile::WriteGrowing(const void* buffer, size_t count)
 {
     if (count == 0)
         return;

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 class CZipMemFile {
 public:
@@ -42,8 +43,19 @@ public:
     // Reads up to count bytes at the position; the number read.
     size_t Read(void* buffer, size_t count);
     // Writes count bytes at the position, growing the data; throws when the
-    // buffer cannot grow to hold them.
-    void Write(const void* buffer, size_t count);
+    // buffer cannot grow to hold them. Writes that fit the buffer at or
+    // before the end of the data are done in place.
+    void Write(const void* buffer, size_t count)
+    {
+        if (m_nPos <= m_nDataSize && count <= m_nBufSize - m_nPos && count != 0) {
+            std::memcpy(m_lpBuf + m_nPos, buffer, count);
+            m_nPos += count;
+            if (m_nPos > m_nDataSize)
+                m_nDataSize = m_nPos;
+            return;
+        }
+        WriteGrowing(buffer, count);
+    }
 
     size_t GetBufferSize() const { return m_nBufSize; }
     unsigned char* GetBuffer() const { return m_lpBuf; }
@@ -55,6 +67,7 @@ public:
 
 private:
     void Grow(size_t needed);
+    void WriteGrowing(const void* buffer, size_t count);
 
     size_t m_nGrowBy;
     size_t m_nPos;

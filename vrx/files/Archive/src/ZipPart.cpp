@@ -208,9 +208,10 @@ void ZipPart::deleteSubStream()
 
 // ---- Writes
 
-bool ZipPart::writeBytes(const void* data, size_t bytes)
+// Inline so that typed writes of a fixed width copy their bytes directly.
+inline bool ZipPart::writeBytes(const void* data, size_t bytes)
 {
-    if (!syncWindow())
+    if (mSource != nullptr && !syncWindow())
         return false;
     const size_t position = mFile->GetPosition();
     if (position > kMaxSize || bytes > kMaxSize - position)
@@ -228,6 +229,7 @@ bool ZipPart::writeBytes(const void* data, size_t bytes)
     }
     return true;
 }
+
 
 namespace {
 

@@ -1,6 +1,8 @@
 #include "vrx/devices/VRXFileHandler.h"
 
 #include <cerrno>
+#include <climits>
+#include <cwchar>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -45,16 +47,30 @@ std::string Narrow(const wchar_t* text)
     return narrow.Text() ? std::string(narrow.Text()) : std::string();
 }
 
+// Appends the locale's multibyte form of a wide text; false when a character
+// cannot be converted. ASCII is copied as it is, which every supported locale
+// encodes as itself.
+bool AppendNarrow(std::string& out, const wchar_t* text)
+{
+    std::mbstate_t state{};
+    char bytes[MB_LEN_MAX];
+    for (; *text != L'\0'; ++text) {
+        if (*text > 0 && *text < 0x80) {
+            out.push_back(static_cast<char>(*text));
+            continue;
+        }
+        const size_t n = std::wcrtomb(bytes, *text, &state);
+        if (n == static_cast<size_t>(-1))
+            return false;
+        out.append(bytes, n);
+    }
+    return true;
+}
+
 bool EndsWithSeparator(const KString& path)
 {
     const unsigned long n = path.GetLen();
     return n > 0 && (path[static_cast<int>(n - 1)] == L'/' || path[static_cast<int>(n - 1)] == L'\\');
-}
-
-bool Exists(const KString& path)
-{
-    const std::string narrow = Narrow(path.ToChars());
-    return !narrow.empty() && ::access(narrow.c_str(), F_OK) == 0;
 }
 
 // Makes sure the prefix is a directory, creating it when missing.
@@ -126,19 +142,26 @@ KString* VRXFileHandler::FindFile(KString const* name, int flags)
 {
     if (name == nullptr || name->IsEmpty())
         return nullptr;
+    std::string narrowName;
+    if (!AppendNarrow(narrowName, name->ToChars()))
+        return nullptr;
     const bool absolute = (*name)[0] == L'/' || (*name)[0] == L'\\';
-    if (Exists(*name)) {
+    if (::access(narrowName.c_str(), F_OK) == 0) {
         if (absolute)
             return new KString(*name);
         KStringPtr current(CurrentDirectory());
         return current ? new KString(*current + *name) : nullptr;
     }
     const auto step = [flags](int bit) { return (flags & bit) != 0 || flags == kFindEverywhere; };
-    const auto tryFolder = [name](const KString* folder) -> KString* {
+    std::string candidate;
+    const auto tryFolder = [&](const KString* folder) -> KString* {
         if (folder == nullptr || folder->IsEmpty())
             return nullptr;
-        KString candidate = *folder + *name;
-        return Exists(candidate) ? new KString(candidate) : nullptr;
+        candidate.clear();
+        if (!AppendNarrow(candidate, folder->ToChars()))
+            return nullptr;
+        candidate += narrowName;
+        return ::access(candidate.c_str(), F_OK) == 0 ? new KString(*folder + *name) : nullptr;
     };
     const auto tryOwned = [&tryFolder](KString* folder) -> KString* {
         KStringPtr owned(folder);
@@ -152,15 +175,15 @@ KString* VRXFileHandler::FindFile(KString const* name, int flags)
         if (KString* found = tryOwned(ExeDirectory()))
             return found;
     if (step(kFindInShaderPaths))
-        for (int i = 0; i < ShaderPathCount(); ++i)
+        for (int i = 0, n = ShaderPathCount(); i < n; ++i)
             if (KString* found = tryFolder(ShaderPath(i)))
                 return found;
     if (step(kFindInShaderIncludePaths))
-        for (int i = 0; i < ShaderIncludePathCount(); ++i)
+        for (int i = 0, n = ShaderIncludePathCount(); i < n; ++i)
             if (KString* found = tryFolder(ShaderIncludePath(i)))
                 return found;
     if (step(kFindInImagePaths))
-        for (int i = 0; i < ImagePathCount(); ++i)
+        for (int i = 0, n = ImagePathCount(); i < n; ++i)
             if (KString* found = tryFolder(ImagePath(i)))
                 return found;
     if (step(kFindInTempDirectory))
