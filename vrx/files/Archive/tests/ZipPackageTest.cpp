@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -577,4 +578,67 @@ TEST_F(ZipPackageTest, MoreEntriesThanTheReplaceIndexHoldsFailTheOpen)
     ZipPackage::EZipStatus status = ZipPackage::kZipOk;
     EXPECT_EQ(ZipPackage::open(image.data(), static_cast<unsigned>(image.size()), status), nullptr);
     EXPECT_EQ(status, ZipPackage::kZipOpenFailed);
+}
+
+TEST_F(ZipPackageTest, FalseSizesFailTheOpen)
+{
+    for (const uint32_t n : {4000u, 4001u}) {  // stored, then deflated
+        SCOPED_TRACE(n);
+        std::string payload(n, '\0');
+        for (size_t i = 0; i < payload.size(); ++i)
+            payload[i] = static_cast<char>(i * 31 % 7);
+        std::vector<unsigned char> image = BuildArchive({{"s.bin", payload}});
+        ASSERT_FALSE(image.empty());
+        // The uncompressed size, in the local header (offset 22) and in the
+        // central directory (offset 24), claims one byte less than the data.
+        auto patch = [&image, n](size_t at) {
+            uint32_t size = 0;
+            std::memcpy(&size, &image[at], 4);
+            ASSERT_EQ(size, n);
+            size -= 1;
+            std::memcpy(&image[at], &size, 4);
+        };
+        patch(22);
+        for (size_t i = 0; i + 4 < image.size(); ++i)
+            if (image[i] == 'P' && image[i + 1] == 'K' && image[i + 2] == 1 && image[i + 3] == 2) {
+                patch(i + 24);
+                break;
+            }
+        ZipPackage::EZipStatus status = ZipPackage::kZipOk;
+        EXPECT_EQ(ZipPackage::open(image.data(), static_cast<unsigned>(image.size()), status), nullptr);
+        EXPECT_EQ(status, ZipPackage::kZipOpenFailed);
+    }
+}
+
+TEST_F(ZipPackageTest, NamesTheLocaleCannotConvert)
+{
+    std::setlocale(LC_ALL, "C");
+    // Under the C locale a non-ASCII entry name cannot be converted: status 2.
+    ZipPackage::EZipStatus status = ZipPackage::kZipOk;
+    EXPECT_EQ(ZipPackage::open(Fixture("utf8.zip").c_str(), status), nullptr);
+    EXPECT_EQ(status, ZipPackage::kZipOpenFailed);
+    // Nor can a wide name be saved: status 4, no entry written wrongly.
+    PackagePtr package(ZipPackage::create(status));
+    package->getRoot()->createPart(L"caf\u00e9.bin")->write(1);
+    unsigned char* image = nullptr;
+    EXPECT_EQ(package->saveToMemory(&image, status), 0u);
+    EXPECT_EQ(status, ZipPackage::kZipSaveAsFailed);
+    EXPECT_EQ(image, nullptr);
+    UseUtf8Locale();
+}
+
+TEST_F(ZipPackageTest, AFileOfFourGibibytesIsNotReadIntoAPart)
+{
+    const fs::path big = dir.path() / "big.bin";
+    {
+        std::ofstream(big).put('x');
+    }
+    std::error_code ec;
+    fs::resize_file(big, 4ull << 30, ec);  // sparse: no disk space used
+    if (ec)
+        GTEST_SKIP() << "cannot make a sparse file here";
+    ZipPackage::EZipStatus status;
+    PackagePtr package(ZipPackage::create(status));
+    EXPECT_EQ(package->getRoot()->createPartFromFile(Wide(big.string()).c_str(), L"big"), nullptr);
+    EXPECT_EQ(package->getRoot()->findPart(L"big")->size(), 0u);
 }
