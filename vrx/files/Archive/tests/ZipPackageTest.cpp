@@ -208,6 +208,19 @@ TEST_F(ZipPackageTest, SavedArchiveHasDirectoriesFirstBreadthFirstAndPassesOutsi
         EXPECT_EQ(rc, 0);
         EXPECT_EQ(out, "a/ empty/ a/b/ a/b/c/ top.bin zero.bin a/x.bin a/b/c/big.bin\n70000\n");
     }
+
+    // The memory image is the same archive.
+    unsigned char* image = nullptr;
+    const unsigned int size = package->saveToMemory(&image, status);
+    ASSERT_NE(image, nullptr);
+    const std::string imagePath = (dir.path() / "image.zip").string();
+    std::ofstream(imagePath, std::ios::binary).write(reinterpret_cast<const char*>(image), size);
+    package->releaseBuffer(image);
+    EXPECT_EQ(ReadWithLibzip(imagePath), entries);
+    if (HaveTool("unzip")) {
+        const auto [rc, out] = RunTool({"unzip", "-t", imagePath});
+        EXPECT_EQ(rc, 0) << out;
+    }
 }
 
 TEST_F(ZipPackageTest, OpenSaveOpenKeepsTreeAndBytes)
