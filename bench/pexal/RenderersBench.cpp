@@ -128,6 +128,16 @@ Line_Scene line_scene(int count)
     return s;
 }
 
+void record(EdgeCull_Renderer& lines, Line_Scene const& scene, int n)
+{
+    PX_Rendition r(static_cast<PX_Renderer_Data const*>(&lines));
+    lines.begin_picture(nullptr);
+    for (int i = 0; i < n; ++i) {
+        PV_Call_Action<PX_Action::Draw_DC_Polytriangle>(lines, &r, 3, &scene.triangles[3 * size_t(i)]);
+        PV_Call_Action<PX_Action::Draw_DC_Polyline>(lines, &r, 2, &scene.segments[2 * size_t(i)]);
+    }
+}
+
 void BM_HiddenLineUpdate(benchmark::State& state)
 {
     PX_Pointer<PX_Renderer_Data> device = null_device();
@@ -139,13 +149,8 @@ void BM_HiddenLineUpdate(benchmark::State& state)
     Line_Scene const scene = line_scene(n);
     PX_Pointer<EdgeCull_Renderer> lines(new EdgeCull_Renderer(PX_Renderer(device.get())));
     lines->establish_all();
-    PX_Rendition r(static_cast<PX_Renderer_Data const*>(lines.get()));
     for (auto _ : state) {
-        lines->begin_picture(nullptr);
-        for (int i = 0; i < n; ++i) {
-            PV_Call_Action<PX_Action::Draw_DC_Polytriangle>(*lines, &r, 3, &scene.triangles[3 * size_t(i)]);
-            PV_Call_Action<PX_Action::Draw_DC_Polyline>(*lines, &r, 2, &scene.segments[2 * size_t(i)]);
-        }
+        record(*lines, scene, n);
         lines->update(PX_Int_Rectangle{0, 1023, 0, 1023});
         lines->end_picture();
     }
@@ -163,13 +168,8 @@ void BM_HiddenLineAllPairs(benchmark::State& state)
     Line_Scene const scene = line_scene(n);
     PX_Pointer<EdgeCull_Renderer> lines(new EdgeCull_Renderer(PX_Renderer(device.get())));
     lines->establish_all();
-    PX_Rendition r(static_cast<PX_Renderer_Data const*>(lines.get()));
     for (auto _ : state) {
-        lines->begin_picture(nullptr);
-        for (int i = 0; i < n; ++i) {
-            PV_Call_Action<PX_Action::Draw_DC_Polytriangle>(*lines, &r, 3, &scene.triangles[3 * size_t(i)]);
-            PV_Call_Action<PX_Action::Draw_DC_Polyline>(*lines, &r, 2, &scene.segments[2 * size_t(i)]);
-        }
+        record(*lines, scene, n);
         for (EdgeCull_Line* l = lines->lines; l != nullptr; l = l->next)
             for (EdgeCull_Triangle* t = lines->triangles; t != nullptr; t = t->next)
                 if (l->triangle_obscures_line(0.1f, t))

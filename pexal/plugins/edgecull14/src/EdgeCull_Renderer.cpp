@@ -81,6 +81,19 @@ private:
 PX_Point to_float(PX_DCI_Point const& p) { return PX_Point{float(p.x), float(p.y), float(p.z)}; }
 PX_Point to_float(PX_Point_D const& p) { return PX_Point{float(p.x), float(p.y), float(p.z)}; }
 
+// Converts the points to float and runs the float action (nothing below Min points).
+template <int Min, class P, void (*Draw)(PX_Renderer_Data const*, PX_Rendition const*, int, PX_Point const*)>
+void converted(PX_Renderer_Data const* owner, PX_Rendition const* r, int count, P const* p)
+{
+    if (count < Min)
+        return;
+    Point_Buffer<PX_Point> f(count);
+    for (int i = 0; i < count; ++i)
+        f[i] = to_float(p[i]);
+    Draw(owner, r, count, f.get());
+}
+
+
 // ---- Polylines ----
 
 void EdgeCull_Draw_DC_Polyline(PX_Renderer_Data const* owner, PX_Rendition const* r, int count, PX_Point const* p)
@@ -92,12 +105,7 @@ void EdgeCull_Draw_DC_Polyline(PX_Renderer_Data const* owner, PX_Rendition const
 void EdgeCull_Draw_DCI_Polyline(PX_Renderer_Data const* owner, PX_Rendition const* r, int count,
                                 PX_DCI_Point const* p)
 {
-    if (count < 2)
-        return;
-    Point_Buffer<PX_Point> f(count);
-    for (int i = 0; i < count; ++i)
-        f[i] = to_float(p[i]);
-    EdgeCull_Draw_DC_Polyline(owner, r, count, f.get());
+    converted<2, PX_DCI_Point, EdgeCull_Draw_DC_Polyline>(owner, r, count, p);
 }
 
 // Window clipping of one pair p->q whose outcodes are not both zero; the
@@ -158,12 +166,7 @@ void EdgeCull_Draw_2D_Polyline(PX_Renderer_Data const* owner, PX_Rendition const
 void EdgeCull_Draw_2DI_Polyline(PX_Renderer_Data const* owner, PX_Rendition const* r, int count,
                                 PX_DCI_Point const* p)
 {
-    if (count < 2)
-        return;
-    Point_Buffer<PX_Point> f(count);
-    for (int i = 0; i < count; ++i)
-        f[i] = to_float(p[i]);
-    EdgeCull_Draw_2D_Polyline(owner, r, count, f.get());
+    converted<2, PX_DCI_Point, EdgeCull_Draw_2D_Polyline>(owner, r, count, p);
 }
 
 void EdgeCull_Draw_2DD_Polyline(PX_Renderer_Data const* owner, PX_Rendition const* r, int count,
@@ -287,33 +290,22 @@ void EdgeCull_Draw_2D_Polytriangle(PX_Renderer_Data const* owner, PX_Rendition c
         EdgeCull_Draw_DC_Polytriangle(owner, r, count - run_start, p + run_start);
 }
 
-template <class P, void (*Draw)(PX_Renderer_Data const*, PX_Rendition const*, int, PX_Point const*)>
-void converted_polytriangle(PX_Renderer_Data const* owner, PX_Rendition const* r, int count, P const* p)
-{
-    if (count < 3)
-        return;
-    Point_Buffer<PX_Point> f(count);
-    for (int i = 0; i < count; ++i)
-        f[i] = to_float(p[i]);
-    Draw(owner, r, count, f.get());
-}
-
 void EdgeCull_Draw_DCI_Polytriangle(PX_Renderer_Data const* owner, PX_Rendition const* r, int count,
                                     PX_DCI_Point const* p)
 {
-    converted_polytriangle<PX_DCI_Point, EdgeCull_Draw_DC_Polytriangle>(owner, r, count, p);
+    converted<3, PX_DCI_Point, EdgeCull_Draw_DC_Polytriangle>(owner, r, count, p);
 }
 
 void EdgeCull_Draw_2DI_Polytriangle(PX_Renderer_Data const* owner, PX_Rendition const* r, int count,
                                     PX_DCI_Point const* p)
 {
-    converted_polytriangle<PX_DCI_Point, EdgeCull_Draw_2D_Polytriangle>(owner, r, count, p);
+    converted<3, PX_DCI_Point, EdgeCull_Draw_2D_Polytriangle>(owner, r, count, p);
 }
 
 void EdgeCull_Draw_2DD_Polytriangle(PX_Renderer_Data const* owner, PX_Rendition const* r, int count,
                                     PX_Point_D const* p)
 {
-    converted_polytriangle<PX_Point_D, EdgeCull_Draw_2D_Polytriangle>(owner, r, count, p);
+    converted<3, PX_Point_D, EdgeCull_Draw_2D_Polytriangle>(owner, r, count, p);
 }
 
 // The colorized, Gouraud and textured forms forward to the plain form.
