@@ -66,10 +66,24 @@ TEST(SBox3Test, EmptyBoxAndTranslation) {
 
 namespace {
 
+// The smallest concrete primitive: a named point.
+class NamedThing : public APrimitive {
+public:
+    explicit NamedThing(UString* name) : APrimitive(name) {}
+    int SupportedChannels() const override { return 1; }
+    int GetPrecision() const override { return 0; }
+    SBox3 BoundingBox() const override { return SBox3(); }
+    bool SamplePoints(IVertexBufferBuilder*, IIndexBufferBuilder*, ListOfInts&, APrimitiveContext*) const override {
+        return false;
+    }
+    EPrimitiveType PrimitiveType(APrimitiveContext*) const override { return kPointList; }
+    bool ActiveSamplingCount(ListOfInts&, APrimitiveContext*) override { return true; }
+};
+
 int gMade = 0;
 APrimitive* MakeUnitThing() {
     ++gMade;
-    return new APrimitive(Intern(L"UnitThing<float>"));
+    return new NamedThing(Intern(L"UnitThing<float>"));
 }
 
 }  // namespace
@@ -103,8 +117,8 @@ TEST_F(PrimitiveCacheTest, ObjectModelOwnsTheCacheAndFillsItFromRegisteredMakers
 TEST(PrimitiveCacheMapTest, EarliestEntryWins) {
     PrimitiveCache cache;
     UString* name = Intern(L"Twice");
-    APrimitive* first = new APrimitive(name);
-    APrimitive* second = new APrimitive(name);
+    APrimitive* first = new NamedThing(name);
+    APrimitive* second = new NamedThing(name);
     cache.Add(name, AutoPtr<APrimitive>(first));
     cache.Add(name, AutoPtr<APrimitive>(second));
     EXPECT_EQ(cache.Lookup(name), first);
