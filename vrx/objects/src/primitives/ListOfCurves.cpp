@@ -149,6 +149,8 @@ bool ListOfCurves<T>::SamplePoints(IVertexBufferBuilder* vb, IIndexBufferBuilder
 
 template <class T>
 void ListOfCurves<T>::GetSampleLines(ListOfPoints3D<T>& points, ListOfInts& indices) const {
+    WalkGuard guard(this);
+    if (!guard.Entered()) return;
     ListOfPoints3D<T> samples;
     for (int i = 0; i < this->Count(); ++i) {
         Curve<T>* curve = (*this)[i];
