@@ -12,22 +12,7 @@
 using namespace VRX::Objects;
 using VRX::vec3;
 
-namespace {
-
-void ExpectNear(const vec3<float>& a, double x, double y, double z, double tol = 1e-5) {
-    EXPECT_NEAR(a.x, x, tol);
-    EXPECT_NEAR(a.y, y, tol);
-    EXPECT_NEAR(a.z, z, tol);
-}
-
-template <class T>
-void ExpectNear(const vec3<T>& a, const vec3<T>& b, double tol = 1e-5) {
-    EXPECT_NEAR(a.x, b.x, tol);
-    EXPECT_NEAR(a.y, b.y, tol);
-    EXPECT_NEAR(a.z, b.z, tol);
-}
-
-}  // namespace
+using vrxtest::ExpectNear;
 
 TEST(Circle, SamplesInTheSamplingFrameAndClosesExactly) {
     struct Case {

@@ -12,15 +12,7 @@
 using namespace VRX::Objects;
 using VRX::vec3;
 
-namespace {
-
-void ExpectNear(const vec3<float>& a, double x, double y, double z, double tol = 1e-4) {
-    EXPECT_NEAR(a.x, x, tol);
-    EXPECT_NEAR(a.y, y, tol);
-    EXPECT_NEAR(a.z, z, tol);
-}
-
-}  // namespace
+using vrxtest::ExpectNear;
 
 TEST(EllipseArc, DefaultArcSamplesByArcType) {
     struct Case {

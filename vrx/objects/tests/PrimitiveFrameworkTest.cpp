@@ -13,23 +13,7 @@
 using namespace VRX::Objects;
 using VRX::vec3;
 
-namespace {
-
-class Thing : public APrimitive {
-public:
-    explicit Thing(UString* name = nullptr) : APrimitive(name) {}
-    int SupportedChannels() const override { return 1; }
-    int GetPrecision() const override { return 0; }
-    SBox3 BoundingBox() const override { return SBox3(); }
-    bool SamplePoints(IVertexBufferBuilder*, IIndexBufferBuilder*, ListOfInts&, APrimitiveContext*) const override {
-        return false;
-    }
-    EPrimitiveType PrimitiveType(APrimitiveContext*) const override { return kPointList; }
-    bool ActiveSamplingCount(ListOfInts&, APrimitiveContext*) override { return true; }
-    vec3<double> GeometryOffset() const override { return {7, 8, 9}; }
-};
-
-}  // namespace
+using Thing = vrxtest::TestPrimitive;
 
 class PrimitiveFramework : public vrxtest::StartedObjModel {};
 

@@ -42,6 +42,36 @@ struct Builders {
     Builders() { ib.SetPrimitiveType(VRX::Objects::EPrimitiveType(0)); }
 };
 
+// The smallest concrete primitive: named, not sampled, with a fixed offset.
+class TestPrimitive : public VRX::Objects::APrimitive {
+public:
+    explicit TestPrimitive(VRX::Objects::UString* name = nullptr) : APrimitive(name) {}
+    int SupportedChannels() const override { return 1; }
+    int GetPrecision() const override { return 0; }
+    VRX::Objects::SBox3 BoundingBox() const override { return VRX::Objects::SBox3(); }
+    bool SamplePoints(VRX::Objects::IVertexBufferBuilder*, VRX::Objects::IIndexBufferBuilder*,
+                      VRX::Objects::ListOfInts&, VRX::Objects::APrimitiveContext*) const override {
+        return false;
+    }
+    VRX::Objects::EPrimitiveType PrimitiveType(VRX::Objects::APrimitiveContext*) const override {
+        return VRX::Objects::kPointList;
+    }
+    bool ActiveSamplingCount(VRX::Objects::ListOfInts&, VRX::Objects::APrimitiveContext*) override { return true; }
+    VRX::vec3<double> GeometryOffset() const override { return {7, 8, 9}; }
+};
+
+// Component-wise closeness of two points of any precision.
+template <class A, class B>
+void ExpectNear(const VRX::vec3<A>& a, const VRX::vec3<B>& b, double tol = 1e-5) {
+    EXPECT_NEAR(double(a.x), double(b.x), tol);
+    EXPECT_NEAR(double(a.y), double(b.y), tol);
+    EXPECT_NEAR(double(a.z), double(b.z), tol);
+}
+template <class A>
+void ExpectNear(const VRX::vec3<A>& a, double x, double y, double z, double tol = 1e-5) {
+    ExpectNear(a, VRX::vec3<double>{x, y, z}, tol);
+}
+
 inline VRX::Objects::ListOfInts Counts(int n) {
     VRX::Objects::ListOfInts c;
     c.Append(n);

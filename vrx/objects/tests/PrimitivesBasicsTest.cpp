@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "ObjectsCoreSupport.h"
+#include "PrimitiveTestSupport.h"
 #include "vrx/objects/ObjModel.h"
 #include "vrx/objects/primitives/ADevMatrix.h"
 #include "vrx/objects/primitives/Box2.h"
@@ -66,19 +67,7 @@ TEST(SBox3Test, EmptyBoxAndTranslation) {
 
 namespace {
 
-// The smallest concrete primitive: a named point.
-class NamedThing : public APrimitive {
-public:
-    explicit NamedThing(UString* name) : APrimitive(name) {}
-    int SupportedChannels() const override { return 1; }
-    int GetPrecision() const override { return 0; }
-    SBox3 BoundingBox() const override { return SBox3(); }
-    bool SamplePoints(IVertexBufferBuilder*, IIndexBufferBuilder*, ListOfInts&, APrimitiveContext*) const override {
-        return false;
-    }
-    EPrimitiveType PrimitiveType(APrimitiveContext*) const override { return kPointList; }
-    bool ActiveSamplingCount(ListOfInts&, APrimitiveContext*) override { return true; }
-};
+using NamedThing = vrxtest::TestPrimitive;
 
 int gMade = 0;
 APrimitive* MakeUnitThing() {

@@ -58,22 +58,7 @@ Circle<T>::Circle(const vec3<T>& p1, const vec3<T>& p2, const vec3<T>& p3)
     mNormal = arc.Norm();
 }
 
-template <class T>
-UString* Circle<T>::InterfaceID() {
-    static UString* id = Intern(sizeof(T) == sizeof(float) ? L"Circle<float>" : L"Circle<double>");
-    return id;
-}
-
-template <class T>
-IBaseInterface* Circle<T>::GetInterface(UString* name) {
-    if (name == InterfaceID()) return this;
-    return Curve<T>::GetInterface(name);
-}
-
-template <class T>
-UString* Circle<T>::ClassName() const {
-    return InterfaceID();
-}
+VRX_PRIMITIVE_IDENTITY(Circle, Curve<T>, L"Circle<float>", L"Circle<double>")
 
 template <class T>
 void Circle<T>::Norm(const vec3<T>& n) {

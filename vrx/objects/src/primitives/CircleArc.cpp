@@ -111,22 +111,7 @@ void CircleArc<T>::Init(const vec3<T>& centre, const vec3<T>& start, const vec3<
     mGeometry.EndAngle(endAngle);
 }
 
-template <class T>
-UString* CircleArc<T>::InterfaceID() {
-    static UString* id = Intern(sizeof(T) == sizeof(float) ? L"CircleArc<float>" : L"CircleArc<double>");
-    return id;
-}
-
-template <class T>
-IBaseInterface* CircleArc<T>::GetInterface(UString* name) {
-    if (name == InterfaceID()) return this;
-    return Curve<T>::GetInterface(name);
-}
-
-template <class T>
-UString* CircleArc<T>::ClassName() const {
-    return InterfaceID();
-}
+VRX_PRIMITIVE_IDENTITY(CircleArc, Curve<T>, L"CircleArc<float>", L"CircleArc<double>")
 
 template <class T>
 void CircleArc<T>::Fillable(bool fillable) {

@@ -29,22 +29,7 @@ Curve<T>& Curve<T>::operator=(const Curve& other) {
     return *this;
 }
 
-template <class T>
-UString* Curve<T>::InterfaceID() {
-    static UString* id = Intern(sizeof(T) == sizeof(float) ? L"Curve<float>" : L"Curve<double>");
-    return id;
-}
-
-template <class T>
-IBaseInterface* Curve<T>::GetInterface(UString* name) {
-    if (name == InterfaceID()) return this;
-    return APrimitive::GetInterface(name);
-}
-
-template <class T>
-UString* Curve<T>::ClassName() const {
-    return InterfaceID();
-}
+VRX_PRIMITIVE_IDENTITY(Curve, APrimitive, L"Curve<float>", L"Curve<double>")
 
 template <class T>
 EPrimitiveType Curve<T>::PrimitiveType(APrimitiveContext*) const {

@@ -39,22 +39,7 @@ EllipseArc<T>::EllipseArc(const vec3<T>& centre, const vec3<T>& majorAxis, const
                           T minorRadius, T startAngle, T endAngle, EArcType type)
     : mImp(centre, majorAxis, minorAxis, majorRadius, minorRadius, startAngle, endAngle, type) {}
 
-template <class T>
-UString* EllipseArc<T>::InterfaceID() {
-    static UString* id = Intern(sizeof(T) == sizeof(float) ? L"EllipseArc<float>" : L"EllipseArc<double>");
-    return id;
-}
-
-template <class T>
-IBaseInterface* EllipseArc<T>::GetInterface(UString* name) {
-    if (name == InterfaceID()) return this;
-    return Curve<T>::GetInterface(name);
-}
-
-template <class T>
-UString* EllipseArc<T>::ClassName() const {
-    return InterfaceID();
-}
+VRX_PRIMITIVE_IDENTITY(EllipseArc, Curve<T>, L"EllipseArc<float>", L"EllipseArc<double>")
 
 template <class T>
 void EllipseArc<T>::Fillable(bool fillable) {
@@ -92,22 +77,7 @@ Ellipse<T>::Ellipse(const vec3<T>& centre, const vec3<T>& majorAxis, const vec3<
     this->Name(InterfaceID());
 }
 
-template <class T>
-UString* Ellipse<T>::InterfaceID() {
-    static UString* id = Intern(sizeof(T) == sizeof(float) ? L"Ellipse<float>" : L"Ellipse<double>");
-    return id;
-}
-
-template <class T>
-IBaseInterface* Ellipse<T>::GetInterface(UString* name) {
-    if (name == InterfaceID()) return this;
-    return Curve<T>::GetInterface(name);
-}
-
-template <class T>
-UString* Ellipse<T>::ClassName() const {
-    return InterfaceID();
-}
+VRX_PRIMITIVE_IDENTITY(Ellipse, Curve<T>, L"Ellipse<float>", L"Ellipse<double>")
 
 template <class T>
 bool Ellipse<T>::SamplePoints(IVertexBufferBuilder* vb, IIndexBufferBuilder* ib, ListOfInts& counts,

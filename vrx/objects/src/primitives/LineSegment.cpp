@@ -12,22 +12,7 @@ namespace VRX::Objects {
 
 using namespace Prim;
 
-template <class T>
-UString* LineSegment<T>::InterfaceID() {
-    static UString* id = Intern(sizeof(T) == sizeof(float) ? L"LineSegment<float>" : L"LineSegment<double>");
-    return id;
-}
-
-template <class T>
-IBaseInterface* LineSegment<T>::GetInterface(UString* name) {
-    if (name == InterfaceID()) return this;
-    return Curve<T>::GetInterface(name);
-}
-
-template <class T>
-UString* LineSegment<T>::ClassName() const {
-    return InterfaceID();
-}
+VRX_PRIMITIVE_IDENTITY(LineSegment, Curve<T>, L"LineSegment<float>", L"LineSegment<double>")
 
 template <class T>
 vec3<T> LineSegment<T>::Piece(T t) const {

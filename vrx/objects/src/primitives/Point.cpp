@@ -16,22 +16,7 @@ bool Point<T>::operator==(const Point& o) const {
            std::fabs(mPosition.z - o.mPosition.z) < tol;
 }
 
-template <class T>
-UString* Point<T>::InterfaceID() {
-    static UString* id = Intern(sizeof(T) == sizeof(float) ? L"Point<float>" : L"Point<double>");
-    return id;
-}
-
-template <class T>
-IBaseInterface* Point<T>::GetInterface(UString* name) {
-    if (name == InterfaceID()) return this;
-    return APrimitive::GetInterface(name);
-}
-
-template <class T>
-UString* Point<T>::ClassName() const {
-    return InterfaceID();
-}
+VRX_PRIMITIVE_IDENTITY(Point, APrimitive, L"Point<float>", L"Point<double>")
 
 template <class T>
 SBox3 Point<T>::BoundingBox() const {

@@ -35,31 +35,12 @@ bool UlpApart(double a, double b) {
 
 }  // namespace
 
-template <class T>
-UString* Polyline<T>::InterfaceID() {
-    static UString* id = Intern(sizeof(T) == sizeof(float) ? L"Polyline<float>" : L"Polyline<double>");
-    return id;
-}
-
-template <class T>
-IBaseInterface* Polyline<T>::GetInterface(UString* name) {
-    if (name == InterfaceID()) return this;
-    return Curve<T>::GetInterface(name);
-}
-
-template <class T>
-UString* Polyline<T>::ClassName() const {
-    return InterfaceID();
-}
+VRX_PRIMITIVE_IDENTITY(Polyline, Curve<T>, L"Polyline<float>", L"Polyline<double>")
 
 template <class T>
 SBox3 Polyline<T>::BoundingBox() const {
     SBox3 box;
-    for (int i = 0; i < mPoints.Count(); ++i) {
-        const vec3<double> p = Widen(mPoints[i]);
-        box.IncludePoints(1, &p);
-    }
-    box.mRadius = -1.0;
+    box.IncludePoints(mPoints.Count(), mPoints.Items());
     return box;
 }
 

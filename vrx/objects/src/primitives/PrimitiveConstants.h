@@ -133,3 +133,22 @@ inline T LowerByTurns(T a, T b) {
 }
 
 }  // namespace VRX::Objects::Prim
+
+// The identity boilerplate of a primitive class template: the interned
+// precision name, GetInterface answering the object for it (else the base's
+// answer) and ClassName.
+#define VRX_PRIMITIVE_IDENTITY(Class, Base, FloatName, DoubleName)                        \
+    template <class T>                                                                    \
+    UString* Class<T>::InterfaceID() {                                                    \
+        static UString* id = Intern(sizeof(T) == sizeof(float) ? FloatName : DoubleName); \
+        return id;                                                                        \
+    }                                                                                     \
+    template <class T>                                                                    \
+    IBaseInterface* Class<T>::GetInterface(UString* name) {                               \
+        if (name == InterfaceID()) return this;                                           \
+        return Base::GetInterface(name);                                                  \
+    }                                                                                     \
+    template <class T>                                                                    \
+    UString* Class<T>::ClassName() const {                                                \
+        return InterfaceID();                                                             \
+    }

@@ -87,22 +87,7 @@ vec3<double> LinearCurve<T>::GeometryOffset() const {
     return Widen(mLinear.Point());
 }
 
-template <class T>
-UString* Ray<T>::InterfaceID() {
-    static UString* id = Intern(sizeof(T) == sizeof(float) ? L"Ray<float>" : L"Ray<double>");
-    return id;
-}
-
-template <class T>
-IBaseInterface* Ray<T>::GetInterface(UString* name) {
-    if (name == InterfaceID()) return this;
-    return Curve<T>::GetInterface(name);
-}
-
-template <class T>
-UString* Ray<T>::ClassName() const {
-    return InterfaceID();
-}
+VRX_PRIMITIVE_IDENTITY(Ray, Curve<T>, L"Ray<float>", L"Ray<double>")
 
 template <class T>
 bool Ray<T>::ClosestPointTo(const Ray& other, T& s, T& t) const {
@@ -110,22 +95,7 @@ bool Ray<T>::ClosestPointTo(const Ray& other, T& s, T& t) const {
     return !(s < T(0)) && !(t < T(0));
 }
 
-template <class T>
-UString* XLine<T>::InterfaceID() {
-    static UString* id = Intern(sizeof(T) == sizeof(float) ? L"XLine<float>" : L"XLine<double>");
-    return id;
-}
-
-template <class T>
-IBaseInterface* XLine<T>::GetInterface(UString* name) {
-    if (name == InterfaceID()) return this;
-    return Curve<T>::GetInterface(name);
-}
-
-template <class T>
-UString* XLine<T>::ClassName() const {
-    return InterfaceID();
-}
+VRX_PRIMITIVE_IDENTITY(XLine, Curve<T>, L"XLine<float>", L"XLine<double>")
 
 template <class T>
 bool XLine<T>::ClosestPointTo(const Ray<T>& ray, T& s, T& t) const {
