@@ -54,15 +54,17 @@ bool SimpleIndexBufferBuilder::SetCapacity(int n) {
     const int keep = mCount < n ? mCount : n;
     if (mIndices16) {
         // Keep the 16-bit width: a zero capacity still holds a one-slot array.
-        unsigned short* fresh = new (std::nothrow) unsigned short[n > 0 ? n : 1]{};
+        unsigned short* fresh = new (std::nothrow) unsigned short[n > 0 ? n : 1];
         if (!fresh) return false;
         if (keep > 0) std::memcpy(fresh, mIndices16, sizeof(unsigned short) * std::size_t(keep));
+        if (n > keep) std::memset(fresh + keep, 0, sizeof(unsigned short) * std::size_t(n - keep));
         delete[] mIndices16;
         mIndices16 = fresh;
     } else {
-        unsigned int* fresh = n > 0 ? new (std::nothrow) unsigned int[n]{} : nullptr;
+        unsigned int* fresh = n > 0 ? new (std::nothrow) unsigned int[n] : nullptr;
         if (n > 0 && !fresh) return false;
         if (keep > 0) std::memcpy(fresh, mIndices32, sizeof(unsigned int) * std::size_t(keep));
+        if (n > keep) std::memset(fresh + keep, 0, sizeof(unsigned int) * std::size_t(n - keep));
         delete[] mIndices32;
         mIndices32 = fresh;
     }
@@ -80,30 +82,23 @@ bool SimpleIndexBufferBuilder::CheckSize(int start, int n) {
     return SetCapacity(grown > INT_MAX ? INT_MAX : static_cast<int>(grown));
 }
 
-void SimpleIndexBufferBuilder::Store(int position, unsigned int value) {
-    if (mIndices16)
-        mIndices16[position] = static_cast<unsigned short>(value);
-    else
-        mIndices32[position] = value;
-}
-
 bool SimpleIndexBufferBuilder::AddTriangle(int a, int b, int c) {
-    if (!CheckSize(mCount, 3)) return false;
+    if (!SimpleIndexBufferBuilder::CheckSize(mCount, 3)) return false;
     Store(mCount++, static_cast<unsigned int>(a));
     Store(mCount++, static_cast<unsigned int>(b));
     Store(mCount++, static_cast<unsigned int>(c));
     return true;
 }
 
-bool SimpleIndexBufferBuilder::AddIndex(int index) {
-    if (!CheckSize(mCount, 1)) return false;
+bool SimpleIndexBufferBuilder::AddIndexGrowing(int index) {
+    if (!SimpleIndexBufferBuilder::CheckSize(mCount, 1)) return false;
     Store(mCount++, static_cast<unsigned int>(index));
     return true;
 }
 
 template <class S>
 bool SimpleIndexBufferBuilder::AppendRun(int start, int n, const S* source, int base) {
-    if (!CheckSize(mCount, n)) return false;
+    if (!SimpleIndexBufferBuilder::CheckSize(mCount, n)) return false;
     if (n <= 0) return true;
     if (!source || start < 0) return false;
     for (int i = 0; i < n; ++i) Store(mCount + i, static_cast<unsigned int>(source[start + i]) + unsigned(base));
@@ -113,7 +108,7 @@ bool SimpleIndexBufferBuilder::AppendRun(int start, int n, const S* source, int 
 
 template <class S>
 bool SimpleIndexBufferBuilder::WriteRun(int destination, int start, int n, const S* source, int base) {
-    if (!CheckSize(destination, n)) return false;
+    if (!SimpleIndexBufferBuilder::CheckSize(destination, n)) return false;
     if (n > 0 && (!source || start < 0)) return false;
     for (int i = 0; i < n; ++i)
         Store(destination + i, static_cast<unsigned int>(source[start + i]) + unsigned(base));

@@ -56,7 +56,13 @@ public:
     // negative start or a size past the largest int.
     bool CheckSize(int start, int n) override;
     bool AddTriangle(int a, int b, int c) override;
-    bool AddIndex(int index) override;
+    bool AddIndex(int index) override {
+        if (mCount < mCapacity) {  // the common case: room left
+            Store(mCount++, static_cast<unsigned int>(index));
+            return true;
+        }
+        return AddIndexGrowing(index);
+    }
     bool AddIndices(int start, int n, const unsigned int* source, int base) override;
     bool AddIndices(int start, int n, const unsigned short* source, int base) override;
     bool SetIndices(int destination, int start, int n, const unsigned int* source, int base) override;
@@ -74,11 +80,17 @@ public:
     IClone* Clone() const override;
 
 private:
+    bool AddIndexGrowing(int index);
     template <class S>
     bool AppendRun(int start, int n, const S* source, int base);
     template <class S>
     bool WriteRun(int destination, int start, int n, const S* source, int base);
-    void Store(int position, unsigned int value);
+    void Store(int position, unsigned int value) {
+        if (mIndices16)
+            mIndices16[position] = static_cast<unsigned short>(value);
+        else
+            mIndices32[position] = value;
+    }
 
     int mCapacity;
     int mCount;
