@@ -282,3 +282,34 @@ TEST(CircleArc, HugeAndNonFiniteAnglesEnd) {
             for (const auto& v : cb.vb.All()) EXPECT_TRUE(std::isfinite(v.x));
         }
 }
+
+TEST(CircleProperties, FloatAndDoubleAgreeAndSamplesLieOnTheCircle) {
+    std::mt19937 rng(12);
+    std::uniform_real_distribution<double> u(-10, 10), r(0.1, 8);
+    for (int k = 0; k < 100; ++k) {
+        const vec3<double> c{u(rng), u(rng), u(rng)}, n{u(rng), u(rng), u(rng)};
+        const double radius = r(rng);
+        AutoPtr<Circle<double>> d(new Circle<double>(c, radius, n));
+        AutoPtr<Circle<float>> f(new Circle<float>({float(c.x), float(c.y), float(c.z)}, float(radius),
+                                                   {float(n.x), float(n.y), float(n.z)}));
+        const float lo = float(k % 5) / 10.0f;
+        d->Interval().LowerUpper(lo, 1.0);
+        f->Interval().LowerUpper(lo, 1.0f);
+        ListOfInts counts = vrxtest::Counts(20);
+        vrxtest::Builders bd, bf;
+        d->SamplePoints(&bd.vb, &bd.ib, counts, nullptr);
+        f->SamplePoints(&bf.vb, &bf.ib, counts, nullptr);
+        ASSERT_EQ(bd.vb.Count(), 20);
+        ASSERT_EQ(bf.vb.Count(), 20);
+        const SBox3 box = d->BoundingBox();
+        const vec3<double> unit = d->Norm();
+        for (int i = 0; i < 20; ++i) {
+            const vec3<float> p = bd.vb.At(i);  // relative to the centre
+            vrxtest::ExpectNear(p, bf.vb.At(i), 1e-5 * (20 + radius) * 10);
+            EXPECT_NEAR(std::sqrt(double(p.x) * p.x + double(p.y) * p.y + double(p.z) * p.z), radius, 1e-5 * radius * 10);
+            EXPECT_NEAR(p.x * unit.x + p.y * unit.y + p.z * unit.z, 0.0, 1e-4);
+            const vec3<double> absolute{p.x + c.x, p.y + c.y, p.z + c.z};
+            EXPECT_TRUE(box.IsPointInEnlargedBox(absolute, 1e-4));
+        }
+    }
+}
