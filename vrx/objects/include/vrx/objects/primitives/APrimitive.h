@@ -59,7 +59,7 @@ struct GlobalPrimitiveSetting {
 class IVertexFormat {
 public:
     virtual ~IVertexFormat() = default;
-    virtual int FormatBits(bool all) const = 0;
+    virtual int FormatBits(bool all) = 0;
 };
 
 // Receives sampled vertices. Channel getters and setters address the current

@@ -100,7 +100,7 @@ protected:
 
 class PositionVertexFormat : public IVertexFormat, public HeapOperators {
 public:
-    int FormatBits(bool) const override { return 1; }
+    int FormatBits(bool) override { return 1; }
 };
 
 // Collects positions into a point list (not owned); other channels are
