@@ -173,21 +173,26 @@ bool EllipseArcImp<T>::SamplePoints(IVertexBufferBuilder* vb, IIndexBufferBuilde
         d = d2;
         return Add(mCenter, o);
     };
+    // Each outline is its fixed entries plus a run of generated points; the
+    // run is counted down so that no count near INT_MAX overflows.
+    auto run = [&](int generated) {
+        for (int k = 0; k < generated; ++k) Emit(vb, next(), offset);
+    };
     switch (mArcType) {
         case kArcOpen:
             Emit(vb, p0, offset);
-            for (int k = 1; k <= n - (closed ? 2 : 1); ++k) Emit(vb, next(), offset);
+            run(closed ? n - 2 : n - 1);
             if (closed) Emit(vb, p0, offset);
             break;
         case kArcPie:
             Emit(vb, mCenter, offset);
             Emit(vb, p0, offset);
-            for (int k = 2; k <= n; ++k) Emit(vb, next(), offset);
+            run(n - 1);
             Emit(vb, mCenter, offset);
             break;
         case kArcChord:
             Emit(vb, p0, offset);
-            for (int k = 1; k <= n - 1; ++k) Emit(vb, next(), offset);
+            run(n - 1);
             Emit(vb, p0, offset);
             break;
         default:
