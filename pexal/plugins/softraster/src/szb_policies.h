@@ -79,6 +79,27 @@ struct Palette_Colorized {
     }
 };
 
+// Fills n pixels with one word, two pixels per 64-bit store.
+inline void fill_words(PX_RGB32* p, int n, uint32_t word)
+{
+    auto* bytes = reinterpret_cast<unsigned char*>(p);
+    if (n > 0 && (reinterpret_cast<uintptr_t>(bytes) & 7u) != 0) {
+        std::memcpy(bytes, &word, 4);
+        bytes += 4;
+        --n;
+    }
+    uint64_t const pair = (uint64_t(word) << 32) | word;
+    int k = 0;
+    for (; k + 8 <= n; k += 8) {
+        uint64_t block[4] = {pair, pair, pair, pair};
+        std::memcpy(bytes + size_t(k) * 4, block, sizeof block);
+    }
+    for (; k + 2 <= n; k += 2)
+        std::memcpy(bytes + size_t(k) * 4, &pair, 8);
+    if (k < n)
+        std::memcpy(bytes + size_t(k) * 4, &word, 4);
+}
+
 // How an RGB member writes its pixels.
 enum class RGB_Kind {
     Store,      // C24, C24M: plain stores
@@ -153,7 +174,7 @@ struct RGB_Colorized {
     void fill(Pixel* p, int n) const
     {
         if (K == RGB_Kind::Store || (K == RGB_Kind::Blend && !merge && color.alpha() == 255)) {
-            std::fill(p, p + n, K == RGB_Kind::Store ? color : color.with_alpha(255));
+            fill_words(p, n, K == RGB_Kind::Store ? color.value : color.value | 0xFF000000u);
             return;
         }
         for (int k = 0; k < n; ++k)

@@ -177,6 +177,19 @@ struct Pattern_Cursor {
     }
 };
 
+// Stable sort of three elements in place (std::stable_sort may allocate).
+template <class T, class Less>
+void sort3(T* v, Less less)
+{
+    if (less(v[1], v[0]))
+        std::swap(v[0], v[1]);
+    if (less(v[2], v[1])) {
+        std::swap(v[1], v[2]);
+        if (less(v[1], v[0]))
+            std::swap(v[0], v[1]);
+    }
+}
+
 // ---- Ordered dither (palette colour systems) -------------------------------
 
 inline uint16_t threshold(uint16_t const* matrix_row, void const* pixel)
@@ -207,7 +220,7 @@ struct Flat_Color {
             ch[k] = Channel{p & 255, strides[k]};
         }
         // Decreasing fraction, equal fractions in red, green, blue order.
-        std::stable_sort(ch, ch + 3, [](Channel const& a, Channel const& b) { return a.fraction > b.fraction; });
+        sort3(ch, [](Channel const& a, Channel const& b) { return a.fraction > b.fraction; });
         index[0] = base;
         for (int k = 0; k < 3; ++k) {
             index[k + 1] = index[k] + ch[k].stride;
@@ -336,7 +349,7 @@ template <class Policy>
 void draw_triangle(Policy& policy, Frame const& frame, Vertex a, Vertex b, Vertex c)
 {
     Vertex v[3] = {a, b, c};
-    std::stable_sort(v, v + 3, [](Vertex const& p, Vertex const& q) { return p.y < q.y; });
+    sort3(v, [](Vertex const& p, Vertex const& q) { return p.y < q.y; });
     Vertex const& top = v[0];
     Vertex const& middle = v[1];
     Vertex const& bottom = v[2];
