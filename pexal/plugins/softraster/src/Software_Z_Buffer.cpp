@@ -3,12 +3,16 @@
 #include "softraster/SZB_Dots.h"
 #include "softraster/SZB_Polytriangle.h"
 
+#include "szb_raster.h"
+
 #include "pexal/PX_Option.h"
 #include "pexal/PX_Rendition.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstring>
+
+using szb::clip_to_window;
 
 namespace {
 
@@ -75,18 +79,6 @@ PX_Image_Data* choose_buffer(PX_Image_Data* given, PX_Pointer<PX_Image_Data>& ow
         return own.get();
     made = PX_Pointer<PX_Image_Data>(new PX_Image_Data(size.x, size.y, PX_Image_Format(format), 8, nullptr, false));
     return fits(made.get(), format, size) ? made.get() : nullptr;
-}
-
-// Device rectangle inside both the rendition's hard clip and the window.
-PX_Int_Rectangle clip_to_window(Software_Z_Buffer const* z, PX_Int_Rectangle const& clip)
-{
-    int64_t const left = std::max<int64_t>(clip.left, z->origin.x);
-    int64_t const bottom = std::max<int64_t>(clip.bottom, z->origin.y);
-    int64_t const right = std::min<int64_t>(clip.right, int64_t(z->origin.x) + z->window_size.x - 1);
-    int64_t const top = std::min<int64_t>(clip.top, int64_t(z->origin.y) + z->window_size.y - 1);
-    if (left > right || bottom > top)
-        return PX_Int_Rectangle{0, -1, 0, -1};
-    return PX_Int_Rectangle{int32_t(left), int32_t(right), int32_t(bottom), int32_t(top)};
 }
 
 uint32_t unpack(uint32_t pixel, int32_t packing)

@@ -10,20 +10,6 @@ namespace {
 
 using namespace szb;
 
-// The rendition's clip rectangle inside the window (a hard clip set without
-// restriction may reach beyond it). Empty: left > right.
-PX_Int_Rectangle clip_rectangle(Software_Z_Buffer const* z, PX_Rendition const* r)
-{
-    PX_Int_Rectangle const& c = r->transform().hard_clip;
-    int64_t const left = std::max<int64_t>(c.left, z->origin.x);
-    int64_t const bottom = std::max<int64_t>(c.bottom, z->origin.y);
-    int64_t const right = std::min<int64_t>(c.right, int64_t(z->origin.x) + z->window_size.x - 1);
-    int64_t const top = std::min<int64_t>(c.top, int64_t(z->origin.y) + z->window_size.y - 1);
-    if (left > right || bottom > top)
-        return PX_Int_Rectangle{0, -1, 0, -1};
-    return PX_Int_Rectangle{int32_t(left), int32_t(right), int32_t(bottom), int32_t(top)};
-}
-
 bool inside(PX_Int_Rectangle const& c, PX_DCI_Point const& p)
 {
     return p.x >= c.left && p.x <= c.right && p.y >= c.bottom && p.y <= c.top;
@@ -38,7 +24,7 @@ void clipped(Software_Z_Buffer* z, PX_Rendition const* r, int count, PX_DCI_Poin
 {
     if (count < 3 || points == nullptr || z->color_buffer == nullptr)
         return;
-    PX_Int_Rectangle const c = clip_rectangle(z, r);
+    PX_Int_Rectangle const c = clip_to_window(z, r->transform().hard_clip);
     if (c.left > c.right)
         return;
     bool all_inside = true;

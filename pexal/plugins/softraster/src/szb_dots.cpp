@@ -125,13 +125,22 @@ bool mask_allows(Software_Z_Buffer const* z, PX_Rendition const* r, int column, 
     }
 }
 
-uint16_t* depth_cell(Software_Z_Buffer const* z, int column, int row)
+// The depth step of the Z16 dots: locates the point, compares its depth (held
+// to 0 .. 65535) by the comparison and stores it when asked. False when the
+// pixel is not to be coloured.
+bool depth_dot(Software_Z_Buffer const* z, PX_DCI_Point const* p, PX_Comparison test, bool write, int& column,
+               int& row)
 {
-    return z->depth_buffer == nullptr ? nullptr
-                                      : reinterpret_cast<uint16_t*>(z->depth_buffer->rows_bottom_up[row]) + column;
+    if (!locate(z, p, column, row))
+        return false;
+    uint16_t* const cell = reinterpret_cast<uint16_t*>(z->depth_buffer->rows_bottom_up[row]) + column;
+    uint16_t const depth = static_cast<uint16_t>(std::clamp(p->z, 0, 65535));
+    if (!szb::renderer_test(test, depth, *cell))
+        return false;
+    if (write)
+        *cell = depth;
+    return true;
 }
-
-uint16_t dot_depth(int32_t z) { return static_cast<uint16_t>(std::clamp(z, 0, 65535)); }
 
 // Index of a colour at a pixel by the ordered dither of the palette members.
 uint8_t dithered(Software_Z_Buffer const* z, uint8_t const* pixel, int row, PX_RGB32 colour)
@@ -179,14 +188,8 @@ void rgb_dot_z16(Software_Z_Buffer* z, PX_Rendition const* r, PX_DCI_Point const
         return;
     }
     int column, row;
-    if (!locate(z, p, column, row))
+    if (!depth_dot(z, p, z->zbuffer_test, z->zbuffer_write != 0, column, row))
         return;
-    uint16_t* const cell = depth_cell(z, column, row);
-    uint16_t const depth = dot_depth(p->z);
-    if (!szb::renderer_test(z->zbuffer_test, depth, *cell))
-        return;
-    if (z->zbuffer_write != 0)
-        *cell = depth;
     PX_RGB32* const pixel = reinterpret_cast<PX_RGB32*>(z->color_buffer->rows_bottom_up[row]) + column;
     PX_RGB32 const colour = c != nullptr ? *c : r->colors().front.rgb;
     if (kind == Dot_Kind::Store)
@@ -240,14 +243,10 @@ void SZB_DCI_Dot_C08_Z16(Software_Z_Buffer* z, PX_Rendition const* r, PX_DCI_Poi
         SZB_DCI_Dot_C08_Z00(z, r, p, c);
         return;
     }
+    // Not greater passes and the depth is always stored, whatever the options.
     int column, row;
-    if (!locate(z, p, column, row))
+    if (!depth_dot(z, p, 2, true, column, row))
         return;
-    uint16_t* const cell = depth_cell(z, column, row);
-    uint16_t const depth = dot_depth(p->z);
-    if (depth > *cell)
-        return;
-    *cell = depth;
     uint8_t* const pixel = z->color_buffer->rows_bottom_up[row] + column;
     *pixel = c != nullptr ? dithered(z, pixel, row, *c) : szb::face_index(r);
 }

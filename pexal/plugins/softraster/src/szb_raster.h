@@ -358,29 +358,32 @@ void draw_triangle(Policy& policy, Frame const& frame, Vertex a, Vertex b, Verte
         return;
     Edge long_edge = edge(top, bottom, height);
     int row = top.y;
+    auto walk = [&](Edge& left, Edge& right, int32_t rows) {
+        for (int32_t i = 0; i < rows; ++i, ++row) {
+            draw_span(policy, frame, row, left.column(), right.column(), left.z, right.z);
+            left.step();
+            right.step();
+        }
+    };
+    // First half: the edge of the smaller step is the left one (the short
+    // edge when the steps are equal).
     int32_t const first = middle.y - top.y;
     if (first > 0) {
         Edge short_edge = edge(top, middle, first);
-        bool const short_left = short_edge.dx <= long_edge.dx;
-        Edge& left = short_left ? short_edge : long_edge;
-        Edge& right = short_left ? long_edge : short_edge;
-        for (int32_t i = 0; i < first; ++i, ++row) {
-            draw_span(policy, frame, row, left.column(), right.column(), left.z, right.z);
-            left.step();
-            right.step();
-        }
+        if (short_edge.dx <= long_edge.dx)
+            walk(short_edge, long_edge, first);
+        else
+            walk(long_edge, short_edge, first);
     }
+    // Second half: the short edge starts again from the middle point; the edge
+    // further left at its start is the left one.
     int32_t const second = bottom.y - middle.y;
     if (second > 0) {
         Edge short_edge = edge(middle, bottom, second);
-        bool const short_left = short_edge.x < long_edge.x;
-        Edge& left = short_left ? short_edge : long_edge;
-        Edge& right = short_left ? long_edge : short_edge;
-        for (int32_t i = 0; i < second; ++i, ++row) {
-            draw_span(policy, frame, row, left.column(), right.column(), left.z, right.z);
-            left.step();
-            right.step();
-        }
+        if (short_edge.x < long_edge.x)
+            walk(short_edge, long_edge, second);
+        else
+            walk(long_edge, short_edge, second);
     }
 }
 
@@ -420,6 +423,21 @@ void draw_strip(Policy& policy, Software_Z_Buffer const* z, PX_Rendition const* 
         policy.triangle(i);
         draw_triangle(policy, frame, vertex(points[i]), vertex(points[i + 1]), vertex(points[i + 2]));
     }
+}
+
+// ---- Window rectangles -----------------------------------------------------
+
+// The device rectangle inside both the clip and the window (a hard clip set
+// without restriction may reach beyond it); empty: left > right.
+inline PX_Int_Rectangle clip_to_window(Software_Z_Buffer const* z, PX_Int_Rectangle const& c)
+{
+    int64_t const left = std::max<int64_t>(c.left, z->origin.x);
+    int64_t const bottom = std::max<int64_t>(c.bottom, z->origin.y);
+    int64_t const right = std::min<int64_t>(c.right, int64_t(z->origin.x) + z->window_size.x - 1);
+    int64_t const top = std::min<int64_t>(c.top, int64_t(z->origin.y) + z->window_size.y - 1);
+    if (left > right || bottom > top)
+        return PX_Int_Rectangle{0, -1, 0, -1};
+    return PX_Int_Rectangle{int32_t(left), int32_t(right), int32_t(bottom), int32_t(top)};
 }
 
 // ---- Depth rules -----------------------------------------------------------
