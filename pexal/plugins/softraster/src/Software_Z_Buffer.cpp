@@ -285,7 +285,9 @@ int Software_Z_Buffer::establish_configuration()
     if (publish)
         update_current_options();
 
+    // A private palette body: its match cache is written by the 8-bit pen.
     palette = options.palette();
+    palette.writeable();
     if (PX_Color_Cube const* cube = palette.cube())
         color_cube = *cube;
     merge_key_color = PX_RGB32(unsigned(key[0]), unsigned(key[1]), unsigned(key[2]), 255);

@@ -441,3 +441,38 @@ TEST(SZBHostile, SeededStripsAndOptions)
     SZB_DCI_Polytriangle_C24_Z00_C(s.get(), &r, 3, beyond, nullptr, true);
     EXPECT_EQ(s.count_rgb(Paper), 64);
 }
+
+// Image rows from the standard routines land in the colour buffer, clipped;
+// update hands the buffer down to the device as image rows.
+TEST(SZBRenderer, ImageRowsAndUpdate)
+{
+    Stage s(8, 6);
+    s.fill(Paper);
+    PX_Rendition r = s.rendition();
+    r.set_hard_clip(PX_Int_Rectangle{0, 5, 0, 5});
+    // Two rows of three pixels, red and green swapped by the packing, from (4, 3) down.
+    uint32_t const rows[2][3] = {{0xFF0000FFu, 0xFF00FF00u, 0xFFFF0000u}, {0xFF0000FFu, 0xFF0000FFu, 0xFF0000FFu}};
+    PX_DCI_Point const start{4, 3, 0}, end{6, 2, 0};
+    PX_Packing const swapped(0x00010203);  // red in byte 0, blue in byte 2
+    PV_Call_Action<PX_Action::Draw_DCI_RGB32_Image>(*s.get(), &r, &start, &end, 12,
+                                                    reinterpret_cast<PX_RGB32 const*>(rows), 0, &swapped);
+    EXPECT_EQ(s.rgb(4, 3), PX_RGB32(255, 0, 0));
+    EXPECT_EQ(s.rgb(5, 3), PX_RGB32(0, 255, 0));
+    EXPECT_EQ(s.rgb(6, 3), Paper);  // beyond the hard clip
+    EXPECT_EQ(s.rgb(4, 2), PX_RGB32(255, 0, 0));
+    EXPECT_EQ(s.count_rgb(Paper), 48 - 4);
+
+    s->update(PX_Int_Rectangle{0, 7, 0, 5});
+    EXPECT_EQ(s.device->rgb(4, 3), PX_RGB32(255, 0, 0));
+    EXPECT_EQ(s.device->rgb(5, 2), PX_RGB32(255, 0, 0));
+    EXPECT_EQ(s.device->rgb(0, 0), Paper);
+
+    // Index rows: stored in a palette buffer.
+    Stage p(4, 4, false);
+    PX_Rendition q = p.rendition();
+    unsigned char const indices[2] = {9, 11};
+    PX_DCI_Point const at{1, 1, 0}, to{2, 1, 0};
+    PV_Call_Action<PX_Action::Draw_DCI_Index8_Image>(*p.get(), &q, &at, &to, 2, indices);
+    EXPECT_EQ(p.index(1, 1), 9);
+    EXPECT_EQ(p.index(2, 1), 11);
+}
