@@ -285,3 +285,40 @@ TEST(SZBUniform, PaletteMergeAndMask)
     EXPECT_EQ(s.index(6, 1), 3);
     EXPECT_EQ(s.depth(6, 1), 50);
 }
+
+// With the rendition's depth buffering off, every Z16 member draws what its
+// Z00 twin draws and leaves the depth buffer alone.
+TEST(SZBColorized, DepthBufferingOffDrawsAsZ00)
+{
+    using Member = void (*)(Software_Z_Buffer*, PX_Rendition const*, int, PX_DCI_Point const*, PX_RGB32 const*, bool);
+    struct Case {
+        char const* name;
+        bool rgb;
+        Member z16, z00;
+    } const cases[] = {
+        {"C08", false, &SZB_DCI_Polytriangle_C08_Z16_C, &SZB_DCI_Polytriangle_C08_Z00_C},
+        {"C08M", false, &SZB_DCI_Polytriangle_C08M_Z16_C, &SZB_DCI_Polytriangle_C08M_Z00_C},
+        {"C24", true, &SZB_DCI_Polytriangle_C24_Z16_C, &SZB_DCI_Polytriangle_C24_Z00_C},
+        {"C24M", true, &SZB_DCI_Polytriangle_C24M_Z16_C, &SZB_DCI_Polytriangle_C24M_Z00_C},
+        {"C32", true, &SZB_DCI_Polytriangle_C32_Z16_C, &SZB_DCI_Polytriangle_C32_Z00_C},
+    };
+    PX_DCI_Point const strip[5] = {{0, 0, 10}, {9, 1, 20}, {2, 9, 30}, {8, 8, 40}, {5, 5, 50}};
+    PX_RGB32 const colours[3] = {PX_RGB32(10, 200, 30, 128), PX_RGB32(90, 20, 230), PX_RGB32(250, 250, 0, 40)};
+    PX_Point const everywhere[4] = {{-5, -5, 0}, {20, -5, 0}, {20, 20, 0}, {-5, 20, 0}};
+    for (Case const& c : cases) {
+        Stage a(10, 10, c.rgb, 1), b(10, 10, c.rgb, 1);
+        for (Stage const* s : {&a, &b})
+            s->get()->mask_cache = PX_Pointer<Mask_Cache_Data>(new Mask_Cache_Data());
+        PX_Rendition r = a.rendition();
+        r.writeable_transform()->has_z_buffer = false;
+        r.set_complex_clip(PX_Contour_Set(4, everywhere, true));
+        ASSERT_TRUE(a->set_mask(&r));
+        ASSERT_TRUE(b->set_mask(&r));
+        c.z16(a.get(), &r, 5, strip, colours, false);
+        c.z00(b.get(), &r, 5, strip, colours, false);
+        EXPECT_EQ(a.bytes(), b.bytes()) << c.name;
+        EXPECT_NE(a.bytes(), Stage(10, 10, c.rgb, 1).bytes()) << c.name;  // something was drawn
+        for (uint16_t d : a.depths())
+            ASSERT_EQ(d, 65535) << c.name;
+    }
+}
