@@ -5,6 +5,8 @@
 
 #include "szb_raster.h"
 
+#include <cwchar>
+
 namespace szb {
 
 // Palette members in the rendition's colour index (uniform).
@@ -61,7 +63,7 @@ struct Palette_Colorized {
     uint8_t contrast_value;
     bool write_depth = true;
     Flat_Color flat{};
-    uint16_t const* matrix = nullptr;
+    uint8_t cell_index[8] = {};  // the index of each matrix column on this row
 
     bool depth_passes(uint16_t n, uint16_t stored) const { return fixed_test(n, stored); }
     void triangle(int i)
@@ -69,35 +71,40 @@ struct Palette_Colorized {
         if (!one || i == 0)
             flat.prepare(z, colors[one ? 0 : i]);
     }
-    void begin_row(Pixel*, int row) { matrix = matrix_row(row); }
-    void face(Pixel* p) const { *p = flat.pick(threshold(matrix, p)); }
+    void begin_row(Pixel*, int row)
+    {
+        uint16_t const* const matrix = matrix_row(row);
+        for (int c = 0; c < 8; ++c)
+            cell_index[c] = flat.pick(matrix[c]);
+    }
+    void face(Pixel* p) const { *p = cell_index[reinterpret_cast<uintptr_t>(p) & 7u]; }
     void background(Pixel* p) const { *p = contrast_value; }
     void fill(Pixel* p, int n) const
     {
-        for (int k = 0; k < n; ++k)
-            p[k] = flat.pick(threshold(matrix, p + k));
+        int k = 0;
+        for (; k < n && (reinterpret_cast<uintptr_t>(p + k) & 7u) != 0; ++k)
+            face(p + k);
+        uint64_t pattern;
+        std::memcpy(&pattern, cell_index, 8);  // byte c for address column c
+        for (; k + 8 <= n; k += 8)
+            std::memcpy(p + k, &pattern, 8);
+        for (; k < n; ++k)
+            face(p + k);
     }
 };
 
-// Fills n pixels with one word, two pixels per 64-bit store.
+// Fills n pixels with one word: the C library's wide-character fill, which
+// is a 32-bit word fill tuned for the processor where wchar_t has 32 bits.
 inline void fill_words(PX_RGB32* p, int n, uint32_t word)
 {
-    auto* bytes = reinterpret_cast<unsigned char*>(p);
-    if (n > 0 && (reinterpret_cast<uintptr_t>(bytes) & 7u) != 0) {
-        std::memcpy(bytes, &word, 4);
-        bytes += 4;
-        --n;
+    if (n <= 0)
+        return;
+    if constexpr (sizeof(wchar_t) == 4) {
+        std::wmemset(reinterpret_cast<wchar_t*>(p), static_cast<wchar_t>(word), static_cast<size_t>(n));
+    } else {
+        for (int k = 0; k < n; ++k)
+            p[k].value = word;
     }
-    uint64_t const pair = (uint64_t(word) << 32) | word;
-    int k = 0;
-    for (; k + 8 <= n; k += 8) {
-        uint64_t block[4] = {pair, pair, pair, pair};
-        std::memcpy(bytes + size_t(k) * 4, block, sizeof block);
-    }
-    for (; k + 2 <= n; k += 2)
-        std::memcpy(bytes + size_t(k) * 4, &pair, 8);
-    if (k < n)
-        std::memcpy(bytes + size_t(k) * 4, &word, 4);
 }
 
 // How an RGB member writes its pixels.

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <type_traits>
 
 namespace szb {
 
@@ -311,36 +312,70 @@ void draw_span(Policy& policy, Frame const& frame, int row, int left, int right,
         pair = count == 2 && pattern.solid && !Policy::General_Depth;
     }
     unsigned char const* mask = Policy::Masked ? frame.mask_rows[row] : nullptr;
-    Pattern_Cursor cursor = pattern.solid ? Pattern_Cursor() : Pattern_Cursor(pattern, row, left);
-    for (int k = 0; k < count; ++k, ++pixel) {
-        bool background = false;
-        if (!pattern.solid)
-            background = cursor.next_is_background();
-        uint16_t z = 0;
-        if constexpr (Policy::Depth != Depth_Rule::None) {
-            z = static_cast<uint16_t>(z_accumulator >> 15);
-            if (pair && k == 1)
-                z = static_cast<uint16_t>(((left_depth >> 1) + (right_depth >> 1)) >> 15);
-            z_accumulator += static_cast<uint32_t>(z_step);
-            if (!policy.depth_passes(z, depth[k]))
-                continue;
-        }
-        if (background && !pattern.opaque)
-            continue;
-        if constexpr (Policy::Masked) {
-            int const x = left + k;
-            if (mask[x >> 3] & (0x80 >> (x & 7)))
-                continue;
-        }
-        if (background)
-            policy.background(pixel);
-        else
-            policy.face(pixel);
-        if constexpr (Policy::Depth != Depth_Rule::None) {
-            if (policy.write_depth)
-                depth[k] = z;
+    if constexpr (Policy::Depth == Depth_Rule::None && Policy::Masked) {
+        if (pattern.solid) {
+            // Runs of whole open mask bytes are filled at once, whole closed
+            // bytes skipped, the others tested pixel by pixel.
+            int k = 0;
+            while (k < count) {
+                int const x = left + k;
+                uint8_t const bits = mask[x >> 3];
+                if ((x & 7) == 0 && k + 8 <= count && (bits == 0 || bits == 0xFF)) {
+                    int run = 8;
+                    while (k + run + 8 <= count && mask[(x + run) >> 3] == bits)
+                        run += 8;
+                    if (bits == 0)
+                        policy.fill(pixel + k, run);
+                    k += run;
+                    continue;
+                }
+                if ((bits & (0x80 >> (x & 7))) == 0)
+                    policy.face(pixel + k);
+                ++k;
+            }
+            return;
         }
     }
+    // The pixel loop, compiled apart for solid and patterned spans.
+    auto pixels = [&](auto patterned) {
+        constexpr bool Patterned = decltype(patterned)::value;
+        Pattern_Cursor cursor = Patterned ? Pattern_Cursor(pattern, row, left) : Pattern_Cursor();
+        for (int k = 0; k < count; ++k) {
+            bool background = false;
+            if constexpr (Patterned)
+                background = cursor.next_is_background();
+            uint16_t z = 0;
+            if constexpr (Policy::Depth != Depth_Rule::None) {
+                z = static_cast<uint16_t>(z_accumulator >> 15);
+                if (pair && k == 1)
+                    z = static_cast<uint16_t>(((left_depth >> 1) + (right_depth >> 1)) >> 15);
+                z_accumulator += static_cast<uint32_t>(z_step);
+                if (!policy.depth_passes(z, depth[k]))
+                    continue;
+            }
+            if constexpr (Patterned) {
+                if (background && !pattern.opaque)
+                    continue;
+            }
+            if constexpr (Policy::Masked) {
+                int const x = left + k;
+                if (mask[x >> 3] & (0x80 >> (x & 7)))
+                    continue;
+            }
+            if (background)
+                policy.background(pixel + k);
+            else
+                policy.face(pixel + k);
+            if constexpr (Policy::Depth != Depth_Rule::None) {
+                if (policy.write_depth)
+                    depth[k] = z;
+            }
+        }
+    };
+    if (pattern.solid)
+        pixels(std::false_type{});
+    else
+        pixels(std::true_type{});
 }
 
 // Walks one triangle into spans (rows from the top vertex's up to, not
