@@ -5,6 +5,7 @@
 
 #include "softraster/SZB_Dots.h"
 
+#include "pexal/PV_Standard_DC.h"
 #include "pexal/PX_Material.h"
 
 #include <gtest/gtest.h>
@@ -475,4 +476,47 @@ TEST(SZBRenderer, ImageRowsAndUpdate)
     PV_Call_Action<PX_Action::Draw_DCI_Index8_Image>(*p.get(), &q, &at, &to, 2, indices);
     EXPECT_EQ(p.index(1, 1), 9);
     EXPECT_EQ(p.index(2, 1), 11);
+}
+
+// Face patterns above 74 go to the standard routine with the strip unchanged:
+// the member draws exactly what the standard routine draws when called itself.
+TEST(SZBRenderer, ComplexPatternsGoToTheStandardRoutine)
+{
+    PX_DCI_Point const dci[4] = {{1, 1, 5}, {30, 2, 5}, {2, 29, 5}, {28, 30, 5}};
+    PX_Point const dc[4] = {{1, 1, 5}, {30, 2, 5}, {2, 29, 5}, {28, 30, 5}};
+    PX_RGB32 const colours[2] = {PX_RGB32(200, 10, 10), PX_RGB32(10, 10, 200)};
+    for (int pattern : {75, 77, 120, 190}) {
+        for (int form = 0; form < 4; ++form) {
+            Stage a(32, 32, true, 1), b(32, 32, true, 1);
+            a.fill(Paper);
+            b.fill(Paper);
+            PX_Rendition ra = a.rendition(), rb = b.rendition();
+            for (PX_Rendition* r : {&ra, &rb}) {
+                r->set_face_pattern(pattern);
+                r->set_color(Red);
+            }
+            switch (form) {
+            case 0:
+                SZB_DCI_Polytriangle_C24_Z16_C(a.get(), &ra, 4, dci, colours, false);
+                PV_Standard_Draw_DCI_Colorized_Polytriangle(b.get(), &rb, 4, dci, colours, false);
+                break;
+            case 1:
+                SZB_DC_Polytriangle_C24_Z16_C(a.get(), &ra, 4, dc, colours, false);
+                PV_Standard_Draw_DC_Colorized_Polytriangle(b.get(), &rb, 4, dc, colours, false);
+                break;
+            case 2:
+                SZB_DCI_Polytriangle_C24_Z16_U(a.get(), &ra, 4, dci);
+                PV_Standard_Draw_DCI_Colorized_Polytriangle(b.get(), &rb, 4, dci, &Red, true);
+                break;
+            default:
+                SZB_DC_Polytriangle_C24_Z00_U(a.get(), &ra, 4, dc);
+                PV_Standard_Draw_DC_Colorized_Polytriangle(b.get(), &rb, 4, dc, &Red, true);
+                break;
+            }
+            EXPECT_EQ(a.bytes(), b.bytes()) << pattern << " form " << form;
+            if (pattern == 77) {
+                EXPECT_LT(a.count_rgb(Paper), 1024) << form;  // the standard routine drew
+            }
+        }
+    }
 }
