@@ -246,6 +246,8 @@ int Software_Z_Buffer::establish_configuration()
                       rgb ? PX_IMAGE_RGB32 : PX_IMAGE_INDEX8, size);
     if (colour == nullptr)
         return 1;
+    if (made_color)  // a new buffer starts cleared (index 0, transparent black)
+        std::memset(made_color->pixels, 0, size_t(made_color->height) * size_t(made_color->row_bytes));
     PX_Image_Data* depth_image = nullptr;
     if (depth) {
         depth_image = choose_buffer(static_cast<PX_Image_Data*>(pointer_option(*this, Depth_Buffer)), m_own_depth_buffer,

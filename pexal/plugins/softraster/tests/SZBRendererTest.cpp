@@ -520,3 +520,41 @@ TEST(SZBRenderer, ComplexPatternsGoToTheStandardRoutine)
         }
     }
 }
+
+TEST(SZBRenderer, PaletteDots)
+{
+    Stage s(8, 8, false, 1, false, [](Software_Z_Buffer& z) {
+        set_option(z, L"ZBuffer Write", false);
+        set_option(z, L"Use Mask", true);
+    });
+    ASSERT_EQ(s.result, 0);
+    PX_Color_Cube cube(PX_Int_RGB{2, 2, 2}, 1.0f, 0);
+    cube.validate();
+    PX_Palette palette;
+    palette.install(cube);
+    s->color_cube = cube;
+    s->palette = palette;
+    s->merge_key_index = 7;
+    s->merge_alternate_index = 3;
+    PX_Rendition r = s.rendition();
+    r.set_color_index(3);
+    r.writeable_misc()->mixing_mode = 20;
+    s.index(2, 2) = 6;
+    PX_DCI_Point const p{2, 2, 40};
+    SZB_DCI_Dot_C08_Z00(s.get(), &r, &p, nullptr);
+    EXPECT_EQ(s.index(2, 2), 2);  // 6 AND 3 through the pen
+    PX_RGB32 const white(255, 255, 255);
+    SZB_DCI_Dot_C08_Z00(s.get(), &r, &p, &white);
+    EXPECT_EQ(s.index(2, 2), 7);  // a given colour is dithered and stored
+    // The Z16 dot stores its depth whatever "ZBuffer Write" says.
+    SZB_DCI_Dot_C08_Z16(s.get(), &r, &p, nullptr);
+    EXPECT_EQ(s.depth(2, 2), 40);
+    EXPECT_EQ(s.index(2, 2), 3);
+    // Under a clip mask a protected pixel is left alone.
+    r.set_complex_clip(rectangle(4, 4, 8, 8));
+    PX_DCI_Point const outside{1, 1, 0}, inside{5, 5, 0};
+    SZB_DCI_Dot_C08_Z00(s.get(), &r, &outside, &white);
+    SZB_DCI_Dot_C08_Z00(s.get(), &r, &inside, &white);
+    EXPECT_EQ(s.index(1, 1), 0);
+    EXPECT_EQ(s.index(5, 5), 7);
+}
