@@ -2,9 +2,12 @@
 // seeded bad input.
 #include "PainterFixture.h"
 
+#include "testing/Soft_Stack.h"
+
 #include "testing/Canvas_Device.h"
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <random>
 #include <set>
@@ -236,8 +239,8 @@ struct Canvas_Stack {
 // Compares the canvas with the nearest triangle at every pixel that lies
 // 1.5 px inside or outside every edge and away from every crossing of one
 // triangle's plane with another.
-int compare_with_reference(cgtest::Canvas_Device const& canvas, std::vector<Scene_Triangle> const& scene,
-                           int& compared)
+int compare_with_reference(std::function<uint32_t(int, int)> const& pixel, uint32_t background,
+                           std::vector<Scene_Triangle> const& scene, int& compared)
 {
     int wrong = 0;
     compared = 0;
@@ -275,10 +278,15 @@ int compare_with_reference(cgtest::Canvas_Device const& canvas, std::vector<Scen
             if (ambiguous)
                 continue;
             ++compared;
-            uint32_t const expected = nearest < 0 ? 0xFF000000u : scene[size_t(nearest)].colour;
-            wrong += canvas.rgb(x, y).value != expected;
+            uint32_t const expected = nearest < 0 ? background : scene[size_t(nearest)].colour;
+            wrong += pixel(x, y) != expected;
         }
     return wrong;
+}
+
+std::function<uint32_t(int, int)> canvas_pixels(cgtest::Canvas_Device const& canvas)
+{
+    return [&canvas](int x, int y) { return canvas.rgb(x, y).value; };
 }
 
 std::vector<Scene_Triangle> random_scene(std::mt19937& rng, int count, bool separated)
@@ -308,7 +316,7 @@ TEST(PainterPixels, NonIntersectingScenesMatchTheNearestTriangleAndOptionsChange
         stack.draw(scene, false, false);
         std::vector<PX_RGB32> const sorted = stack.canvas->rgb_plane();
         int compared = 0;
-        EXPECT_EQ(compare_with_reference(*stack.canvas, scene, compared), 0) << seed;
+        EXPECT_EQ(compare_with_reference(canvas_pixels(*stack.canvas), 0xFF000000u, scene, compared), 0) << seed;
         EXPECT_GT(compared, 2000);
         stack.draw(scene, true, false);
         EXPECT_TRUE(stack.canvas->rgb_plane() == sorted) << "subdivision, seed " << seed;
@@ -334,8 +342,35 @@ TEST(PainterPixels, PiercingPairsAndCyclicTriplesMatchAwayFromTheCrossings)
         Canvas_Stack stack;
         stack.draw(scenes[k], false, false);
         int compared = 0;
-        int const wrong = compare_with_reference(*stack.canvas, scenes[k], compared);
+        int const wrong = compare_with_reference(canvas_pixels(*stack.canvas), 0xFF000000u, scenes[k], compared);
         EXPECT_EQ(wrong, 0) << "scene " << k << " of " << compared;
+    }
+}
+
+// Over the software z-buffer without its depth test the painter's order alone
+// decides what its colour buffer shows: the nearest triangle.
+TEST(PainterPixels, PainterOverTheSoftwareZBufferShowsTheNearestTriangle)
+{
+    cgtest::Soft_Stack plain(160, 160, 0);
+    if (!plain.ready())
+        GTEST_SKIP() << "voiddevice14 or softraster14 not built";
+    PX_Pointer<Painter> painter(new Painter(PX_Renderer(plain.soft.get())));
+    painter->own_options.transparent_only->set(PX_Option_Value(false));
+    ASSERT_EQ(painter->establish_all(), 0);
+    for (unsigned seed = 11; seed <= 13; ++seed) {
+        std::mt19937 rng(seed);
+        auto const scene = random_scene(rng, 60, true);
+        plain.clear(painter.get());
+        PX_Rendition r(static_cast<PX_Renderer_Data const*>(painter.get()));
+        for (Scene_Triangle const& t : scene) {
+            r.set_color(PX_RGB32(t.colour));
+            PV_Call_Action<PX_Action::Draw_DC_Polytriangle>(*painter, &r, 3, t.p);
+        }
+        painter->update(PX_Int_Rectangle{0, 159, 0, 159});
+        int compared = 0;
+        auto const pixel = [&plain](int x, int y) { return plain.rgb(x, y) | 0xFF000000u; };
+        EXPECT_EQ(compare_with_reference(pixel, 0xFF000000u, scene, compared), 0) << seed;
+        EXPECT_GT(compared, 1000);
     }
 }
 

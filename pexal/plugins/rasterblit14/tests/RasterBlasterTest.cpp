@@ -6,6 +6,7 @@
 #include "pexal/PX_Rendition.h"
 
 #include "testing/Recording_Renderer.h"
+#include "testing/Soft_Stack.h"
 
 #include <gtest/gtest.h>
 
@@ -327,6 +328,40 @@ TEST(RasterBlaster, InvertedPaletteHoldsTheNearestComplement)
                 best = j;
         EXPECT_EQ(s.blaster->inverted_palette[i], best) << i;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Over the real software z-buffer: the blaster writes into the colour buffer
+// it publishes and shares its mask cache.
+TEST(RasterBlaster, WritesIntoTheSoftwareZBuffersColourBuffer)
+{
+    cgtest::Soft_Stack soft(32, 32, 0);
+    if (!soft.ready())
+        GTEST_SKIP() << "voiddevice14 or softraster14 not built";
+    soft.soft->own_option_table().find(PX_String(L"Use Mask"))->set(PX_Option_Value(true));
+    ASSERT_EQ(soft.soft->establish_all(), 0);
+    PX_Pointer<CRasterBlaster> blaster(new CRasterBlaster(PX_Renderer(soft.soft.get())));
+    blaster->own_options.use_mask->set(PX_Option_Value(true));
+    ASSERT_EQ(blaster->establish_all(), 0);
+    EXPECT_EQ(blaster->color_buffer.get(), soft.buffer);
+    PX_Option const* published = soft.soft->current_option_table().find(PX_String(L"Mask Cache"));
+    ASSERT_NE(published, nullptr);
+    ASSERT_NE(published->value().pointers(), nullptr);
+    EXPECT_EQ(static_cast<void const*>(blaster->mask_cache.get()), published->value().pointers()[0]);
+
+    soft.clear(blaster.get());
+    PX_Rendition r(static_cast<PX_Renderer_Data const*>(blaster.get()));
+    std::vector<uint32_t> const pixels(4 * 3, 0xFF336699u);
+    PX_DCI_Point const a{4, 10, 0}, b{7, 8, 0};
+    PV_Call_Action<PX_Action::Draw_DCI_RGB32_Image>(*blaster, &r, &a, &b, 16,
+                                                    reinterpret_cast<PX_RGB32 const*>(pixels.data()), 256, nullptr);
+    EXPECT_EQ(soft.rgb(4, 10), 0xFF336699u);
+    EXPECT_EQ(soft.rgb(7, 8), 0xFF336699u);
+    EXPECT_EQ(soft.rgb(8, 8), 0u);
+    EXPECT_EQ(soft.rgb(4, 11), 0u);
 }
 
 }  // namespace
