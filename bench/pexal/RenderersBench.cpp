@@ -138,7 +138,9 @@ void record(EdgeCull_Renderer& lines, Line_Scene const& scene, int n)
     }
 }
 
-void BM_HiddenLineUpdate(benchmark::State& state)
+// Records the scene picture after picture and hides its lines, through the
+// quadtree (the renderer's update) or by testing every pair.
+void hidden_lines(benchmark::State& state, bool all_pairs)
 {
     PX_Pointer<PX_Renderer_Data> device = null_device();
     if (!device) {
@@ -151,32 +153,19 @@ void BM_HiddenLineUpdate(benchmark::State& state)
     lines->establish_all();
     for (auto _ : state) {
         record(*lines, scene, n);
-        lines->update(PX_Int_Rectangle{0, 1023, 0, 1023});
+        if (!all_pairs)
+            lines->update(PX_Int_Rectangle{0, 1023, 0, 1023});
+        else
+            for (EdgeCull_Line* l = lines->lines; l != nullptr; l = l->next)
+                for (EdgeCull_Triangle* t = lines->triangles; t != nullptr; t = t->next)
+                    if (l->triangle_obscures_line(0.1f, t))
+                        break;
         lines->end_picture();
     }
 }
 
-// Every segment against every triangle, without the quadtree.
-void BM_HiddenLineAllPairs(benchmark::State& state)
-{
-    PX_Pointer<PX_Renderer_Data> device = null_device();
-    if (!device) {
-        state.SkipWithError("voiddevice14.bundle not found");
-        return;
-    }
-    int const n = int(state.range(0));
-    Line_Scene const scene = line_scene(n);
-    PX_Pointer<EdgeCull_Renderer> lines(new EdgeCull_Renderer(PX_Renderer(device.get())));
-    lines->establish_all();
-    for (auto _ : state) {
-        record(*lines, scene, n);
-        for (EdgeCull_Line* l = lines->lines; l != nullptr; l = l->next)
-            for (EdgeCull_Triangle* t = lines->triangles; t != nullptr; t = t->next)
-                if (l->triangle_obscures_line(0.1f, t))
-                    break;
-        lines->end_picture();
-    }
-}
+void BM_HiddenLineUpdate(benchmark::State& state) { hidden_lines(state, false); }
+void BM_HiddenLineAllPairs(benchmark::State& state) { hidden_lines(state, true); }
 
 // ---- Raster blaster ----
 
