@@ -2,6 +2,8 @@
 #include "PainterFixture.h"
 
 #include "pexal/PX_Bundle.h"
+#include "pexal/PX_Gooch_Material.h"
+#include "pexal/PX_Textured_Material.h"
 
 #include <cmath>
 
@@ -51,6 +53,22 @@ TEST(PainterOptions, TransparentOnlyOffDefersEverythingAndEnableAddressSwitchesO
     enabled = 1;
     s.triangles({{10, 10, 1}, {50, 10, 1}, {10, 50, 1}});
     EXPECT_EQ(s.calls(PX_Action::Draw_DC_Polytriangle).size(), 1u);
+}
+
+TEST(PainterOptions, SoftwareOnlyPassesTexturedAndGoochMaterialsThrough)
+{
+    for (bool software_only : {false, true}) {
+        Stack s;
+        s.set(s.painter->own_options.software_only, PX_Option_Value(software_only));
+        PX_Rendition textured = s.rendition, gooch = s.rendition, plain_material = s.rendition;
+        textured.set_shader(PX_Basic_Textured_Material());
+        gooch.set_shader(PX_Gooch_Material());
+        plain_material.set_shader(PX_Material());
+        PX_Point const tri[3] = {{10, 10, 1}, {50, 10, 1}, {10, 50, 1}};
+        for (PX_Rendition const* r : {&textured, &gooch, &plain_material})
+            PV_Call_Action<PX_Action::Draw_DC_Polytriangle>(*s.painter, r, 3, tri);
+        EXPECT_EQ(s.calls(PX_Action::Draw_DC_Polytriangle).size(), software_only ? 2u : 0u);
+    }
 }
 
 TEST(PainterCapture, StripsLinesAndColours)
