@@ -5,6 +5,7 @@
 
 #include "../primitives/PrimitiveConstants.h"
 #include "vrx/objects/primitives/Ray.h"
+#include "vrx/objects/surfaces/BoundedPlane.h"
 #include "vrx/objects/surfaces/XPlaneSet.h"
 
 namespace VRX::Objects {
@@ -57,9 +58,29 @@ bool Linear<T>::Intersect(const XPlaneSet<U>& planes, T& tNear, T& tFar) const {
     return true;
 }
 
+template <class T>
+template <class U>
+bool Linear<T>::Intersect(const BoundedPlane<U>& face, T& t) const {
+    auto conv = [](const vec3<U>& v) { return vec3<T>{T(v.x), T(v.y), T(v.z)}; };
+    const vec3<T> o = conv(face.Origin()), a = conv(face.UAxis()), b = conv(face.VAxis());
+    const vec3<T> p = Cross(Direction(), b);
+    const T det = Dot(a, p);
+    if (!(std::fabs(det) >= Tolerance<T>())) return false;
+    const T sign = det > T(0) ? T(1) : T(-1);
+    const vec3<T> w = Sub(Point(), o);
+    const T u = sign * Dot(p, w);
+    if (u < T(0) || u > sign * det) return false;
+    const vec3<T> q = Cross(w, a);
+    const T v = sign * Dot(Direction(), q);
+    if (v < T(0) || v > sign * det) return false;
+    t = Dot(b, q) / det;
+    return true;
+}
+
 #define VRX_LINEAR_PLANES(T, U)                                                      \
     template bool Linear<T>::Intersect<U>(const XPlane<U>&, T&) const;               \
-    template bool Linear<T>::Intersect<U>(const XPlaneSet<U>&, T&, T&) const;
+    template bool Linear<T>::Intersect<U>(const XPlaneSet<U>&, T&, T&) const;        \
+    template bool Linear<T>::Intersect<U>(const BoundedPlane<U>&, T&) const;
 
 VRX_LINEAR_PLANES(float, float)
 VRX_LINEAR_PLANES(float, double)

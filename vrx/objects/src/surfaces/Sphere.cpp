@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "../primitives/PrimitiveConstants.h"
+#include "SurfaceMath.h"
 #include "vrx/objects/UString.h"
 #include "vrx/objects/primitives/Circle.h"
 #include "vrx/objects/primitives/SharedMatrix.h"
@@ -104,7 +104,7 @@ bool Sphere<T>::RealizeModelMatrix(SharedMatrix* matrix, APrimitive* reference, 
     const vec3<double> c = Widen(mCenter), cRef = Widen(ref->mCenter);
     float t[3];
     for (int k = 0; k < 3; ++k) {
-        const double a = (&c.x)[k] - (&o.x)[k], b = (&cRef.x)[k] - (&oRef.x)[k];
+        const double a = Comp(c, k) - Comp(o, k), b = Comp(cRef, k) - Comp(oRef, k);
         t[k] = sizeof(T) == sizeof(float) ? float(a) - float(b) : float(a - b);
     }
     const float s = float(mRadius / ref->mRadius);
