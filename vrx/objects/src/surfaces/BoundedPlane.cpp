@@ -218,11 +218,7 @@ T SegmentDistance2(const vec3<T>& q, const vec3<T>& a, const vec3<T>& e) {
 }  // namespace
 
 template <class T>
-bool BoundedPlane<T>::Intersect(const Circle<T>& circle) const {
-    vec3<T> p0, e0, e1;
-    ComputeRealCorners(p0, e0, e1);
-    const vec3<T> c = circle.Center();
-    const T r = circle.Radius();
+bool BoundedPlane<T>::DiskMeets(const vec3<T>& p0, const vec3<T>& e0, const vec3<T>& e1, const vec3<T>& c, T r) {
     const vec3<T> q = Sub(c, p0);
     const T a = Dot(e0, e0), b = Dot(e0, e1), k = Dot(e1, e1), d = Dot(e0, q), e = Dot(e1, q);
     const T s = k * d - b * e, t = a * e - b * d, det = a * k - b * b;
@@ -235,6 +231,31 @@ bool BoundedPlane<T>::Intersect(const Circle<T>& circle) const {
     D = std::fmin(D, SegmentDistance2(c, p0, e1));
     D = std::fmin(D, SegmentDistance2(c, Add(p0, e0), e1));
     return D <= r * r;
+}
+
+template <class T>
+T BoundedPlane<T>::Distance2(const vec3<T>& p0, const vec3<T>& e0, const vec3<T>& e1, const vec3<T>& c) {
+    const vec3<T> q = Sub(c, p0);
+    const T a = Dot(e0, e0), b = Dot(e0, e1), k = Dot(e1, e1), d = Dot(e0, q), e = Dot(e1, q);
+    const T det = a * k - b * b;
+    if (det > T(0)) {
+        const T s = (k * d - b * e) / det, t = (a * e - b * d) / det;
+        if (s >= T(0) && s <= T(1) && t >= T(0) && t <= T(1)) {
+            const vec3<T> off = Sub(q, Add(Mul(e0, s), Mul(e1, t)));
+            return Dot(off, off);
+        }
+    }
+    T D = SegmentDistance2(c, p0, e0);
+    D = std::fmin(D, SegmentDistance2(c, Add(p0, e1), e0));
+    D = std::fmin(D, SegmentDistance2(c, p0, e1));
+    return std::fmin(D, SegmentDistance2(c, Add(p0, e0), e1));
+}
+
+template <class T>
+bool BoundedPlane<T>::Intersect(const Circle<T>& circle) const {
+    vec3<T> p0, e0, e1;
+    ComputeRealCorners(p0, e0, e1);
+    return DiskMeets(p0, e0, e1, circle.Center(), circle.Radius());
 }
 
 template <class T>
@@ -281,9 +302,14 @@ bool BoundedPlane<T>::ContainedIn(SBox3& box) const {
 
 template <class T>
 bool BoundedPlane<T>::Intersect(SBox3& box) const {
-    if (box.IsEmpty()) return false;
     vec3<T> p0, e0, e1;
     ComputeRealCorners(p0, e0, e1);
+    return BoxMeets(p0, e0, e1, box);
+}
+
+template <class T>
+bool BoundedPlane<T>::BoxMeets(const vec3<T>& p0, const vec3<T>& e0, const vec3<T>& e1, const SBox3& box) {
+    if (box.IsEmpty()) return false;
     const double lo[3] = {box.mMin.x, box.mMin.y, box.mMin.z}, hi[3] = {box.mMax.x, box.mMax.y, box.mMax.z};
     // The coordinate axes.
     for (int i = 0; i < 3; ++i) {

@@ -72,6 +72,14 @@ public:
     // The four active corners sorted by coordinate axis (0 to 2).
     void Reorder(int axis, vec3<T>* corners) const;
 
+    // The tests on any parallelogram p0 + s e0 + t e1, s and t in [0, 1]:
+    // the disk (centre projecting inside a proper parallelogram, or within
+    // radius of its edges), the exact distance to a point, and the
+    // separating-axis overlap with a box.
+    static bool DiskMeets(const vec3<T>& p0, const vec3<T>& e0, const vec3<T>& e1, const vec3<T>& centre, T radius);
+    static T Distance2(const vec3<T>& p0, const vec3<T>& e0, const vec3<T>& e1, const vec3<T>& q);
+    static bool BoxMeets(const vec3<T>& p0, const vec3<T>& e0, const vec3<T>& e1, const SBox3& box);
+
 private:
     vec3<T> mOrigin;
     vec3<T> mUAxis;
