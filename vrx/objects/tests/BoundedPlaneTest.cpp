@@ -18,12 +18,6 @@ namespace {
 
 using BP = BoundedPlane<double>;
 
-ListOfInts Two(int u, int v) {
-    ListOfInts c;
-    c.Append(u);
-    c.Append(v);
-    return c;
-}
 
 // Points of the active parallelogram on a dense grid.
 template <class F>
@@ -66,7 +60,7 @@ TEST(BoundedPlane, SamplesTheActiveGrid) {
     vrxtest::FullRecordingBuilder vb;
     SimpleIndexBufferBuilder ib(16);
     vb.AddPosition(vec3<float>{});
-    ListOfInts c = Two(4, 4);
+    ListOfInts c = vrxtest::UV(4, 4);
     ASSERT_TRUE(p.SamplePoints(&vb, &ib, c, nullptr));
     ASSERT_EQ(vb.Count(), 17);
     vrxtest::ExpectNear(vb.At(1), 0, 3, 0);   // origin + V - offset
@@ -87,7 +81,7 @@ TEST(BoundedPlane, SamplesTheActiveGrid) {
     ASSERT_EQ(der.Count(), 3);
     vrxtest::ExpectNear(der[2], 0, 0, 6);
     vrxtest::Builders none;
-    ListOfInts zero = Two(3, 0);
+    ListOfInts zero = vrxtest::UV(3, 0);
     p.SamplePoints(&none.vb, &none.ib, zero, nullptr);
     EXPECT_EQ(none.vb.Count(), 0);
 }

@@ -43,12 +43,6 @@ vec3<double> DeCasteljau(std::vector<vec3<double>> p, int nu, int nv, double u, 
     return rows[0];
 }
 
-ListOfInts Two(int u, int v) {
-    ListOfInts c;
-    c.Append(u);
-    c.Append(v);
-    return c;
-}
 
 }  // namespace
 
@@ -85,7 +79,7 @@ TEST(BSplineSurface, SamplesOntoTheSurface) {
     vrxtest::FullRecordingBuilder vb;
     SimpleIndexBufferBuilder ib(16);
     vb.AddPosition(vec3<float>{});
-    ListOfInts c = Two(6, 5);
+    ListOfInts c = vrxtest::UV(6, 5);
     ASSERT_TRUE(s.SamplePoints(&vb, &ib, c, nullptr));
     ASSERT_EQ(vb.Count(), 31);
     vrxtest::ExpectIndicesBelow(ib, vb.Count(), 1);
@@ -108,7 +102,7 @@ TEST(BezierSurface, BilinearDerivativesSamplingAndWinding) {
     AutoPtr<APrimitiveContext> ctx(new APrimitiveContext());
     ctx->IsLeftHanded(true);
     ctx->TessellateMode(kTessellateLines);
-    ListOfInts c = Two(4, 2);
+    ListOfInts c = vrxtest::UV(4, 2);
     ASSERT_TRUE(z.SamplePoints(&vb, &ib, c, ctx));
     ASSERT_EQ(vb.Count(), 8);
     auto idx = vrxtest::Indices(ib);
@@ -155,7 +149,7 @@ TEST(RationalSurfaces, EqualWeightsGiveTheBSplinePatch) {
     vrxtest::ExpectNear(r.EvaluatePosition(VRX::vec2<double>{0.5, 0.5}, 1, der), r.Position(0.5, 0.5), 0);
     EXPECT_EQ(der.Count(), 2);
     vrxtest::Builders a, bb;
-    ListOfInts c = Two(7, 6);
+    ListOfInts c = vrxtest::UV(7, 6);
     r.SamplePoints(&a.vb, &a.ib, c, nullptr);
     b.SamplePoints(&bb.vb, &bb.ib, c, nullptr);
     ASSERT_EQ(a.vb.Count(), bb.vb.Count());
@@ -196,7 +190,7 @@ TEST(RationalSurfaces, BadShapesAreRefused) {
         EXPECT_FALSE(c.IsValid());
         vrxtest::ExpectNear(c.Position(0.5, 0.5), 0, 0, 0);
         vrxtest::Builders b;
-        ListOfInts counts = Two(4, 4);
+        ListOfInts counts = vrxtest::UV(4, 4);
         EXPECT_FALSE(c.SamplePoints(&b.vb, &b.ib, counts, nullptr));
         EXPECT_EQ(b.vb.Count(), 0);
     }
@@ -213,7 +207,7 @@ TEST(RationalSurfaces, BadShapesAreRefused) {
     s.IntervalU(ParamInterval<double>(-0.5, 1.5, -1, 2));
     for (auto cnt : {std::make_pair(1, 1), std::make_pair(0, 5), std::make_pair(-3, 2), std::make_pair(9, 2)}) {
         vrxtest::Builders b;
-        ListOfInts counts = Two(cnt.first, cnt.second);
+        ListOfInts counts = vrxtest::UV(cnt.first, cnt.second);
         s.SamplePoints(&b.vb, &b.ib, counts, nullptr);
         for (int i = 0; i < b.vb.Count(); ++i) EXPECT_TRUE(std::isfinite(b.vb.At(i).x));
         vrxtest::ExpectIndicesBelow(b.ib, b.vb.Count());

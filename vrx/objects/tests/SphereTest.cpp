@@ -17,12 +17,6 @@ using VRX::vec3;
 
 namespace {
 
-ListOfInts Two(int u, int v) {
-    ListOfInts c;
-    c.Append(u);
-    c.Append(v);
-    return c;
-}
 
 }  // namespace
 
@@ -51,7 +45,7 @@ TEST(Sphere, SamplesAGridWithPolesAndAnExactSeam) {
     Sphere<float> s(vec3<float>{1, 2, 3}, 2);
     vrxtest::FullRecordingBuilder vb;
     SimpleIndexBufferBuilder ib(16);
-    ListOfInts c = Two(32, 32);
+    ListOfInts c = vrxtest::UV(32, 32);
     ASSERT_TRUE(s.SamplePoints(&vb, &ib, c, nullptr));
     ASSERT_EQ(vb.Count(), 1024);
     // Relative to the centre (the geometry offset).
@@ -76,7 +70,7 @@ TEST(Sphere, SamplesAGridWithPolesAndAnExactSeam) {
 TEST(Sphere, SmallCountsHalfIntervalAndNonEmptyBuilders) {
     Sphere<double> s;
     vrxtest::Builders b;
-    ListOfInts zero = Two(0, -5);
+    ListOfInts zero = vrxtest::UV(0, -5);
     s.SamplePoints(&b.vb, &b.ib, zero, nullptr);
     ASSERT_EQ(b.vb.Count(), 9);
     vrxtest::ExpectNear(b.vb.At(4), -1, 0, 0);  // theta pi/2, phi pi
@@ -89,7 +83,7 @@ TEST(Sphere, SmallCountsHalfIntervalAndNonEmptyBuilders) {
     // Half the U interval: no seam, last column at phi = pi.
     s.IntervalU(ParamInterval<double>(0, 0.5, 0, 1));
     vrxtest::Builders h;
-    ListOfInts c = Two(5, 3);
+    ListOfInts c = vrxtest::UV(5, 3);
     s.SamplePoints(&h.vb, &h.ib, c, nullptr);
     vrxtest::ExpectNear(h.vb.At(5 + 4), -1, 0, 0);
 }
@@ -110,14 +104,12 @@ TEST(Sphere, ModelMatrixCarriesTheReference) {
     EXPECT_EQ(m->mMatrix[14], 5.0f);
     // Mapped reference samples equal this sphere's own samples.
     vrxtest::Builders ref, own;
-    ListOfInts c = Two(8, 6);
+    ListOfInts c = vrxtest::UV(8, 6);
     unit->SamplePoints(&ref.vb, &ref.ib, c, nullptr);
     s->SamplePoints(&own.vb, &own.ib, c, ctx);
     ASSERT_EQ(ref.vb.Count(), own.vb.Count());
     for (int i = 0; i < ref.vb.Count(); ++i) {
-        const auto p = ref.vb.At(i);
-        const float* e = &m->mMatrix[0];
-        vrxtest::ExpectNear(vec3<float>{p.x * e[0] + e[12], p.y * e[5] + e[13], p.z * e[10] + e[14]}, own.vb.At(i), 1e-5);
+        vrxtest::ExpectNear(vrxtest::Transformed(*m, ref.vb.At(i)), own.vb.At(i), 1e-5);
     }
     // A zero-radius reference gives the identity rather than infinity.
     AutoPtr<Sphere<float>> point(new Sphere<float>(vec3<float>{}, 0));

@@ -61,19 +61,12 @@ TEST_F(StockPrimitives, SharablePrimitivesReproduceTheirSamplesThroughTheStockOn
         AutoPtr<SharedMatrix> m(new SharedMatrix());
         surface->RealizeModelMatrix(m, shared, nullptr);
         vrxtest::Builders own, ref;
-        ListOfInts counts;
-        counts.Append(12);
-        counts.Append(5);
+        ListOfInts counts = vrxtest::UV(12, 5);
         surface->SamplePoints(&own.vb, &own.ib, counts, nullptr);
         shared->SamplePoints(&ref.vb, &ref.ib, counts, nullptr);
         ASSERT_EQ(own.vb.Count(), ref.vb.Count());
-        const float* e = &m->mMatrix[0];
         for (int i = 0; i < own.vb.Count(); ++i) {
-            const auto q = ref.vb.At(i);
-            vrxtest::ExpectNear(vec3<float>{q.x * e[0] + q.y * e[4] + q.z * e[8] + e[12],
-                                            q.x * e[1] + q.y * e[5] + q.z * e[9] + e[13],
-                                            q.x * e[2] + q.y * e[6] + q.z * e[10] + e[14]},
-                                own.vb.At(i), 1e-4);
+            vrxtest::ExpectNear(vrxtest::Transformed(*m, ref.vb.At(i)), own.vb.At(i), 1e-4);
         }
     }
     ASSERT_TRUE(b->IsSharable());

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "PrimitiveTestSupport.h"
+#include "vrx/objects/primitives/SharedMatrix.h"
 #include "vrx/objects/surfaces/Surface.h"
 
 namespace vrxtest {
@@ -52,6 +53,21 @@ inline void ExpectIndicesBelow(const VRX::Objects::IIndexBufferBuilder& ib, int 
         ASSERT_LT(int(ib.GetAt(i)), count) << i;
         ASSERT_GE(int(ib.GetAt(i)), first) << i;
     }
+}
+
+// The counts list {u, v}.
+inline VRX::Objects::ListOfInts UV(int u, int v) {
+    VRX::Objects::ListOfInts c;
+    c.Append(u);
+    c.Append(v);
+    return c;
+}
+
+// p mapped by the matrix (row vectors).
+inline VRX::vec3<float> Transformed(const VRX::Objects::SharedMatrix& m, const VRX::vec3<float>& p) {
+    const VRX::Objects::ADevMatrix& e = m.mMatrix;
+    return {p.x * e[0] + p.y * e[4] + p.z * e[8] + e[12], p.x * e[1] + p.y * e[5] + p.z * e[9] + e[13],
+            p.x * e[2] + p.y * e[6] + p.z * e[10] + e[14]};
 }
 
 }  // namespace vrxtest

@@ -16,12 +16,6 @@ using VRX::vec3;
 
 namespace {
 
-ListOfInts Two(int u, int v) {
-    ListOfInts c;
-    c.Append(u);
-    c.Append(v);
-    return c;
-}
 
 }  // namespace
 
@@ -56,7 +50,7 @@ TEST(Torus, SamplingOnTheSurfaceWithOutwardNormals) {
     vrxtest::FullRecordingBuilder vb;
     SimpleIndexBufferBuilder ib(16);
     vb.AddPosition(vec3<float>{});
-    ListOfInts c = Two(32, 32);
+    ListOfInts c = vrxtest::UV(32, 32);
     ASSERT_TRUE(t.SamplePoints(&vb, &ib, c, nullptr));
     ASSERT_EQ(vb.Count(), 1 + 1024);
     vrxtest::ExpectIndicesBelow(ib, vb.Count(), 1);
@@ -75,7 +69,7 @@ TEST(Torus, SamplingOnTheSurfaceWithOutwardNormals) {
         EXPECT_EQ(vb.At(1 + r * 32).z, vb.At(1 + r * 32 + 31).z);
     }
     vrxtest::Builders small;
-    ListOfInts zero = Two(0, 0);
+    ListOfInts zero = vrxtest::UV(0, 0);
     t.SamplePoints(&small.vb, &small.ib, zero, nullptr);
     EXPECT_EQ(small.vb.Count(), 9);
 }
@@ -85,7 +79,7 @@ TEST(Torus, Connectivity) {
     AutoPtr<APrimitiveContext> ctx(new APrimitiveContext());
     ctx->TessellateMode(kTessellateLines);
     vrxtest::Builders b;
-    ListOfInts c = Two(3, 3);
+    ListOfInts c = vrxtest::UV(3, 3);
     t.SamplePoints(&b.vb, &b.ib, c, ctx);
     EXPECT_EQ(b.ib.PrimitiveType(), kLineList);
     EXPECT_EQ(vrxtest::Indices(b.ib), (std::vector<unsigned>{0, 1, 0, 4, 0, 3, 1, 2, 1, 5, 1, 4, 5, 2, 3, 4, 3, 7, 3, 6,
@@ -140,7 +134,7 @@ TEST(Disk, SamplesRings) {
     vrxtest::FullRecordingBuilder vb;
     SimpleIndexBufferBuilder ib(16);
     vb.AddPosition(vec3<float>{});
-    ListOfInts c = Two(32, 12);
+    ListOfInts c = vrxtest::UV(32, 12);
     ASSERT_TRUE(d.SamplePoints(&vb, &ib, c, nullptr));
     ASSERT_EQ(vb.Count(), 1 + 384);
     for (int i = 1; i <= 32; ++i) vrxtest::ExpectNear(vb.At(i), 0, 0, 0);
@@ -150,12 +144,12 @@ TEST(Disk, SamplesRings) {
     }
     vrxtest::ExpectIndicesBelow(ib, vb.Count(), 1);
     vrxtest::Builders small;
-    ListOfInts zero = Two(0, 0);
+    ListOfInts zero = vrxtest::UV(0, 0);
     d.SamplePoints(&small.vb, &small.ib, zero, nullptr);
     EXPECT_EQ(small.vb.Count(), 6);
     d.IntervalU(ParamInterval<float>(0, 0.5f, 0, 1));
     vrxtest::Builders half;
-    ListOfInts c8 = Two(8, 2);
+    ListOfInts c8 = vrxtest::UV(8, 2);
     d.SamplePoints(&half.vb, &half.ib, c8, nullptr);
     for (int i = 0; i < half.vb.Count(); ++i) EXPECT_GE(half.vb.At(i).y, -1e-6);
     AutoPtr<ListOfCurves<float>> curves(new ListOfCurves<float>());
@@ -180,16 +174,11 @@ TEST(Disk, ModelMatrix) {
     EXPECT_NEAR(m->mMatrix[8], 1, 1e-6);
     // Mapped reference samples land on this disk's own samples.
     vrxtest::Builders a, b;
-    ListOfInts c = Two(16, 3);
+    ListOfInts c = vrxtest::UV(16, 3);
     unit->SamplePoints(&a.vb, &a.ib, c, nullptr);
     x->SamplePoints(&b.vb, &b.ib, c, nullptr);
-    const float* e = &m->mMatrix[0];
     for (int i = 0; i < a.vb.Count(); ++i) {
-        const auto p = a.vb.At(i);
-        vrxtest::ExpectNear(vec3<float>{p.x * e[0] + p.y * e[4] + p.z * e[8] + e[12],
-                                        p.x * e[1] + p.y * e[5] + p.z * e[9] + e[13],
-                                        p.x * e[2] + p.y * e[6] + p.z * e[10] + e[14]},
-                            b.vb.At(i), 1e-5);
+        vrxtest::ExpectNear(vrxtest::Transformed(*m, a.vb.At(i)), b.vb.At(i), 1e-5);
     }
     d->RealizeModelMatrix(m, nullptr, nullptr);
     EXPECT_EQ(m->mMatrix[0], 1.0f);

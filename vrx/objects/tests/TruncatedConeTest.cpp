@@ -15,12 +15,6 @@ using VRX::vec3;
 
 namespace {
 
-ListOfInts Two(int u, int v) {
-    ListOfInts c;
-    c.Append(u);
-    c.Append(v);
-    return c;
-}
 
 // Point-in-solid for a frustum of either kind.
 bool InsideSolid(const TruncatedCone<double>& c, const vec3<double>& p) {
@@ -68,7 +62,7 @@ TEST(TruncatedCone, SamplesTheLateralSurface) {
     vrxtest::FullRecordingBuilder vb;
     SimpleIndexBufferBuilder ib(16);
     vb.AddPosition(vec3<float>{});
-    ListOfInts c = Two(32, 32);
+    ListOfInts c = vrxtest::UV(32, 32);
     ASSERT_TRUE(cone.SamplePoints(&vb, &ib, c, nullptr));
     ASSERT_EQ(vb.Count(), 1 + 1024);
     for (int i = 0; i < 32; ++i) vrxtest::ExpectNear(vb.At(1 + i), 0, 0, 2);  // apex row
@@ -84,7 +78,7 @@ TEST(TruncatedCone, SamplesTheLateralSurface) {
     Cylinder<double> cyl(vec3<double>{}, {0, 0, 1}, 2, 1);
     vrxtest::FullRecordingBuilder cb;
     SimpleIndexBufferBuilder cib(16);
-    ListOfInts small = Two(1, 1);
+    ListOfInts small = vrxtest::UV(1, 1);
     cyl.SamplePoints(&cb, &cib, small, nullptr);
     EXPECT_EQ(cb.Count(), 6);
     for (int i = 0; i < cb.Count(); ++i) {
@@ -93,7 +87,7 @@ TEST(TruncatedCone, SamplesTheLateralSurface) {
     }
     cyl.IntervalU(ParamInterval<double>(0, 0.25, 0, 1));
     vrxtest::Builders wedge;
-    ListOfInts c5 = Two(5, 2);
+    ListOfInts c5 = vrxtest::UV(5, 2);
     cyl.SamplePoints(&wedge.vb, &wedge.ib, c5, nullptr);
     for (int i = 0; i < wedge.vb.Count(); ++i) {
         EXPECT_GE(wedge.vb.At(i).x, -1e-6);
@@ -141,18 +135,15 @@ TEST(TruncatedCone, ModelMatrix) {
     AutoPtr<Cone<double>> cone(new Cone<double>(vec3<double>{1, 2, 3}, {1, 1, 0}, 4, 2));
     cone->RealizeModelMatrix(m, unit, nullptr);
     vrxtest::Builders a, b;
-    ListOfInts cnt = Two(8, 4);
+    ListOfInts cnt = vrxtest::UV(8, 4);
     unit->SamplePoints(&a.vb, &a.ib, cnt, nullptr);
     cone->SamplePoints(&b.vb, &b.ib, cnt, nullptr);
     ASSERT_EQ(a.vb.Count(), b.vb.Count());
-    const float* e = &m->mMatrix[0];
     // The same set of rims (the frames may start at different angles): each
     // mapped point lies on this cone.
     for (int i = 0; i < a.vb.Count(); ++i) {
-        const auto p = a.vb.At(i);
-        const vec3<double> q{p.x * e[0] + p.y * e[4] + p.z * e[8] + e[12] + 1.0,
-                             p.x * e[1] + p.y * e[5] + p.z * e[9] + e[13] + 2.0,
-                             p.x * e[2] + p.y * e[6] + p.z * e[10] + e[14] + 3.0};
+        const auto p = vrxtest::Transformed(*m, a.vb.At(i));
+        const vec3<double> q{p.x + 1.0, p.y + 2.0, p.z + 3.0};
         EXPECT_TRUE(InsideSolid(TruncatedCone<double>(0, 2.0001, 4.0001, {1, 1, 0}, {1, 2, 3}), q)) << i;
     }
 }

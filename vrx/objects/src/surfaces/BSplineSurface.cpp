@@ -172,39 +172,32 @@ vec3<double> BSplineSurface<T>::GeometryOffset() const {
 }
 
 template <class T>
-vec3<T> BSplineSurface<T>::Position(T u, T v) const {
+vec3<T> BSplineSurface<T>::Sum(T u, T v, int which) const {
     if (!mValid) return {};
     std::vector<T> N, Nd, M, Md;
     DirectionBasis(true, u, N, Nd);
     DirectionBasis(false, v, M, Md);
+    const std::vector<T>& a = which == 1 ? Nd : N;
+    const std::vector<T>& b = which == 2 ? Md : M;
     vec3<T> p{};
     for (int i = 1; i <= mUCount; ++i)
-        for (int j = 1; j <= mVCount; ++j) p = Add(p, Mul(mPoints[size_t((i - 1) * mVCount + j - 1)], N[i] * M[j]));
+        for (int j = 1; j <= mVCount; ++j) p = Add(p, Mul(mPoints[size_t((i - 1) * mVCount + j - 1)], a[i] * b[j]));
     return p;
+}
+
+template <class T>
+vec3<T> BSplineSurface<T>::Position(T u, T v) const {
+    return Sum(u, v, 0);
 }
 
 template <class T>
 vec3<T> BSplineSurface<T>::DU(T u, T v) const {
-    if (!mValid) return {};
-    std::vector<T> N, Nd, M, Md;
-    DirectionBasis(true, u, N, Nd);
-    DirectionBasis(false, v, M, Md);
-    vec3<T> p{};
-    for (int i = 1; i <= mUCount; ++i)
-        for (int j = 1; j <= mVCount; ++j) p = Add(p, Mul(mPoints[size_t((i - 1) * mVCount + j - 1)], Nd[i] * M[j]));
-    return p;
+    return Sum(u, v, 1);
 }
 
 template <class T>
 vec3<T> BSplineSurface<T>::DV(T u, T v) const {
-    if (!mValid) return {};
-    std::vector<T> N, Nd, M, Md;
-    DirectionBasis(true, u, N, Nd);
-    DirectionBasis(false, v, M, Md);
-    vec3<T> p{};
-    for (int i = 1; i <= mUCount; ++i)
-        for (int j = 1; j <= mVCount; ++j) p = Add(p, Mul(mPoints[size_t((i - 1) * mVCount + j - 1)], N[i] * Md[j]));
-    return p;
+    return Sum(u, v, 2);
 }
 
 template <class T>

@@ -188,18 +188,7 @@ bool BoundedPlane<T>::RealizeModelMatrix(SharedMatrix* matrix, APrimitive* refer
     const vec3<double> o = this->ActiveGeometryOffset(context), oRef = ref->GeometryOffset();
     const vec3<T> u = Normalized(mUAxis), v = Normalized(mVAxis), n = Normalized(Cross(mUAxis, mVAxis));
     const T sU = std::sqrt(Dot(mUAxis, mUAxis)) / refU, sV = std::sqrt(Dot(mVAxis, mVAxis)) / refV;
-    const vec3<double> c = Widen(mOrigin), cRef = Widen(ref->mOrigin);
-    ADevMatrix m;
-    for (int k = 0; k < 3; ++k) {
-        m[k] = float(Comp(u, k) * sU);
-        m[4 + k] = float(Comp(v, k) * sV);
-        m[8 + k] = float(Comp(n, k));
-        const double a = Comp(c, k) - Comp(o, k), b = Comp(cRef, k) - Comp(oRef, k);
-        m[12 + k] = sizeof(T) == sizeof(float) ? float(a) - float(b) : float(a - b);
-    }
-    m[3] = m[7] = m[11] = 0.0f;
-    m[15] = 1.0f;
-    matrix->mMatrix = m;
+    WriteModelMatrix(matrix, Mul(u, sU), Mul(v, sV), n, mOrigin, o, ref->mOrigin, oRef);
     return true;
 }
 

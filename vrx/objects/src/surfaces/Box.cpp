@@ -212,16 +212,8 @@ bool Box<T>::RealizeModelMatrix(SharedMatrix* matrix, APrimitive* reference, APr
         return true;
     }
     const vec3<double> o = this->ActiveGeometryOffset(context), oRef = ref->GeometryOffset();
-    const vec3<double> c = Widen(mCenter), cRef = Widen(ref->mCenter);
-    ADevMatrix m;
-    for (int k = 0; k < 3; ++k) {
-        for (int a = 0; a < 3; ++a) m[4 * a + k] = float(mLength[a] * Comp(mAxes[a], k));
-        const double x = Comp(c, k) - Comp(o, k), y = Comp(cRef, k) - Comp(oRef, k);
-        m[12 + k] = sizeof(T) == sizeof(float) ? float(x) - float(y) : float(x - y);
-    }
-    m[3] = m[7] = m[11] = 0.0f;
-    m[15] = 1.0f;
-    matrix->mMatrix = m;
+    WriteModelMatrix(matrix, Mul(mAxes[0], mLength[0]), Mul(mAxes[1], mLength[1]), Mul(mAxes[2], mLength[2]), mCenter,
+                     o, ref->mCenter, oRef);
     return true;
 }
 

@@ -114,18 +114,7 @@ bool Disk<T>::RealizeModelMatrix(SharedMatrix* matrix, APrimitive* reference, AP
     const vec3<T> p2 = Normalized(Cross(p1, n0));
     p1 = Normalized(p1);
     const vec3<T> n = Normalized(n0);
-    const vec3<double> c = Widen(mRim.Center()), cRef = Widen(ref->Center());
-    ADevMatrix m;
-    for (int k = 0; k < 3; ++k) {
-        m[k] = float(s * Comp(p2, k));
-        m[4 + k] = float(s * Comp(p1, k));
-        m[8 + k] = float(Comp(n, k));
-        const double a = Comp(c, k) - Comp(o, k), b = Comp(cRef, k) - Comp(oRef, k);
-        m[12 + k] = sizeof(T) == sizeof(float) ? float(a) - float(b) : float(a - b);
-    }
-    m[3] = m[7] = m[11] = 0.0f;
-    m[15] = 1.0f;
-    matrix->mMatrix = m;
+    WriteModelMatrix(matrix, Mul(p2, s), Mul(p1, s), n, mRim.Center(), o, ref->Center(), oRef);
     return true;
 }
 

@@ -101,20 +101,8 @@ bool Sphere<T>::RealizeModelMatrix(SharedMatrix* matrix, APrimitive* reference, 
         return true;
     }
     const vec3<double> o = this->ActiveGeometryOffset(context), oRef = ref->GeometryOffset();
-    const vec3<double> c = Widen(mCenter), cRef = Widen(ref->mCenter);
-    float t[3];
-    for (int k = 0; k < 3; ++k) {
-        const double a = Comp(c, k) - Comp(o, k), b = Comp(cRef, k) - Comp(oRef, k);
-        t[k] = sizeof(T) == sizeof(float) ? float(a) - float(b) : float(a - b);
-    }
-    const float s = float(mRadius / ref->mRadius);
-    ADevMatrix m;
-    m[0] = m[5] = m[10] = s;
-    m[12] = t[0];
-    m[13] = t[1];
-    m[14] = t[2];
-    m[15] = 1.0f;
-    matrix->mMatrix = m;
+    const T s = T(float(mRadius / ref->mRadius));
+    WriteModelMatrix(matrix, vec3<T>{s, 0, 0}, vec3<T>{0, s, 0}, vec3<T>{0, 0, s}, mCenter, o, ref->mCenter, oRef);
     return true;
 }
 

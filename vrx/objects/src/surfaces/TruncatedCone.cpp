@@ -151,18 +151,7 @@ bool TruncatedCone<T>::RealizeModelMatrix(SharedMatrix* matrix, APrimitive* refe
     const vec3<T> p2 = Normalized(Cross(p1, u));
     p1 = Normalized(p1);
     const vec3<T> un = Normalized(u);
-    const vec3<double> c = Widen(mBottomCenter), cRef = Widen(ref->mBottomCenter);
-    ADevMatrix m;
-    for (int k = 0; k < 3; ++k) {
-        m[k] = float(rS * Comp(p2, k));
-        m[4 + k] = float(rS * Comp(p1, k));
-        m[8 + k] = float(hS * Comp(un, k));
-        const double a = Comp(c, k) - Comp(o, k), b = Comp(cRef, k) - Comp(oRef, k);
-        m[12 + k] = sizeof(T) == sizeof(float) ? float(a) - float(b) : float(a - b);
-    }
-    m[3] = m[7] = m[11] = 0.0f;
-    m[15] = 1.0f;
-    matrix->mMatrix = m;
+    WriteModelMatrix(matrix, Mul(p2, rS), Mul(p1, rS), Mul(un, hS), mBottomCenter, o, ref->mBottomCenter, oRef);
     return true;
 }
 

@@ -56,6 +56,9 @@ protected:
     bool SetShape(int uDegree, int vDegree, int uCount, int vCount, int kind);
     // Basis values and first derivatives of one direction at t (1-based).
     void DirectionBasis(bool u, T t, std::vector<T>& n, std::vector<T>& d) const;
+    // Sum of the net against the bases: 0 the position, 1 the U and 2 the V
+    // derivative.
+    vec3<T> Sum(T u, T v, int which) const;
     // The start, step and end value of sampling one direction with n samples.
     void SampleRange(bool u, int n, T& start, T& step, T& end) const;
 
