@@ -9,7 +9,7 @@
 #include "pexal/PX_Globals.h"
 #include "pexal/PX_Shape.h"
 
-#include "PV_Line_Type_Painter.h"
+#include "pexal/PV_Line_Type_Painter.h"
 
 #include <algorithm>
 #include <cmath>
