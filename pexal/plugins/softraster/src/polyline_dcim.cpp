@@ -159,8 +159,9 @@ void RGB_Interpolant::setup(PX_Int_RGB& start, PX_Int_RGB& end, int count)
 {
     int32_t const s[3] = {start.red, start.green, start.blue}, e[3] = {end.red, end.green, end.blue};
     for (int c = 0; c < 3; ++c) {
-        channel[c].value = static_cast<uint32_t>(s[c]) * 65536u + 32768u;
-        channel[c].step = fixed_step(e[c] - s[c], count, 16);
+        channel[c].value = int64_t(s[c]) * 65536 + 32768;
+        int64_t const d = int64_t(e[c]) - s[c];
+        channel[c].step = count == 0 ? d : (d * 65536) / count;
     }
 }
 
@@ -420,14 +421,13 @@ template <class T>
 void gouraud_write(Software_Z_Buffer const* z, T* p, int x, int y, RGB_Interpolant const& c)
 {
     if constexpr (std::is_same_v<T, PX_RGB32>) {
-        *p = PX_RGB32((c.channel[0].value >> 16) & 0xFFu, (c.channel[1].value >> 16) & 0xFFu,
-                      (c.channel[2].value >> 16) & 0xFFu, 255);
+        *p = PX_RGB32(unsigned((c.channel[0].value >> 16) & 0xFF), unsigned((c.channel[1].value >> 16) & 0xFF),
+                      unsigned((c.channel[2].value >> 16) & 0xFF), 255);
     } else {
-        uint64_t const t = dither_threshold(x, y);
+        int64_t const t = dither_threshold(x, y);
         PX_Color_Cube const& cube = z->color_cube;
-        uint64_t const level[3] = {((uint64_t(c.channel[0].value) >> 8) + t) >> 16,
-                                   ((uint64_t(c.channel[1].value) >> 8) + t) >> 16,
-                                   ((uint64_t(c.channel[2].value) >> 8) + t) >> 16};
+        int64_t const level[3] = {((c.channel[0].value >> 8) + t) >> 16, ((c.channel[1].value >> 8) + t) >> 16,
+                                  ((c.channel[2].value >> 8) + t) >> 16};
         *p = static_cast<uint8_t>(int64_t(cube.base) + int64_t(level[0]) * cube.red_stride +
                                   int64_t(level[1]) * cube.green_stride + int64_t(level[2]));
     }

@@ -60,11 +60,12 @@ struct Ditherer {
     }
 };
 
-// Three 16.16 colour channels (red, green, blue) stepped along a segment.
+// Three 16.16 colour channels (red, green, blue) stepped along a segment;
+// 64-bit so that cube levels beyond 128 (channel x level above 2^15) fit.
 struct RGB_Interpolant {
     struct Channel {
-        uint32_t value;
-        int32_t step;
+        int64_t value;
+        int64_t step;
     } channel[3];
 
     // value = start + 1/2; step = (end - start) / count in 16.16 (the
@@ -73,7 +74,7 @@ struct RGB_Interpolant {
     void advance()
     {
         for (Channel& c : channel)
-            c.value += static_cast<uint32_t>(c.step);
+            c.value += c.step;
     }
 };
 
