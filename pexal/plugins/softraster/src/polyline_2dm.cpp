@@ -99,22 +99,21 @@ namespace {
 
 using namespace szb;
 
-// Visits the pixels of a pre-clipped segment a-b (device coordinates) that
-// lie inside the clip: v.pixel(x, y) and v.run(x, y, count) with count > 0
-// east and < 0 west. The end point is never visited when it lies inside;
-// a clipped end's last row is. Pixels outside the clip are never passed on.
+// Passes pixels and runs to the visitor only inside the clip: v.pixel(x, y)
+// and v.run(x, y, count) with count > 0 east and < 0 west.
 template <class V>
-void clipped_walk(PX_Int_Rectangle const& c, PX_DCI_Point const& a, PX_DCI_Point const& b, short c0, short c1, V& v)
-{
-    int32_t const x0 = a.x, y0 = a.y, x1 = b.x, y1 = b.y;
-    auto in_rows = [&](int32_t y) { return y >= c.bottom && y <= c.top; };
-    auto pixel = [&](int64_t x, int64_t y) {
-        if (x >= c.left && x <= c.right && in_rows(int32_t(y)))
+struct Clipped_Writer {
+    PX_Int_Rectangle const& c;
+    V& v;
+    bool in_rows(int64_t y) const { return y >= c.bottom && y <= c.top; }
+    void pixel(int64_t x, int64_t y) const
+    {
+        if (x >= c.left && x <= c.right && in_rows(y))
             v.pixel(int32_t(x), int32_t(y));
-    };
-    // A run held to the clip's columns (east count > 0, west count < 0).
-    auto run = [&](int64_t x, int64_t y, int64_t count) {
-        if (!in_rows(int32_t(y)) || count == 0)
+    }
+    void run(int64_t x, int64_t y, int64_t count) const
+    {
+        if (!in_rows(y) || count == 0)
             return;
         int64_t lo = count > 0 ? x : x + count + 1, hi = count > 0 ? x + count - 1 : x;
         lo = std::max<int64_t>(lo, c.left);
@@ -125,7 +124,25 @@ void clipped_walk(PX_Int_Rectangle const& c, PX_DCI_Point const& a, PX_DCI_Point
             v.run(int32_t(lo), int32_t(y), int32_t(hi - lo + 1));
         else
             v.run(int32_t(hi), int32_t(y), int32_t(lo - hi - 1));
-    };
+    }
+};
+
+// The row walker of a slanted clipped segment a-b: rows first to last
+// (the last one only with e for diagonal and y-major classes).
+template <class V>
+void draw_clipped_line(PX_Int_Rectangle const& c, PX_DCI_Point const& a, PX_DCI_Point const& b, short c0, short c1,
+                       int32_t first, int32_t last, PX_Clip_Interpolant& ip, int e, Clipped_Writer<V> const& w);
+
+// The segment clipper: visits the pixels of a pre-clipped segment a-b
+// (device coordinates) that lie inside the clip. The end point is never
+// visited when it lies inside; a clipped end's last row is.
+template <class V>
+void clip_line(PX_Int_Rectangle const& c, PX_DCI_Point const& a, PX_DCI_Point const& b, short c0, short c1, V& v)
+{
+    int32_t const x0 = a.x, y0 = a.y, x1 = b.x, y1 = b.y;
+    Clipped_Writer<V> const w{c, v};
+    auto pixel = [&](int64_t x, int64_t y) { w.pixel(x, y); };
+    auto run = [&](int64_t x, int64_t y, int64_t count) { w.run(x, y, count); };
     if (y0 == y1) {
         int64_t start = x0 < x1 ? x0 : int64_t(x1) + 1, end = x0 < x1 ? x1 : int64_t(x0) + 1;
         start = std::max<int64_t>(start, c.left);
@@ -160,6 +177,16 @@ void clipped_walk(PX_Int_Rectangle const& c, PX_DCI_Point const& a, PX_DCI_Point
         return;
     if (side1 && (((c0 & 2) && last > c.top) || ((c0 & 8) && last < c.bottom)))
         return;
+    draw_clipped_line(c, a, b, c0, c1, first, last, ip, e, w);
+}
+
+template <class V>
+void draw_clipped_line(PX_Int_Rectangle const& c, PX_DCI_Point const& a, PX_DCI_Point const& b, short c0, short c1,
+                       int32_t first, int32_t last, PX_Clip_Interpolant& ip, int e, Clipped_Writer<V> const& w)
+{
+    int32_t const x0 = a.x, y0 = a.y, x1 = b.x;
+    auto pixel = [&](int64_t x, int64_t y) { w.pixel(x, y); };
+    auto run = [&](int64_t x, int64_t y, int64_t count) { w.run(x, y, count); };
     int const d = ip.direction;
     int const toward = d >= 11 ? 1 : -1;
     int64_t const s = ip.x_step;
@@ -382,7 +409,7 @@ void masked_clipped(Software_Z_Buffer* z, PX_Rendition const* r, int count, PX_D
     } v{z, mask, z->origin, colour, pen};
     clipped_polyline(
         clip, count, points, false, inside,
-        [&](PX_DCI_Point const* cut, short a, short b) { clipped_walk(clip, cut[0], cut[1], a, b, v); },
+        [&](PX_DCI_Point const* cut, short a, short b) { clip_line(clip, cut[0], cut[1], a, b, v); },
         [&] {
             PX_DCI_Point const& last = points[count - 1];
             if constexpr (!Rgb)
@@ -475,7 +502,7 @@ void masked_clipped_z16(Software_Z_Buffer* z, PX_Rendition const* r, int count, 
             int32_t const dx = cut[1].x - cut[0].x, dy = cut[1].y - cut[0].y;
             bool const along_x = std::abs(dx) >= std::abs(dy);
             V v{z, z->origin, colour, cut[0], along_x, Depth_Walk(cut[0].z, cut[1].z, major_length(dx, dy))};
-            clipped_walk(clip, cut[0], cut[1], a, b, v);
+            clip_line(clip, cut[0], cut[1], a, b, v);
         },
         [&] {
             PX_DCI_Point const& last = points[count - 1];
