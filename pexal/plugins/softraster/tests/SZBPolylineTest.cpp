@@ -61,16 +61,6 @@ Pixels sorted(Pixels p)
     return p;
 }
 
-void use_cube(Stage const& s, int levels, int base)
-{
-    PX_Color_Cube cube(PX_Int_RGB{levels, levels, levels}, 1.0f, base);
-    cube.validate();
-    s->color_cube = cube;
-    PX_Palette palette;
-    palette.install(cube);
-    s->palette = palette;
-}
-
 // Makes an all-clear clip mask current (a clip covering the window).
 void open_mask(Stage const& s, PX_Rendition& r)
 {
