@@ -129,8 +129,7 @@ TEST(SZBPolylineWalk, WorkedPixelListsInEveryForm)
             if (f.rgb)
                 s.fill(Black);
             PX_Rendition r = s.rendition();
-            r.set_color(Red);
-            r.set_color_index(9);
+            r.set_color(Red, 9, false);
             if (f.masked)
                 open_mask(s, r);
             std::vector<PX_DCI_Point> const p = points_of({c.polyline[0], c.polyline[1]});
@@ -664,5 +663,64 @@ TEST(SZBPolylineFrame, SeededBadInput)
             u(s.get(), &r, int(points.size()), points.data());
         SZB_DCI_Polyline_C32_Z00_C_AA3(s.get(), &r, int(points.size()), points.data(), colours.data(), false, true);
         SZB_DCI_Polyline_C24_Z16_G(s.get(), &r, int(points.size()), points.data(), colours.data());
+    }
+}
+
+TEST(SZBPolylineFrame, LineTypesOnlyWhereTheFrameAppliesThem)
+{
+    PX_Line_Type_Set set;
+    double const dashes[2] = {4.0, -4.0};
+    set.add(PX_Line_Type(0, 0, 0, 1, PX_Line_Type_Pattern::create(dashes, 2, 0)));
+    set.writeable()->scale = 1.0;
+    set.writeable()->entry_count = 1;
+    auto const p = points_of({{2, 5}, {20, 5}, {38, 5}});
+    auto count_on_row = [](Stage const& s) {
+        int n = 0;
+        for (int x = 0; x < 40; ++x)
+            n += s.rgb(x, 5) == Red;
+        return n;
+    };
+    Stage dashed(40, 10), solid(40, 10, true, 0, true), eight(40, 10, false);
+    for (Stage const* s : {&dashed, &solid})
+        s->fill(Black);
+    PX_Rendition r = dashed.rendition();
+    r.set_color(Red, 5, false);
+    r.set_line_type(set);
+    SZB_DCI_Polyline_C24_Z00_U(dashed.get(), &r, 3, p.data());  // no line types: solid
+    EXPECT_EQ(count_on_row(dashed), 37);
+    SZB_DCI_Polyline_C32_Z00_U(solid.get(), &r, 3, p.data());  // line types: dashes
+    int const dashes_drawn = count_on_row(solid);
+    EXPECT_GT(dashes_drawn, 10);
+    EXPECT_LT(dashes_drawn, 30);
+    SZB_DCI_Polyline_C08_Z00_U(eight.get(), &r, 3, p.data());
+    int n = 0;
+    for (int x = 0; x < 40; ++x)
+        n += eight.index(x, 5) == 5;
+    EXPECT_EQ(n, dashes_drawn);
+    EXPECT_TRUE(r.line().line_type.data() == set.data());  // the caller keeps its set
+}
+
+// Cubes with more than 129 levels per channel overflow 32-bit 16.16 channel
+// accumulators; the Gouraud members compute wider.
+TEST(SZBPolylineGouraud, LargeColourCube)
+{
+    for (bool masked : {false, true}) {
+        Stage s(16, 4, false);
+        PX_Color_Cube cube(PX_Int_RGB{256, 1, 1}, 1.0f, 0);
+        cube.validate();
+        s->color_cube = cube;
+        PX_Rendition r = s.rendition();
+        if (masked)
+            open_mask(s, r);
+        PX_RGB32 const ramp[2] = {PX_RGB32(255, 0, 0), PX_RGB32(0, 0, 0)};
+        auto const p = points_of({{0, 0}, {10, 0}});
+        if (masked)
+            SZB_DCI_Polyline_C08M_Z00_G(s.get(), &r, 2, p.data(), ramp);
+        else
+            SZB_DCI_Polyline_C08_Z00_G(s.get(), &r, 2, p.data(), ramp);
+        EXPECT_GE(s.index(0, 0), 254) << masked;
+        for (int x = 1; x <= 10; ++x)
+            EXPECT_LE(s.index(x, 0), s.index(x - 1, 0)) << masked << " " << x;
+        EXPECT_EQ(s.index(10, 0), 0) << masked;
     }
 }
