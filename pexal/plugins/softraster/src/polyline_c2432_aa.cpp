@@ -276,7 +276,7 @@ void aa_polyline(Software_Z_Buffer* z, PX_Rendition const* r, int count, PX_DCI_
         return;
     Cell const l = cell(z, points[count - 1]);
     Code const c = code_of(last_code);
-    if (c.kind >= 3)
+    if (c.kind == 3 || c.kind == 4)
         f.sloped(c.kind == 3 ? l.x : l.y, int64_t(c.kind == 3 ? l.y : l.x) * One, c.kind == 3, true);
     else
         f.fixed(l.x, l.y, c.kind == 0);

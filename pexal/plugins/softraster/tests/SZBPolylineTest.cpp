@@ -556,6 +556,19 @@ TEST(SZBPolylineAntialiased, WorkedWeights)
     EXPECT_EQ(aaDistMap[312], 1);
     EXPECT_EQ(aaDistMap[313], 0);
 
+    // A zero-length last segment draws the last point with the vertical
+    // pattern; two equal points without the final point draw nothing.
+    Stage e(10, 10);
+    e.fill(White);
+    auto const same = points_of({{1, 2}, {5, 3}, {5, 3}});
+    SZB_DCI_Polyline_C24_Z00_C_AA3(e.get(), &r, 3, same.data(), &Black, true, true);
+    EXPECT_EQ(e.rgb(6, 3).red(), level(47));
+    EXPECT_EQ(e.rgb(5, 4), White);
+    EXPECT_EQ(e.rgb(5, 2), White);
+    e.fill(White);
+    SZB_DCI_Polyline_C24_Z00_C_AA3(e.get(), &r, 2, same.data() + 1, &Black, true, false);
+    EXPECT_EQ(written(e, White), Pixels{});
+
     // The clipped segment keeps the unclipped line's weights.
     Stage c(128, 128);
     c.fill(White);
