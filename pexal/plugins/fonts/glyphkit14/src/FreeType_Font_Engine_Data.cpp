@@ -357,6 +357,10 @@ PX_Point_D FreeType_Font_Engine_Data::get_text_extent(PX_Rendition const& rendit
     FT_UInt previous = 0;
     for (int i = 0; i < count; ++i) {
         FT_UInt const index = FT_Get_Char_Index(face, offset + static_cast<FT_ULong>(static_cast<long>(text[i])));
+        if (index == 0) {
+            previous = index;
+            continue;  // a character of no glyph adds nothing
+        }
         FreeType_Char_Cache_Item const* item = cache->GetItem(static_cast<int>(index), size);
         long kern_x = 0;
         if (index != 0 && previous != 0 && kerning) {
@@ -389,7 +393,7 @@ PX_Point_D FreeType_Font_Engine_Data::get_text_extent(PX_Rendition const& rendit
                 metrics->trailing_width = static_cast<float>((item->advance.x - m.horiBearingX - m.width) / 64);
             if (metrics->widths != nullptr) {
                 if (kern_x != 0 && i > 0)
-                    metrics->widths[i - 1] += static_cast<float>(kern_x / 64);
+                    metrics->widths[i - 1] += static_cast<float>(kern_x) / 64.0f;
                 metrics->widths[i] = static_cast<float>(item->advance.x) / 64.0f;
             }
         }
