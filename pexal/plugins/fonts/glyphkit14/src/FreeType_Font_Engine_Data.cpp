@@ -140,9 +140,7 @@ PX_Text_Attribute_Record const* FreeType_Font_Engine_Data::font_attributes() con
     if (m_font_attributes == nullptr || !m_font_attributes->is_set())
         return nullptr;
     void const* const* p = m_font_attributes->value().pointers();
-    if (p == nullptr || p[0] == nullptr || reinterpret_cast<uintptr_t>(p[0]) == ~uintptr_t(0))
-        return nullptr;
-    return static_cast<PX_Text_Attribute_Record const*>(p[0]);
+    return p != nullptr ? PX_Text_Attribute_Record_Of(p[0]) : nullptr;
 }
 
 bool FreeType_Font_Engine_Data::load_font(ZqFontHandle* handle)

@@ -8,6 +8,7 @@
 
 #include "glyphkit14/FreeType_Font_Data.h"
 #include "glyphkit14/FreeType_Font_Engine_Global_Data.h"
+#include "fonts/PX_Text_Attribute_Record.h"
 #include "glyphkit14/PathBuilder.h"
 #include "pexal/PX_Contour_Set.h"
 #include "pexal/PX_Font_Engine.h"
@@ -26,21 +27,6 @@ typedef void (*FreeType_Distance_Transform_Func)(PX_Renderer_Data const* rendere
                                                  PX_DCI_Point const* corners, PX_RGB32 const* colour, int width,
                                                  int rows, int pitch, long key, unsigned char const* buffer);
 
-// The core's text attribute record, as far as the engine reads it.
-struct PX_Text_Attribute_Record {
-    uint64_t flags;
-    float const* width_factor;
-    float const* oblique_angle;
-    int64_t overscore_count;
-    void const* overscores;
-    int64_t underscore_count;
-    void const* underscores;
-    void const* further;
-    PX_Point* text_box;  // p0 baseline start, p1 baseline end, p2 above p1, p3 above p0
-    double* fit;         // eight 64-bit slots
-    double const* scales;
-};
-static_assert(sizeof(PX_Text_Attribute_Record) == 88);
 
 class FreeType_Font_Engine_Data : public PX_Font_Engine_Data {
 public:
