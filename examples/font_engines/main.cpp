@@ -10,11 +10,19 @@
 //  - a large heading (above 288 points: drawn as filled outlines),
 //  - text too small for glyphs, drawn as its box.
 //
-// Usage: example_font_engines [output.png]   (default: font_engines.png)
+// Then the system font engine bundle osglyph14 draws on a bitmap graphics
+// context (the CoreText layer): a plain line, a wide line at width factor 2,
+// a slanted and a rotated line, a mirrored line, Hebrew text (a right-to-left
+// run) and a line whose characters the font lacks (a fallback font), each
+// placed by its box; the context is written as a second PNG file.
+//
+// Usage: example_font_engines [output.png [system.png]]
+//        (default: font_engines.png and font_engines_system.png)
 
 #include "pexal/PX_Bundle.h"
 #include "pexal/PX_Font_Engine.h"
 #include "pexal/PX_Rendition.h"
+#include "coretext/CoreText.h"
 #include "pal/IFontProvider.h"
 
 #include "Example_Canvas.h"
@@ -68,6 +76,80 @@ void use_record(PX_Font_Engine_Data& engine, Text_Attributes const* record)
 {
     if (PX_Option* o = engine.options().find(PX_String(L"PLDR Font Attributes")))
         o->set(PX_Option_Value(static_cast<void const*>(record)));
+}
+
+// The system font engine on a bitmap graphics context.
+int draw_system_text(char const* out)
+{
+    auto entry = reinterpret_cast<PX_Font_Engine_Entry>(
+        PV_Load_Dynamic_Routine(L"osglyph14.bundle", L"PV_Font_Engine", nullptr, nullptr));
+    if (entry == nullptr) {
+        std::fprintf(stderr, "osglyph14.bundle not found\n");
+        return 1;
+    }
+    int const w = 640, h = 360;
+    CGContextRef context = CGBitmapContextCreate(w, h);
+    PX_Pointer<Example_Canvas> canvas(new Example_Canvas(w, h, PX_RGB32(255, 255, 255)));
+    canvas->establish_all();
+    canvas->own_option_table().add(PX_Option(PX_String(L"Graphics Context ID"), PX_Option_Enum::Local,
+                                             static_cast<void const*>(context)));
+    PX_Pointer<PX_Font_Engine_Data> engine(entry(PX_Renderer(canvas.get()), nullptr));
+    engine->establish();
+    ZqFontDescriptor wanted;
+    wanted.set_name(L"DejaVu Serif");
+    PX_Rendition r(canvas.get());
+    r.writeable_text()->font = engine->find_font(wanted);
+    r.writeable_text()->text_size = 28.0f;
+    r.set_hard_clip(PX_Int_Rectangle{0, w - 1, 0, h - 1});
+
+    float width_factor = 1.0f;
+    double fit[8] = {};
+    PX_Point box[4];
+    Text_Attributes record;
+    record.width_factor = &width_factor;
+    record.box = box;
+    record.fit = fit;
+    use_record(*engine, &record);
+    struct Line {
+        wchar_t const* text;
+        PX_Point p0, p1, p3;
+        float width;
+        PX_RGB32 colour;
+    } const lines[] = {
+        {L"System fonts on a bitmap context", {20, 320, 0}, {600, 320, 0}, {20, 350, 0}, 1.0f, PX_RGB32(20, 40, 120)},
+        {L"wide", {20, 260, 0}, {300, 260, 0}, {20, 290, 0}, 2.0f, PX_RGB32(120, 20, 120)},
+        {L"slanted", {360, 260, 0}, {600, 260, 0}, {372, 290, 0}, 1.0f, PX_RGB32(20, 120, 40)},
+        {L"rotated", {60, 60, 0}, {160, 160, 0}, {40, 80, 0}, 1.0f, PX_RGB32(160, 30, 30)},
+        {L"mirrored", {220, 200, 0}, {420, 200, 0}, {220, 170, 0}, 1.0f, PX_RGB32(90, 90, 90)},
+        {L"\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD", {220, 110, 0}, {600, 110, 0}, {220, 140, 0}, 1.0f,
+         PX_RGB32(20, 100, 160)},
+        {L"fallback: \u0416\u0418\u0412 \u2603", {220, 40, 0}, {600, 40, 0}, {220, 70, 0}, 1.0f, PX_RGB32(0, 0, 0)},
+    };
+    for (auto const& line : lines) {
+        box[0] = line.p0, box[1] = line.p1, box[3] = line.p3;
+        box[2] = PX_Point{line.p1.x + line.p3.x - line.p0.x, line.p1.y + line.p3.y - line.p0.y, 0};
+        width_factor = line.width;
+        r.set_color(line.colour);
+        engine->draw_2d_text(r, PX_DCI_Point{int(line.p0.x), int(line.p0.y), 0}, line.text, -1);
+    }
+    use_record(*engine, nullptr);
+
+    // The context's pixels (alpha over paper) into the canvas, then the file.
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint32_t const p = CGBitmapContextGetPixel(context, x, y);
+            unsigned const a = p >> 24;
+            auto mix = [a](unsigned c) { return (c * a + 255 * (255 - a)) / 255; };
+            canvas->pixels[std::size_t(y) * w + x] = PX_RGB32(mix((p >> 16) & 0xFF), mix((p >> 8) & 0xFF), mix(p & 0xFF));
+        }
+    CFRelease(context);
+    std::printf("%ld pixels of system text\n", canvas->drawn());
+    if (!canvas->write_png(out)) {
+        std::fprintf(stderr, "cannot write %s\n", out);
+        return 1;
+    }
+    std::printf("wrote %s\n", out);
+    return 0;
 }
 
 }  // namespace
@@ -145,5 +227,5 @@ int main(int argc, char** argv)
         return 1;
     }
     std::printf("wrote %s\n", out);
-    return 0;
+    return draw_system_text(argc > 2 ? argv[2] : "font_engines_system.png");
 }
