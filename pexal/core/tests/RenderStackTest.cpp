@@ -44,6 +44,14 @@ bool prepare_bundles()
     return ready;
 }
 
+// Whether the stack loads the stand-in font engine: the loader looks in the
+// Frameworks folder (the build's library folder) first, where the real
+// glyphkit14.bundle shadows the copy once it is built.
+bool stand_in_font_engine()
+{
+    return !fs::exists(cgtest::libDir() / fs::path(std::wstring(szb_render_stack_loader::Font_Engine_Bundle)));
+}
+
 uint32_t pixel(PX_Image_Data const* image, int x, int y)
 {
     uint32_t value = 0;
@@ -88,7 +96,9 @@ TEST(RenderStack, BuildsFromTheBundlesAndSetsItsOptions)
     EXPECT_EQ(first.font_engine()->renderer(), first.renderer());
     EXPECT_TRUE(option_is(first.renderer()->own_option_table(), L"Alpha Blending", true));
     EXPECT_TRUE(option_is(first.renderer()->own_option_table(), L"Use Mask", true));
-    EXPECT_TRUE(option_is(first.font_engine()->options(), L"Native Rasterization", true));
+    if (stand_in_font_engine()) {
+        EXPECT_TRUE(option_is(first.font_engine()->options(), L"Native Rasterization", true));
+    }
     EXPECT_EQ(first.font_provider(), nullptr);
 
     szb_render_stack second;
@@ -145,6 +155,8 @@ TEST(RenderStack, ConfigureSizes)
 TEST(RenderStack, FontEngineDrawsIntoTheImage)
 {
     ASSERT_TRUE(prepare_bundles());
+    if (!stand_in_font_engine())
+        GTEST_SKIP() << "the real glyphkit14.bundle shadows the stand-in engine";
     szb_render_stack stack;
     ASSERT_TRUE(stack.complete());
     PX_Int_XY origin{0, 0}, size{32, 16};
