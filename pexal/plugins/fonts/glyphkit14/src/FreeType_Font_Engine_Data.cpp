@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "glyphkit14/CharacterRenderer.h"
+#include "fonts/Device_Context_Options.h"
 #include "glyphkit14/Glyphkit_Lock.h"
 #include "pexal/PX_Renderer.h"
 #include "pexal/PX_Rendition.h"
@@ -37,15 +38,9 @@ std::wstring widen(char const* text, int count)
 
 }  // namespace
 
-// The number of characters to take of a text: -1 is its length; other
-// negative counts take nothing; a count never reaches past the terminator.
 int Glyphkit_Text_Count(wchar_t const* text, int count)
 {
-    if (text == nullptr || count == 0 || count < -1)
-        return 0;
-    if (count == -1)
-        return static_cast<int>(std::wcslen(text));
-    return static_cast<int>(wcsnlen(text, static_cast<std::size_t>(count)));
+    return PX_Text_Count(text, count);
 }
 
 FreeType_Font_Engine_Data::FreeType_Font_Engine_Data(PX_Renderer const& renderer, Font_Provider const* provider)

@@ -15,17 +15,6 @@ namespace {
 PX_String const Font_Attributes_Name(L"PLDR Font Attributes");
 constexpr double Pi = 3.14159265358979323846;
 
-// Characters to take of a wide text: -1 its length, other negative counts
-// nothing, never past the terminator.
-int text_count(wchar_t const* text, int count)
-{
-    if (text == nullptr || count == 0 || count < -1)
-        return 0;
-    if (count == -1)
-        return static_cast<int>(std::wcslen(text));
-    return static_cast<int>(wcsnlen(text, static_cast<std::size_t>(count)));
-}
-
 // The first count bytes (up to a NUL) as wide text; false for invalid UTF-8.
 bool from_utf8(char const* text, int count, std::wstring& out)
 {
@@ -61,17 +50,7 @@ Osglyph14_Engine_Data::Osglyph14_Engine_Data(PX_Renderer const& renderer, Font_P
 {
     PX_Option_Table& t = options();
     auto const local = PX_Option_Enum::Local;
-    t.add(PX_Option(Font_Attributes_Name, local, nullptr));
-    t.add(PX_Option(PX_String(L"Mapping Mode"), local, 0));
-    t.add(PX_Option(PX_String(L"Resolution"), local, 96));
-    t.add(PX_Option(PX_String(L"Quality"), local, 10));
-    t.add(PX_Option(PX_String(L"Polygonize"), local, true));
-    t.add(PX_Option(PX_String(L"Force Tessellation"), local, false));
-    t.add(PX_Option(PX_String(L"Tessellation Multiplier"), local, 1.0f));
-    t.add(PX_Option(PX_String(L"Use Cache"), local, true));
-    t.add(PX_Option(PX_String(L"Cache Size"), local, 100));
-    t.add(PX_Option(PX_String(L"Use Fast XOR Mode"), local, true));
-    t.add(PX_Option(PX_String(L"Polygonize Text Always"), local, false));
+    PX_Add_Device_Context_Options(t);
     t.add(PX_Option(Font_Attributes_Name, local, nullptr));
     t.add(PX_Option(PX_String(L"PLDR Set ZUPLogPtr"), local, nullptr));
     find_options();
@@ -86,18 +65,7 @@ Osglyph14_Engine_Data::~Osglyph14_Engine_Data() = default;
 
 void Osglyph14_Engine_Data::find_options()
 {
-    PX_Option_Table& t = options();
-    m_options.font_attributes = t.find(Font_Attributes_Name);
-    m_options.mapping_mode = t.find(PX_String(L"Mapping Mode"));
-    m_options.resolution = t.find(PX_String(L"Resolution"));
-    m_options.quality = t.find(PX_String(L"Quality"));
-    m_options.polygonize = t.find(PX_String(L"Polygonize"));
-    m_options.force_tessellation = t.find(PX_String(L"Force Tessellation"));
-    m_options.tessellation_multiplier = t.find(PX_String(L"Tessellation Multiplier"));
-    m_options.use_cache = t.find(PX_String(L"Use Cache"));
-    m_options.cache_size = t.find(PX_String(L"Cache Size"));
-    m_options.use_fast_xor_mode = t.find(PX_String(L"Use Fast XOR Mode"));
-    m_options.polygonize_text_always = t.find(PX_String(L"Polygonize Text Always"));
+    PX_Find_Device_Context_Options(options(), m_options);
     m_font_attributes = m_options.font_attributes;
 }
 
@@ -392,7 +360,7 @@ void Osglyph14_Engine_Data::draw_2d_text(PX_Rendition const& rendition, PX_DCI_P
                                          int count)
 {
     std::lock_guard<std::recursive_mutex> guard(lock());
-    count = text_count(text, count);
+    count = PX_Text_Count(text, count);
     CGContextRef ctx = GC();
     PX_Text_Attribute_Record const* record = font_attributes();
     // Drawing needs the context and a record with width factor, box and fit.
@@ -441,7 +409,7 @@ bool Osglyph14_Engine_Data::get_text_extent(PX_Rendition const& rendition, PX_DC
                                             int count, PX_Point* box, bool, PX_Extent_Metrics* metrics)
 {
     std::lock_guard<std::recursive_mutex> guard(lock());
-    count = text_count(text, count);
+    count = PX_Text_Count(text, count);
     if (count == 0)
         return false;
     AutoRef<__CTLine const> line(create_text_line(rendition, text, count));

@@ -16,7 +16,6 @@ bool GDI_Font_Engine_Data::m_constructed_font_list = false;
 
 namespace {
 
-PX_String const Font_Attributes_Name(L"PLDR Font Attributes");
 
 // Copies a face name into a record: at most 31 characters and the terminator.
 void set_face(LOGFONTW& lf, wchar_t const* name)
@@ -205,38 +204,15 @@ GDI_Font_Engine_Data* GDI_Font_Engine_Data::copy() const
 
 void GDI_Font_Engine_Data::add_options()
 {
-    PX_Option_Table& t = options();
-    auto const local = PX_Option_Enum::Local;
-    t.add(PX_Option(Font_Attributes_Name, local, nullptr));
-    t.add(PX_Option(PX_String(L"Mapping Mode"), local, 0));
-    t.add(PX_Option(PX_String(L"Resolution"), local, 96));
-    t.add(PX_Option(PX_String(L"Quality"), local, 10));
-    t.add(PX_Option(PX_String(L"Polygonize"), local, true));
-    t.add(PX_Option(PX_String(L"Force Tessellation"), local, false));
-    t.add(PX_Option(PX_String(L"Tessellation Multiplier"), local, 1.0f));
-    t.add(PX_Option(PX_String(L"Use Cache"), local, true));
-    t.add(PX_Option(PX_String(L"Cache Size"), local, 100));
-    t.add(PX_Option(PX_String(L"Use Fast XOR Mode"), local, true));
-    t.add(PX_Option(PX_String(L"Polygonize Text Always"), local, false));
-    t.add(PX_Option(PX_String(L"Antialiasing Mode"), local, 0));
+    PX_Add_Device_Context_Options(options());
+    options().add(PX_Option(PX_String(L"Antialiasing Mode"), PX_Option_Enum::Local, 0));
     find_options();
 }
 
 void GDI_Font_Engine_Data::find_options()
 {
-    PX_Option_Table& t = options();
-    m_options.font_attributes = t.find(Font_Attributes_Name);
-    m_options.mapping_mode = t.find(PX_String(L"Mapping Mode"));
-    m_options.resolution = t.find(PX_String(L"Resolution"));
-    m_options.quality = t.find(PX_String(L"Quality"));
-    m_options.polygonize = t.find(PX_String(L"Polygonize"));
-    m_options.force_tessellation = t.find(PX_String(L"Force Tessellation"));
-    m_options.tessellation_multiplier = t.find(PX_String(L"Tessellation Multiplier"));
-    m_options.use_cache = t.find(PX_String(L"Use Cache"));
-    m_options.cache_size = t.find(PX_String(L"Cache Size"));
-    m_options.use_fast_xor_mode = t.find(PX_String(L"Use Fast XOR Mode"));
-    m_options.polygonize_text_always = t.find(PX_String(L"Polygonize Text Always"));
-    m_options.antialiasing_mode = t.find(PX_String(L"Antialiasing Mode"));
+    PX_Find_Device_Context_Options(options(), m_options);
+    m_options.antialiasing_mode = options().find(PX_String(L"Antialiasing Mode"));
 }
 
 int GDI_Font_Engine_Data::option_int(PX_Option const* o, int fallback) const

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "coretext/CoreText.h"
+#include "fonts/Device_Context_Options.h"
 #include "fonts/PX_Text_Attribute_Record.h"
 #include "pexal/PX_Contour_Set.h"
 #include "pexal/PX_File.h"
@@ -57,19 +58,7 @@ public:
 };
 
 // Handles of the eleven options the engine shares with the device-context engine.
-struct Osglyph14_Engine_Options {
-    PX_Option* font_attributes = nullptr;
-    PX_Option* mapping_mode = nullptr;
-    PX_Option* resolution = nullptr;
-    PX_Option* quality = nullptr;
-    PX_Option* polygonize = nullptr;
-    PX_Option* force_tessellation = nullptr;
-    PX_Option* tessellation_multiplier = nullptr;
-    PX_Option* use_cache = nullptr;
-    PX_Option* cache_size = nullptr;
-    PX_Option* use_fast_xor_mode = nullptr;
-    PX_Option* polygonize_text_always = nullptr;
-};
+typedef Device_Context_Font_Options Osglyph14_Engine_Options;
 
 // The font substitution callback of "PLDR Set ZUPLogPtr": asked-for full
 // name, then the full name of the font the system drew with.

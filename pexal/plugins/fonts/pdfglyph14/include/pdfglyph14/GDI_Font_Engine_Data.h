@@ -9,6 +9,7 @@
 #include <list>
 #include <vector>
 
+#include "fonts/Device_Context_Options.h"
 #include "pdfglyph14/Generic_Text.h"
 #include "pexal/PX_Font_Engine.h"
 #include "pexal/PX_Option.h"
@@ -95,18 +96,7 @@ struct OverrideRendererData {
     bool active = false;
 };
 
-struct GDI_Font_Engine_Options {
-    PX_Option* font_attributes = nullptr;
-    PX_Option* mapping_mode = nullptr;
-    PX_Option* resolution = nullptr;
-    PX_Option* quality = nullptr;
-    PX_Option* polygonize = nullptr;
-    PX_Option* force_tessellation = nullptr;
-    PX_Option* tessellation_multiplier = nullptr;
-    PX_Option* use_cache = nullptr;
-    PX_Option* cache_size = nullptr;
-    PX_Option* use_fast_xor_mode = nullptr;
-    PX_Option* polygonize_text_always = nullptr;
+struct GDI_Font_Engine_Options : Device_Context_Font_Options {
     PX_Option* antialiasing_mode = nullptr;
 };
 
