@@ -9,6 +9,7 @@
 #include "pdfglyph14/CoreText_Glyph_Access.h"
 #include "pexal/PX_Option.h"
 #include "pexal/PX_Rendition.h"
+#include "win32emu/GDI.h"
 
 namespace {
 
@@ -240,6 +241,14 @@ void Generic_Text::delete_text()
     m_mb_cursor = nullptr;
     m_owns_wide = m_owns_multibyte = false;
     m_current_count = 0;
+}
+
+float Generic_Text::get_ics(void* context, float spacing)
+{
+    TEXTMETRICW tm{};
+    if (context == nullptr || !GetTextMetricsW(static_cast<HDC>(context), &tm))
+        return 0.0f;
+    return (spacing - 1.0f) * static_cast<float>(tm.tmAveCharWidth);
 }
 
 double Generic_Text::flattening_factor(float level, float p, float em_size) const

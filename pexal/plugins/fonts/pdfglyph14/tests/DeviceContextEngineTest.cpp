@@ -203,3 +203,47 @@ TEST_F(Engine_Fixture, OverrideRendererTakesOverAndGivesBack)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DeviceContextEngine, ContextsFontsAndCharacterSpacing)
+{
+    cgtest::use_test_fonts();
+    HDC dc = CreateCompatibleDC(GetDC(nullptr));
+    EXPECT_EQ(Generic_Text::get_ics(dc, 2.0f), 0.0f) << "no font selected";
+    LOGFONTW lf{};
+    std::wcsncpy(lf.lfFaceName, L"DejaVu Sans", 31);
+    lf.lfHeight = -20;
+    HFONT font = CreateFontIndirectW(&lf);
+    ASSERT_NE(font, nullptr);
+    HGDIOBJ previous = SelectObject(dc, font);
+    TEXTMETRICW tm{};
+    ASSERT_TRUE(GetTextMetricsW(dc, &tm));
+    EXPECT_GT(tm.tmAveCharWidth, 5);
+    EXPECT_EQ(tm.tmHeight, tm.tmAscent + tm.tmDescent);
+    EXPECT_EQ(Generic_Text::get_ics(dc, 1.5f), 0.5f * tm.tmAveCharWidth);
+    wchar_t face[8];
+    EXPECT_EQ(GetTextFaceW(dc, 8, face), 8);
+    EXPECT_STREQ(face, L"DejaVu ");
+    GLYPHMETRICS gm{};
+    EXPECT_GT(GetGlyphOutlineW(dc, 'A', GGO_NATIVE, &gm, 0, nullptr, nullptr), 0u);
+    EXPECT_EQ(GetGlyphOutlineW(dc, 'A', GGO_METRICS, &gm, 0, nullptr, nullptr), 0u);
+    SelectObject(dc, previous);
+    DeleteObject(font);
+    EXPECT_EQ(GetGlyphOutlineW(dc, 'A', GGO_NATIVE, &gm, 0, nullptr, nullptr), GDI_ERROR);
+    DeleteDC(dc);
+
+    LOGFONTW unnamed{};
+    EXPECT_EQ(CreateFontIndirectW(&unnamed), nullptr);
+    LOGFONTW huge{};
+    std::wcsncpy(huge.lfFaceName, L"DejaVu Sans", 31);
+    huge.lfHeight = -2000000000;
+    EXPECT_EQ(CreateFontIndirectW(&huge), nullptr);
+    GDI_Font_Rendition selection(nullptr, nullptr);
+    selection.new_draw_rendition();
+    EXPECT_FALSE(selection.new_transform_rendition());
+    selection.restore_draw_rendition();
+    EXPECT_EQ(selection.font_data(), nullptr);
+}
+
+}  // namespace

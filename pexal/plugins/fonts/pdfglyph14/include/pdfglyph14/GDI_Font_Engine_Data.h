@@ -90,6 +90,51 @@ private:
     PX_Pointer<GDI_Font_Data> m_data;
 };
 
+class GDI_Font_Engine_Data;
+
+// The selection of a font, colour, pattern, clip, mapping and transform into a
+// context around a text operation. Nothing is selected on this platform: the
+// operations keep the context as it is.
+class GDI_Font_Rendition {
+public:
+    GDI_Font_Rendition(GDI_Font_Engine_Data* engine, GDI_Font const* font)
+        : m_engine(engine), m_font(font != nullptr ? font->data() : nullptr)
+    {
+    }
+    void set_map_rendition() {}
+    void restore_map_rendition() {}
+    void new_text_rendition() {}
+    void restore_text_rendition() {}
+    void new_color_rendition() {}
+    void restore_color_rendition() {}
+    void set_pattern_rendition() {}
+    void restore_pattern_rendition() {}
+    void set_clip_rendition() {}
+    void restore_clip_rendition() {}
+    bool new_transform_rendition() { return false; }
+    void restore_transform_rendition() {}
+    void new_draw_rendition()
+    {
+        new_text_rendition();
+        new_color_rendition();
+        set_clip_rendition();
+    }
+    void restore_draw_rendition()
+    {
+        restore_clip_rendition();
+        restore_color_rendition();
+        restore_text_rendition();
+    }
+    GDI_Font_Data const* font_data() const { return m_font.get(); }
+    GDI_Font_Engine_Data* engine() const { return m_engine; }
+
+private:
+    GDI_Font_Engine_Data* m_engine;
+    PX_Pointer<GDI_Font_Data> m_font;
+    void* m_saved_font = nullptr;
+    void* m_saved_colour = nullptr;
+};
+
 struct OverrideRendererData {
     PX_Renderer_Data* previous = nullptr;
     bool previous_active = false;

@@ -114,6 +114,11 @@ public:
     wchar_t get_char(int i) const;
     static wchar_t get_mb_char(char const* text, int i);
     void delete_text();
+    // Extra advance per character: (spacing - 1) x the context's average
+    // character width (0 without a font selected there).
+    static float get_ics(void* context, float spacing);
+    // The device-context extent metrics: nothing is measured on a context here.
+    bool extent_metrics(PX_Rendition const&, void*, PX_Extent_Metrics*) { return false; }
 
     // The outline of a character through the system font services, flattened.
     PX_Contour_Set outline(PX_Rendition const& rendition, wchar_t character, float extra_spacing, float level, float p,
