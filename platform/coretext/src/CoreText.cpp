@@ -296,16 +296,32 @@ namespace {
 __CTFont const* make_font(Face_Source const& source, CGFloat size, CGAffineTransform const* matrix)
 {
     std::lock_guard<std::mutex> guard(ft_mutex());
-    FT_Face face = nullptr;
-    if (library() == nullptr || FT_New_Face(library(), source.path.c_str(), source.index, &face) != 0)
-        return nullptr;
+    // Faces are opened once per file and face index and shared (counted by
+    // FreeType) by every font made of them; each font sizes the face before use.
+    // So is the face's HarfBuzz font (its shaping plans are kept with it);
+    // shaping resizes it to the font in hand first.
+    struct Shared {
+        FT_Face face = nullptr;
+        hb_font_t* hb = nullptr;
+    };
+    static auto* const faces = new std::map<std::pair<std::string, int>, Shared>();  // kept for the process
+    Shared& shared = (*faces)[{source.path, source.index}];
+    if (shared.face == nullptr) {
+        if (library() == nullptr || FT_New_Face(library(), source.path.c_str(), source.index, &shared.face) != 0) {
+            shared.face = nullptr;
+            return nullptr;
+        }
+        shared.hb = hb_ft_font_create_referenced(shared.face);
+    }
+    FT_Face face = shared.face;
+    FT_Reference_Face(face);
     auto* font = new __CTFont();
     font->source = source;
     font->size = size > 0.0 ? size : 12.0;
     font->matrix = matrix != nullptr ? *matrix : identity();
     font->face = face;
     font->sized();
-    font->hb = hb_ft_font_create_referenced(face);
+    font->hb = hb_font_reference(shared.hb);
     return font;
 }
 
