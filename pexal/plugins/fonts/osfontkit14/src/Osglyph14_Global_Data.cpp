@@ -29,6 +29,11 @@ void Osglyph14_Global_Data::register_fonts()
 {
     FontPathUtils::FontPathList paths;
     FontPathUtils::GetPlandraFontPaths(paths);
+    register_fonts(paths);
+}
+
+void Osglyph14_Global_Data::register_fonts(std::list<std::wstring> const& paths)
+{
     for (auto const& path : paths)
         folders.append(new PX_Directory(path.c_str()));
     if (registered != nullptr)

@@ -7,6 +7,10 @@
 #include FT_FREETYPE_H
 
 #include <dlfcn.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include <cmath>
 #include <string>
@@ -338,6 +342,40 @@ TEST(SystemEngineBundle, ExportsTheEntryThroughTheLibrary)
         n += t.find(PX_String(name)) != nullptr;
     EXPECT_EQ(n, 11);
     EXPECT_EQ(t.find(PX_String(L"Resolution"))->value().integers()[0], 96);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SystemFontRegistry, RegistersTheFilesOfAFolderButNotOfItsSubFolders)
+{
+    cgtest::use_test_fonts();
+    namespace fs = std::filesystem;
+    fs::path const folder = fs::temp_directory_path() / ("cg-osglyph-" + std::to_string(::getpid()));
+    fs::create_directories(folder / "sub");
+    fs::copy_file(cgtest::testdataDir() / "fonts" / "cg-restricted.ttf", folder / "restricted.ttf",
+                  fs::copy_options::overwrite_existing);
+    fs::copy_file(cgtest::testdataDir() / "fonts" / "cg-noos2.ttf", folder / "sub" / "noos2.ttf",
+                  fs::copy_options::overwrite_existing);
+    { std::ofstream(folder / "notes.txt") << "not a font"; }
+    {
+        Osglyph14_Global_Data registry;
+        std::size_t const before = registry.folders.count();
+        registry.register_fonts({folder.wstring()});
+        EXPECT_EQ(registry.folders.count(), static_cast<int>(before) + 1);
+        ASSERT_EQ(CFArrayGetCount(registry.registered), 2) << "the font and the text file, not the sub-folder";
+        for (long i = 0; i < 2; ++i) {
+            AutoRef<__CFString const> path(CFURLCopyFileSystemPath(CFArrayGetURLAtIndex(registry.registered, i)));
+            EXPECT_EQ(std::wstring(CFStringGetCharacters(path.get())).find(L"/sub/"), std::wstring::npos);
+        }
+        ZqFontDescriptor d;
+        d.set_name(L"CG Restricted");
+        Osglyph14* font = registry.find_font_ref(d);
+        ASSERT_NE(font, nullptr);
+        EXPECT_STREQ(font->name(), L"CG Restricted");
+    }
+    fs::remove_all(folder);
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 // services (the CoreText layer) on the graphics context its device names, and
 // the process-wide system font registry that makes its fonts.
 
+#include <list>
 #include <memory>
+#include <string>
 #include <mutex>
 #include <vector>
 
@@ -43,6 +45,9 @@ public:
     ~Osglyph14_Global_Data();
 
     void register_fonts();
+    // Registers the files of these folders (their own files, not those of
+    // sub-folders), appending the folders to the list.
+    void register_fonts(std::list<std::wstring> const& paths);
     void unregister_fonts();
     Osglyph14* find_font_ref(ZqFontDescriptor const& descriptor);
     Osglyph14* find_font(ZqFontDescriptor const& descriptor) { return find_font_ref(descriptor); }
