@@ -80,6 +80,12 @@ TEST(RenderStack, MissingBundlesLeaveTheStackIncomplete)
 {
     if (szb_render_stack_loader::g_loader != nullptr)
         GTEST_SKIP() << "the bundles were loaded earlier in this process";
+    bool all_built = true;
+    for (wchar_t const* name : {szb_render_stack_loader::Device_Bundle, szb_render_stack_loader::Renderer_Bundle,
+                                szb_render_stack_loader::Font_Engine_Bundle})
+        all_built = all_built && fs::exists(cgtest::libDir() / fs::path(std::wstring(name)));
+    if (all_built)
+        GTEST_SKIP() << "every bundle the stack loads is built in the library folder";
     szb_render_stack stack;
     EXPECT_FALSE(stack.complete());
     EXPECT_EQ(stack.device(), nullptr);
