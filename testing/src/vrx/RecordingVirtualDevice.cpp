@@ -192,8 +192,29 @@ ADeviceEnumerator* RecordingVirtualDevice::GetEnumerator() {
     return nullptr;
 }
 
+namespace {
+std::mutex gAttemptsMutex;
+std::vector<std::wstring> gAttempts;
+}  // namespace
+
+std::vector<std::wstring> RecordingVirtualDevice::CreateAttempts() {
+    std::lock_guard<std::mutex> lock(gAttemptsMutex);
+    return gAttempts;
+}
+
+void RecordingVirtualDevice::ClearCreateAttempts() {
+    std::lock_guard<std::mutex> lock(gAttemptsMutex);
+    gAttempts.clear();
+}
+
 bool RecordingVirtualDevice::CreateDevice(const ACreationParameters* parameters) {
     Record("CreateDevice");
+    {
+        std::lock_guard<std::mutex> lock(gAttemptsMutex);
+        std::wstring entry = mName && mName->Text() ? mName->Text() : L"";
+        if (parameters) entry += L" " + std::to_wstring(parameters->mDeviceType);
+        gAttempts.push_back(entry);
+    }
     if (mConfig.mFailCreateDevice) return false;
     auto* caps = new RecordingDeviceCaps;
     caps->SupportAll(true);

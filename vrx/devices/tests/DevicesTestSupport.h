@@ -16,12 +16,22 @@ namespace devtest {
 
 using namespace VRX::Devices;
 using namespace VRX::Objects;
+using cgtest::RecordingDeviceConfig;
 using cgtest::RecordingVirtualDevice;
+using VRX::vec2;
+using VRX::vec3;
+using VRX::vec4;
 
 class RecordingErrors : public IErrorHandler {
 public:
-    RecordingErrors() : mPrevious(ObjModel::ErrorHandler()) { ObjModel::ErrorHandler(this); }
-    ~RecordingErrors() override { ObjModel::ErrorHandler(mPrevious); }
+    RecordingErrors() : mPrevious(ObjModel::ErrorHandler()), mWarnings(ObjModel::WarningLogEnabled()) {
+        ObjModel::ErrorHandler(this);
+        ObjModel::WarningLogEnabled(true);
+    }
+    ~RecordingErrors() override {
+        ObjModel::ErrorHandler(mPrevious);
+        ObjModel::WarningLogEnabled(mWarnings);
+    }
     void LogError(KString* prefix, KString* message, KString* details, KString*, const wchar_t*, int) override {
         std::wstring m = message ? message->ToChars() : L"";
         std::wstring d = details ? details->ToChars() : L"";
@@ -39,6 +49,7 @@ public:
 
 private:
     IErrorHandler* mPrevious;
+    bool mWarnings;
 };
 
 // Starts the device system for one test and stops it afterwards.

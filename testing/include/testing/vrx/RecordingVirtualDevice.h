@@ -247,6 +247,9 @@ public:
     RecordingDeviceCaps& TestCaps() const { return static_cast<RecordingDeviceCaps&>(Caps()); }
     RecordingDeviceConfig mConfig;
     static inline std::atomic<int> mLiveDevices{0};
+    // Class names of every CreateDevice call of any recording device, in order.
+    static std::vector<std::wstring> CreateAttempts();
+    static void ClearCreateAttempts();
 
     // ---- AVirtualDevice
     VRX::Objects::IClone* Clone() const override { return new RecordingVirtualDevice(*this); }

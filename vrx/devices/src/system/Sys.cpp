@@ -115,10 +115,10 @@ bool InitializePlugIn(UString* library, bool attachOnly, HandleList* handles) {
 // Start and stop
 
 unsigned long Sys::LimitFromPercent(unsigned long total, float fraction) {
+    if (!std::isfinite(fraction) || !(fraction > 0.0f)) return 0;
     const float product = static_cast<float>(total) * fraction;
-    if (!std::isfinite(product) || !(product > 0.0f)) return 0;
-    // 2^64 as a float: anything at or above it does not fit.
-    if (product >= 18446744073709551616.0f) return ~0ul;
+    // At or above 2^64 (infinity included) the limit does not fit.
+    if (!(product < 18446744073709551616.0f)) return ~0ul;
     return static_cast<unsigned long>(product);
 }
 
