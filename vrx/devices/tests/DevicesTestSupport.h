@@ -16,6 +16,7 @@ namespace devtest {
 
 using namespace VRX::Devices;
 using namespace VRX::Objects;
+using cgtest::RecordingDeviceCaps;
 using cgtest::RecordingDeviceConfig;
 using cgtest::RecordingVirtualDevice;
 using VRX::vec2;
