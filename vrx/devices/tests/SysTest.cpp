@@ -10,6 +10,7 @@
 #include "vrx/devices/caps/DeviceCaps.h"
 #include "vrx/devices/states/StateCaches.h"
 #include "vrx/objects/ClassFactory.h"
+#include "vrx/objects/primitives/ADevMatrix.h"
 
 namespace devtest {
 namespace {
@@ -23,8 +24,12 @@ TEST(SysStart, NestedStartsOnlyCount) {
     EXPECT_EQ(Sys::Caches(), caches);
     EXPECT_EQ(Sys::Shutdown(), 1);
     EXPECT_EQ(Sys::Caches(), caches);
+    ADevMatrix::Identity();
+    ADevMatrix::Zero();
     EXPECT_EQ(Sys::Shutdown(), 0);
     EXPECT_EQ(Sys::Caches(), nullptr);
+    EXPECT_EQ(ADevMatrix::mIdentity, nullptr);
+    EXPECT_EQ(ADevMatrix::mZeroMtx, nullptr);
     EXPECT_EQ(Sys::Shutdown(), 0);
 }
 

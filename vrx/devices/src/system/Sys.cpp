@@ -236,6 +236,10 @@ int Sys::Shutdown() {
     mCacheManagerInitialized = false;
     delete mSystemShaderParameters;
     mSystemShaderParameters = nullptr;
+    delete ADevMatrix::mIdentity;
+    ADevMatrix::mIdentity = nullptr;
+    delete ADevMatrix::mZeroMtx;
+    ADevMatrix::mZeroMtx = nullptr;
     for (int i = 0; i < mShutdownCallbacks.Count(); ++i)
         if (mShutdownCallbacks[i]) mShutdownCallbacks[i]();
     mShutdownCallbacks.Clear();
