@@ -56,7 +56,8 @@ int main() {
     auto* recording = static_cast<cgtest::RecordingVirtualDevice*>(device);
     std::printf("created %s, feature level %d, %d stock render states, %d stock samplers\n",
                 Narrow(device->Name()).c_str(), device->FeatureLevel(),
-                device->CacheManager()->RenderStates()->Count(), device->CacheManager()->SamplerStates()->Count());
+                device->CacheManager()->RenderStates()->Count(),
+                device->CacheManager()->SamplerStates()->Count());
 
     // Compatible formats: this device stores only a few formats.
     cgtest::RecordingDeviceCaps& caps = recording->TestCaps();
@@ -92,8 +93,8 @@ int main() {
         setter.RestorePreviousState();
         device->EndScene(true);
         device->EndFrame();
-        std::printf("frame %d done (%s), frame stamp now %d\n", frame + 1, replayed ? "setter replayed" : "setter built",
-                    Sys::FrameStamp());
+        std::printf("frame %d done (%s), frame stamp now %d\n", frame + 1,
+                    replayed ? "setter replayed" : "setter built", Sys::FrameStamp());
     }
 
     std::printf("the device recorded:\n");

@@ -14,7 +14,9 @@ using namespace VRX::Objects;
 // ---------------------------------------------------------------------------
 // RecordingDeviceCaps
 
-RecordingDeviceCaps::RecordingDeviceCaps() { mMultiSamples.Append(_MultiSampleDesc{1, 0}); }
+RecordingDeviceCaps::RecordingDeviceCaps() {
+    mMultiSamples.Append(_MultiSampleDesc{1, 0});
+}
 
 void RecordingDeviceCaps::Support(EFormat format, bool yes) {
     if (yes)
@@ -55,7 +57,8 @@ TestTarget::TestTarget(AVirtualDevice* device, EFormat format, int width, int he
     mMultiSampleQuality = quality;
 }
 
-TestSwapChain::TestSwapChain(AVirtualDevice* device, EFormat format, int width, int height) : ASwapChain(device) {
+TestSwapChain::TestSwapChain(AVirtualDevice* device, EFormat format, int width, int height)
+    : ASwapChain(device) {
     mFormat = format;
     mWidth = width;
     mHeight = height;
@@ -70,28 +73,28 @@ TestTexture::TestTexture(AVirtualDevice* device, EFormat format, int width, int 
     mMipLevels = levels;
 }
 
-TestResource::TestResource(AVirtualDevice* device, UString* name) : IDeviceResource(device), mName(name) { ++mLive; }
-TestResource::~TestResource() { --mLive; }
+TestResource::TestResource(AVirtualDevice* device, UString* name) : IDeviceResource(device), mName(name) {
+    ++mLive;
+}
+TestResource::~TestResource() {
+    --mLive;
+}
 
 // ---------------------------------------------------------------------------
 // RecordingVirtualDevice
 
 namespace {
 
-template <class S>
-void Hold(S*& slot, S* value) {
-    if (value) value->AddRef();
-    S* old = slot;
-    slot = value;
-    if (old) old->ReleaseRef();
-}
-
 const char* StageName(EShaderType stage) {
     switch (stage) {
-        case eVertexShader: return "vertex";
-        case eGeometryShader: return "geometry";
-        case ePixelShader: return "pixel";
-        default: return "other";
+        case eVertexShader:
+            return "vertex";
+        case eGeometryShader:
+            return "geometry";
+        case ePixelShader:
+            return "pixel";
+        default:
+            return "other";
     }
 }
 
@@ -224,10 +227,10 @@ bool RecordingVirtualDevice::CreateDevice(const ACreationParameters* parameters)
     mCaps = caps;
     delete mSettings.mCreationParameters;
     mSettings.mCreationParameters = parameters ? new ACreationParameters(*parameters) : nullptr;
-    Hold(mSettings.mDefaultRasterizerState, new ARasterizerState(this));
-    Hold(mSettings.mDefaultDepthStencilState, new ADepthStencilState(this));
-    Hold(mSettings.mDefaultBlendState, new ABlendState(this));
-    Hold(mSettings.mDefaultSamplerState, new ASamplerState(this));
+    HoldReference(mSettings.mDefaultRasterizerState, new ARasterizerState(this));
+    HoldReference(mSettings.mDefaultDepthStencilState, new ADepthStencilState(this));
+    HoldReference(mSettings.mDefaultBlendState, new ABlendState(this));
+    HoldReference(mSettings.mDefaultSamplerState, new ASamplerState(this));
     auto* manager = new DevCacheManager(this);
     SetCacheManager(manager);
     manager->AddDefaults();
@@ -256,7 +259,7 @@ bool RecordingVirtualDevice::EvictManagedResources() {
 
 bool RecordingVirtualDevice::RasterizerState(ARasterizerState* state, bool force) {
     Record("RasterizerState " + NameOf(state) + (force ? " force" : ""));
-    Hold(mSettings.mRasterizerState, state);
+    HoldReference(mSettings.mRasterizerState, state);
     return true;
 }
 
@@ -267,7 +270,7 @@ bool RecordingVirtualDevice::RealizeRasterizerState(ARasterizerState* state) {
 
 bool RecordingVirtualDevice::DepthStencilState(ADepthStencilState* state, bool force) {
     Record("DepthStencilState " + NameOf(state) + (force ? " force" : ""));
-    Hold(mSettings.mDepthStencilState, state);
+    HoldReference(mSettings.mDepthStencilState, state);
     return true;
 }
 
@@ -278,7 +281,7 @@ bool RecordingVirtualDevice::RealizeDepthStencilState(ADepthStencilState* state)
 
 bool RecordingVirtualDevice::BlendState(ABlendState* state, bool force) {
     Record("BlendState " + NameOf(state) + (force ? " force" : ""));
-    Hold(mSettings.mBlendState, state);
+    HoldReference(mSettings.mBlendState, state);
     return true;
 }
 
@@ -297,8 +300,8 @@ bool RecordingVirtualDevice::SetSamplerState(EShaderType stage, int slot, ASampl
     const int row = _SDeviceStateSettings::StageRow(stage);
     if (row < 0 || slot < 0 || slot >= _SDeviceStateSettings::kSamplerSlots) return false;
     if (state)
-        Record(std::string("SetSamplerState ") + StageName(stage) + " " + std::to_string(slot) + " " + NameOf(state) +
-               (force ? " force" : ""));
+        Record(std::string("SetSamplerState ") + StageName(stage) + " " + std::to_string(slot) + " " +
+               NameOf(state) + (force ? " force" : ""));
     mSettings.mSamplers[row][slot] = state;
     return true;
 }
@@ -331,7 +334,8 @@ bool RecordingVirtualDevice::Viewport(const _Box2* box) {
 
 bool RecordingVirtualDevice::DepthRange(vec2<float> range) {
     char text[64];
-    std::snprintf(text, sizeof text, "DepthRange %g %g", static_cast<double>(range.x), static_cast<double>(range.y));
+    std::snprintf(text, sizeof text, "DepthRange %g %g", static_cast<double>(range.x),
+                  static_cast<double>(range.y));
     Record(text);
     mSettings.mDepthRange = range;
     return true;
@@ -375,7 +379,8 @@ void RecordingVirtualDevice::MaxTextureUsed(EShaderType stage, int slot) {
 void RecordingVirtualDevice::ClearTextures(EShaderType stage, int from) {
     const int row = _SDeviceStateSettings::StageRow(stage);
     if (row < 0) return;
-    for (int i = from < 0 ? 0 : from; i < _SDeviceStateSettings::kTextureSlots; ++i) mSettings.mTextures[row][i] = nullptr;
+    for (int i = from < 0 ? 0 : from; i < _SDeviceStateSettings::kTextureSlots; ++i)
+        mSettings.mTextures[row][i] = nullptr;
 }
 
 bool RecordingVirtualDevice::CopyRaster(IBaseRaster*, IBaseRaster*) {
@@ -383,11 +388,12 @@ bool RecordingVirtualDevice::CopyRaster(IBaseRaster*, IBaseRaster*) {
     return true;
 }
 
-bool RecordingVirtualDevice::CopyRasterRegion(IBaseRaster* source, int sourceSubresource, const vec3<int>& minimum,
-                                              const vec3<int>& maximum, IBaseRaster* destination,
-                                              int destinationSubresource, const vec3<int>& position) {
-    const bool valid = AVirtualDevice::CopyRasterRegion(source, sourceSubresource, minimum, maximum, destination,
-                                                        destinationSubresource, position);
+bool RecordingVirtualDevice::CopyRasterRegion(IBaseRaster* source, int sourceSubresource,
+                                              const vec3<int>& minimum, const vec3<int>& maximum,
+                                              IBaseRaster* destination, int destinationSubresource,
+                                              const vec3<int>& position) {
+    const bool valid = AVirtualDevice::CopyRasterRegion(source, sourceSubresource, minimum, maximum,
+                                                        destination, destinationSubresource, position);
     Record(valid ? "CopyRasterRegion" : "CopyRasterRegion refused");
     return valid;
 }
@@ -407,22 +413,23 @@ ATarget* RecordingVirtualDevice::Target(int slot) const {
     return mSettings.mTargets[slot];
 }
 
-bool RecordingVirtualDevice::SetTargets(int count, ATarget** targets, ATarget* depth, bool flag1, bool flag2) {
+bool RecordingVirtualDevice::SetTargets(int count, ATarget** targets, ATarget* depth, bool flag1,
+                                        bool flag2) {
     if (!AVirtualDevice::SetTargets(count, targets, depth, flag1, flag2)) {
         Record("SetTargets refused");
         return false;
     }
     Record("SetTargets " + std::to_string(count));
     for (int i = 0; i < _SDeviceStateSettings::kTargetSlots; ++i)
-        Hold(mSettings.mTargets[i], i < count ? targets[i] : nullptr);
+        HoldReference(mSettings.mTargets[i], i < count ? targets[i] : nullptr);
     mSettings.mTargetCount = count;
-    Hold(mSettings.mDepthStencilTarget, depth);
+    HoldReference(mSettings.mDepthStencilTarget, depth);
     return true;
 }
 
 bool RecordingVirtualDevice::VertexFormat(AVertexFormat* format, bool) {
     Record("VertexFormat");
-    Hold(mSettings.mVertexFormat, format);
+    HoldReference(mSettings.mVertexFormat, format);
     return true;
 }
 
@@ -437,8 +444,8 @@ bool RecordingVirtualDevice::Draw(EPrimitiveType type, int start, int count) {
 }
 
 bool RecordingVirtualDevice::DrawInstanced(EPrimitiveType type, int start, int count, int instances) {
-    Record("DrawInstanced " + std::to_string(type) + " " + std::to_string(start) + " " + std::to_string(count) + " " +
-           std::to_string(instances));
+    Record("DrawInstanced " + std::to_string(type) + " " + std::to_string(start) + " " +
+           std::to_string(count) + " " + std::to_string(instances));
     return true;
 }
 
@@ -447,8 +454,8 @@ bool RecordingVirtualDevice::Clear(EClearFlags flags, const vec4<float>&, float,
     return true;
 }
 
-bool RecordingVirtualDevice::ClearRegion(const vec2<int>&, const vec2<int>&, EClearFlags flags, const vec4<float>&,
-                                         float, int) {
+bool RecordingVirtualDevice::ClearRegion(const vec2<int>&, const vec2<int>&, EClearFlags flags,
+                                         const vec4<float>&, float, int) {
     Record("ClearRegion " + std::to_string(flags));
     return true;
 }
@@ -459,13 +466,15 @@ ASwapChain* RecordingVirtualDevice::NewSwapChain(void*, int width, int height, E
     return new TestSwapChain(this, format, width, height);
 }
 
-ASwapChain* RecordingVirtualDevice::NewSwapChain(void* window, int width, int height, EFormat format, int samples) {
+ASwapChain* RecordingVirtualDevice::NewSwapChain(void* window, int width, int height, EFormat format,
+                                                 int samples) {
     return NewSwapChain(window, width, height, format, samples, 0);
 }
 
 ASwapChain* RecordingVirtualDevice::NewSwapChain(const ACreationParameters* parameters) {
     if (!parameters) return nullptr;
-    return NewSwapChain(parameters->mWindow, 1, 1, parameters->mBackBufferFormat, parameters->mMultiSampleCount, 0);
+    return NewSwapChain(parameters->mWindow, 1, 1, parameters->mBackBufferFormat,
+                        parameters->mMultiSampleCount, 0);
 }
 
 ATarget* RecordingVirtualDevice::NewDepthStencil(int width, int height, EFormat format, EMultiSampleType type,
@@ -475,8 +484,8 @@ ATarget* RecordingVirtualDevice::NewDepthStencil(int width, int height, EFormat 
     return new TestTarget(this, format, width, height, type, quality);
 }
 
-ATarget* RecordingVirtualDevice::NewTarget(int width, int height, EFormat format, EMultiSampleType type, int quality,
-                                           int layers) {
+ATarget* RecordingVirtualDevice::NewTarget(int width, int height, EFormat format, EMultiSampleType type,
+                                           int quality, int layers) {
     Record("NewTarget");
     if (mConfig.mFailCreations) return nullptr;
     auto* t = new TestTarget(this, format, width, height, type, quality);
@@ -515,17 +524,17 @@ bool RecordingVirtualDevice::NewVertexDeviceBuffer(VertexBuffer*, const void*) {
     return !mConfig.mFailCreations;
 }
 
-bool RecordingVirtualDevice::NewTexture(const KString&, int width, int height, int depth, EFormat format, int levels,
-                                        EResizeMethod, EResourceUsage, EAccessFlags, ASimpleTexture*& out,
-                                        LODTexture*) {
+bool RecordingVirtualDevice::NewTexture(const KString&, int width, int height, int depth, EFormat format,
+                                        int levels, EResizeMethod, EResourceUsage, EAccessFlags,
+                                        ASimpleTexture*& out, LODTexture*) {
     Record("NewTexture file");
     out = mConfig.mFailCreations ? nullptr : new TestTexture(this, format, width, height, depth, levels);
     return out != nullptr;
 }
 
 bool RecordingVirtualDevice::NewTexture(ASimpleTexture*& out, ETextureType, int width, int height, int depth,
-                                        EFormat format, EResizeMethod, int levels, int, EResourceUsage, EAccessFlags,
-                                        LODTexture*, const void*, int, int) {
+                                        EFormat format, EResizeMethod, int levels, int, EResourceUsage,
+                                        EAccessFlags, LODTexture*, const void*, int, int) {
     Record("NewTexture");
     out = mConfig.mFailCreations ? nullptr : new TestTexture(this, format, width, height, depth, levels);
     return out != nullptr;

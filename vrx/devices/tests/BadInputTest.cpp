@@ -59,13 +59,15 @@ TEST_F(DeviceFixture, GeneratedTargetSets) {
 TEST_F(DeviceFixture, GeneratedRegionCopies) {
     std::mt19937 rng(99);
     for (int round = 0; round < 400; ++round) {
-        AutoPtr<TestTexture> texture(new TestTexture(device, static_cast<EFormat>(rng() % 86), Size(rng), Size(rng),
-                                                     Size(rng), static_cast<int>(rng() % 40) - 2));
+        AutoPtr<TestTexture> texture(new TestTexture(device, static_cast<EFormat>(rng() % 86), Size(rng),
+                                                     Size(rng), Size(rng), static_cast<int>(rng() % 40) - 2));
         texture->Usage(static_cast<int>(rng() % 2));
-        AutoPtr<TestTarget> target(new TestTarget(device, static_cast<EFormat>(rng() % 86), Size(rng), Size(rng)));
+        AutoPtr<TestTarget> target(
+            new TestTarget(device, static_cast<EFormat>(rng() % 86), Size(rng), Size(rng)));
         IBaseRaster* a = rng() % 2 ? static_cast<IBaseRaster*>(texture.Get()) : target.Get();
         IBaseRaster* b = rng() % 2 ? static_cast<IBaseRaster*>(texture.Get()) : target.Get();
-        vec3<int> lo{Size(rng), Size(rng), Size(rng)}, hi{Size(rng), Size(rng), Size(rng)}, at{Size(rng), 0, 0};
+        vec3<int> lo{Size(rng), Size(rng), Size(rng)}, hi{Size(rng), Size(rng), Size(rng)},
+            at{Size(rng), 0, 0};
         const int sub1 = static_cast<int>(rng() % 70) - 2, sub2 = static_cast<int>(rng() % 70) - 2;
         const bool valid = device->CopyRasterRegion(a, sub1, lo, hi, b, sub2, at);
         if (valid) {
@@ -85,8 +87,8 @@ TEST_F(DeviceFixture, GeneratedTextureFits) {
         vec2<int> result{-7, -7};
         const vec2<int> requested{Size(rng), Size(rng)};
         const int budget = rng() % 3 ? static_cast<int>(rng() % (1 << 24)) - 10 : 0;
-        const int flags = device->ResizeTextureDimension(static_cast<EFormat>(rng() % 86), eTexture2D, requested,
-                                                         budget, result);
+        const int flags = device->ResizeTextureDimension(static_cast<EFormat>(rng() % 86), eTexture2D,
+                                                         requested, budget, result);
         if (requested.x <= 0 || requested.y <= 0) {
             EXPECT_EQ(flags, -1);
             continue;
@@ -150,9 +152,15 @@ TEST_F(DeviceFixture, GeneratedSetterCyclesWithForeignChanges) {
         if (rng() % 4 == 0) {
             IDeviceState* s = rs->Acquire(Intern(names[rng() % 5]));
             switch (s->DeviceStateType()) {
-                case eRasterizerStateType: device->RasterizerState(static_cast<ARasterizerState*>(s), false); break;
-                case eDepthStencilStateType: device->DepthStencilState(static_cast<ADepthStencilState*>(s), false); break;
-                default: device->BlendState(static_cast<ABlendState*>(s), false); break;
+                case eRasterizerStateType:
+                    device->RasterizerState(static_cast<ARasterizerState*>(s), false);
+                    break;
+                case eDepthStencilStateType:
+                    device->DepthStencilState(static_cast<ADepthStencilState*>(s), false);
+                    break;
+                default:
+                    device->BlendState(static_cast<ABlendState*>(s), false);
+                    break;
             }
         }
         ADepthStencilState* before = device->DepthStencilState();

@@ -1,6 +1,6 @@
-#include "DevicesTestSupport.h"
-
 #include <functional>
+
+#include "DevicesTestSupport.h"
 
 namespace devtest {
 namespace {
@@ -79,7 +79,9 @@ public:
     }
     bool GetValidBackBufferFormats(int, EDeviceType, FormatList&) const override { return true; }
     bool GetValidDepthStencilFormats(int, EDeviceType, FormatList&) const override { return true; }
-    bool GetAdapterInfo(int, KString&, KString&, KString&, unsigned&, unsigned long&) const override { return true; }
+    bool GetAdapterInfo(int, KString&, KString&, KString&, unsigned&, unsigned long&) const override {
+        return true;
+    }
     bool GetValidMultiSampleList(int, EDeviceType, EFormat, bool, MultiSampleList& list) const override {
         list.Append(_MultiSampleDesc{4, 0});
         return true;

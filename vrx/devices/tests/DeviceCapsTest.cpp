@@ -51,7 +51,9 @@ TEST(FeatureLevels, TableEntriesAndTheFirstUnmetEntryEndsTheSearch) {
         bool shortIndex;
         EFeatureLevel expected;
     } cases[] = {
-        {0, false, eFeatureLevelNull}, {4, false, eFeatureLevel3_1}, {8, false, eFeatureLevel5_0},
+        {0, false, eFeatureLevelNull},
+        {4, false, eFeatureLevel3_1},
+        {8, false, eFeatureLevel5_0},
         // 16-bit indices only never meet 3_0 and above.
         {8, true, eFeatureLevel2_1},
     };
@@ -126,8 +128,11 @@ TEST_F(CompatibleFormats, SubstituteChoice) {
         EFormat expected;
     } cases[] = {
         // Exact: all channels at least as wide, the smallest total width, earlier on ties.
-        {EFORMAT_R8G8B8A8_UNORM, {EFORMAT_R16G16B16A16_UNORM, EFORMAT_A8B8G8R8, EFORMAT_B8G8R8A8}, EFORMAT_B8G8R8A8},
-        {EFORMAT_R16G16B16A16_FLOAT, {EFORMAT_R32G32B32_FLOAT, EFORMAT_R32G32B32A32_FLOAT},
+        {EFORMAT_R8G8B8A8_UNORM,
+         {EFORMAT_R16G16B16A16_UNORM, EFORMAT_A8B8G8R8, EFORMAT_B8G8R8A8},
+         EFORMAT_B8G8R8A8},
+        {EFORMAT_R16G16B16A16_FLOAT,
+         {EFORMAT_R32G32B32_FLOAT, EFORMAT_R32G32B32A32_FLOAT},
          EFORMAT_R32G32B32A32_FLOAT},
         // Approximate: the smallest total shortfall, earlier on full ties.
         {EFORMAT_R8G8B8A8_UNORM, {EFORMAT_B8G8R8X8, EFORMAT_R10G10B10A2_UNORM}, EFORMAT_R10G10B10A2_UNORM},

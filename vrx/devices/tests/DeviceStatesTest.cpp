@@ -175,7 +175,8 @@ TEST_F(StockStates, CachesStartWithEveryStockStateInOrder) {
     RenderStateCache* rs = device->CacheManager()->RenderStates();
     SamplerStateCache* ss = device->CacheManager()->SamplerStates();
     ASSERT_EQ(rs->Count(), StockRenderStateCount());
-    for (int i = 0; i < rs->Count(); ++i) EXPECT_EQ(rs->GetResource(i)->Name(), Intern(StockRenderStateName(i)));
+    for (int i = 0; i < rs->Count(); ++i)
+        EXPECT_EQ(rs->GetResource(i)->Name(), Intern(StockRenderStateName(i)));
     ASSERT_EQ(ss->Count(), 21);
     EXPECT_EQ(ss->GetResource(3)->Name(), Intern(L"PointBorderWhite"));
     EXPECT_EQ(ss->GetResource(20)->Name(), Intern(L"AnisotropicMirrorOnceEdge"));
@@ -196,7 +197,8 @@ TEST_F(StockStates, ComponentValues) {
     EXPECT_TRUE(cw->MultisampleEnable);
     EXPECT_EQ(cw->FillMode, eFillWireframe);
     EXPECT_TRUE(static_cast<ARasterizerState*>(Stock(L"FillNoCullScissor"))->ScissorEnable);
-    EXPECT_TRUE(static_cast<ABlendState*>(Stock(L"ColorOn"))->ValueEquals(static_cast<ABlendState*>(Stock(L"BlendOff"))));
+    EXPECT_TRUE(static_cast<ABlendState*>(Stock(L"ColorOn"))
+                    ->ValueEquals(static_cast<ABlendState*>(Stock(L"BlendOff"))));
     auto* mult = static_cast<ABlendState*>(Stock(L"BlendMultOver"));
     EXPECT_EQ(mult->Targets[0].SourceBlend, eBlendSrcAlpha);
     EXPECT_EQ(mult->Targets[0].AlphaSourceBlend, eBlendOne);
@@ -237,9 +239,11 @@ TEST_F(StockStates, DestroyingACombinedStateDisposesItsComponents) {
     auto* fill = static_cast<ARasterizerState*>(Stock(L"FillCullFront"));
     fill->DeviceObject(new CountedWrapper(&deleted));
     {
-        AutoPtr<CombinedRenderState> combined(new CombinedRenderState(device, L"FillCullFront", L"ZOff", nullptr));
+        AutoPtr<CombinedRenderState> combined(
+            new CombinedRenderState(device, L"FillCullFront", L"ZOff", nullptr));
         EXPECT_TRUE(combined->Initialize());
-        AutoPtr<CombinedRenderState> missing(new CombinedRenderState(device, L"NoSuchState", nullptr, nullptr));
+        AutoPtr<CombinedRenderState> missing(
+            new CombinedRenderState(device, L"NoSuchState", nullptr, nullptr));
         RecordingErrors errors;
         EXPECT_FALSE(missing->Initialize());
         EXPECT_EQ(errors.Count(L"does not exist"), 1);

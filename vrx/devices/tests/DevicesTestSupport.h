@@ -33,7 +33,8 @@ public:
         ObjModel::ErrorHandler(mPrevious);
         ObjModel::WarningLogEnabled(mWarnings);
     }
-    void LogError(KString* prefix, KString* message, KString* details, KString*, const wchar_t*, int) override {
+    void LogError(KString* prefix, KString* message, KString* details, KString*, const wchar_t*,
+                  int) override {
         std::wstring m = message ? message->ToChars() : L"";
         std::wstring d = details ? details->ToChars() : L"";
         std::wstring p = prefix ? prefix->ToChars() : L"";

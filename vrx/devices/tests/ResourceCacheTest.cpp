@@ -13,7 +13,9 @@ namespace {
 using cgtest::TestQuery;
 using cgtest::TestResource;
 
-UString* Named(int i) { return Intern((L"r" + std::to_wstring(i)).c_str()); }
+UString* Named(int i) {
+    return Intern((L"r" + std::to_wstring(i)).c_str());
+}
 
 TEST(DeviceResources, AgeIsAWrappingFrameDifference) {
     Sys::FrameStamp(10);
@@ -22,7 +24,10 @@ TEST(DeviceResources, AgeIsAWrappingFrameDifference) {
         int stamp, current, limit;
         bool old;
     } cases[] = {
-        {10, 15, 5, false}, {10, 16, 5, true}, {INT_MAX, INT_MIN + 4, 5, false}, {INT_MAX, INT_MIN + 5, 5, true},
+        {10, 15, 5, false},
+        {10, 16, 5, true},
+        {INT_MAX, INT_MIN + 4, 5, false},
+        {INT_MAX, INT_MIN + 5, 5, true},
         // A stamp one frame ahead of the current one is not old.
         {INT_MIN, INT_MAX, 200, false},
     };
@@ -162,7 +167,9 @@ TEST_F(Caches, ClearRemovesByClient) {
     cache->Delete();
 }
 
-bool Cached(AResourceCache* cache, int i) { return cache->IndexOf(static_cast<const void*>(Named(i))) >= 0; }
+bool Cached(AResourceCache* cache, int i) {
+    return cache->IndexOf(static_cast<const void*>(Named(i))) >= 0;
+}
 
 TEST_F(Caches, PartialCrawlsResumeWhereTheyStopped) {
     OwningResourceCache* cache = Filled(100);

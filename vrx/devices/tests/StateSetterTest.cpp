@@ -16,7 +16,8 @@ protected:
         DeviceFixture::SetUp();
         cache = device->CacheManager()->RenderStates();
         device->DepthStencilState(static_cast<ADepthStencilState*>(cache->Acquire(Intern(L"ZLess"))), false);
-        device->RasterizerState(static_cast<ARasterizerState*>(cache->Acquire(Intern(L"FillCullBack"))), false);
+        device->RasterizerState(static_cast<ARasterizerState*>(cache->Acquire(Intern(L"FillCullBack"))),
+                                false);
         device->BlendState(static_cast<ABlendState*>(cache->Acquire(Intern(L"BlendOff"))), false);
         device->ClearCalls();
     }

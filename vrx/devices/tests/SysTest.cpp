@@ -67,7 +67,8 @@ TEST_F(MemoryLimits, PercentagesAreClampedBeforeConversion) {
         {1e30f, 1ul << 40, ~0ul},
         {0.0f, 1000, 0},
     };
-    for (const Case& c : cases) EXPECT_EQ(Sys::LimitFromPercent(c.total, c.fraction), c.expected) << c.fraction;
+    for (const Case& c : cases)
+        EXPECT_EQ(Sys::LimitFromPercent(c.total, c.fraction), c.expected) << c.fraction;
 }
 
 TEST_F(MemoryLimits, StartAppliesLimitsWithFallbacks) {
@@ -114,7 +115,8 @@ class PluginFolder : public StartedSystem {
 protected:
     void SetUp() override {
         StartedSystem::SetUp();
-        std::filesystem::copy_file(cgtest::libDir() / "cg_testing_vrx_plugin.so", folder.path() / "libvrxglcore.so");
+        std::filesystem::copy_file(cgtest::libDir() / "cg_testing_vrx_plugin.so",
+                                   folder.path() / "libvrxglcore.so");
         Sys::PluginDirectory(KString((folder.path().wstring() + L"/").c_str()));
     }
     void TearDown() override {

@@ -1,9 +1,9 @@
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <vector>
-#include <cmath>
 #include <limits>
+#include <vector>
 
 #include "DevicesTestSupport.h"
 #include "vrx/devices/caches/ResourceCache.h"
@@ -35,7 +35,8 @@ TEST_F(VirtualDevice, DefaultStateTerminatesTheEffectAndResetsBindings) {
 }
 
 TEST_F(VirtualDevice, StateStacks) {
-    ARasterizerState* fill = static_cast<ARasterizerState*>(AcquireRenderState(device, Intern(L"FillNoCull")));
+    ARasterizerState* fill =
+        static_cast<ARasterizerState*>(AcquireRenderState(device, Intern(L"FillNoCull")));
     ASSERT_NE(fill, nullptr);
     device->RasterizerState(fill, false);
     EXPECT_TRUE(device->PushRasterizerState());
@@ -168,7 +169,8 @@ TEST_F(VirtualDevice, TextureFitting) {
     for (const Case& c : cases) {
         caps.mArbitrarySize = c.arbitrary;
         vec2<int> result{5, 5};
-        EXPECT_EQ(device->ResizeTextureDimension(c.format, eTexture2D, c.requested, c.budget, result), c.flags)
+        EXPECT_EQ(device->ResizeTextureDimension(c.format, eTexture2D, c.requested, c.budget, result),
+                  c.flags)
             << c.requested.x << "x" << c.requested.y;
         EXPECT_EQ(result.x, c.result.x) << c.requested.x;
         EXPECT_EQ(result.y, c.result.y) << c.requested.y;

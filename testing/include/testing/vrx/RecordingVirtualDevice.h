@@ -23,10 +23,10 @@
 namespace cgtest {
 
 using namespace VRX::Devices;
-using VRX::Objects::EFormat;
 using VRX::vec2;
 using VRX::vec3;
 using VRX::vec4;
+using VRX::Objects::EFormat;
 
 class RecordingDeviceCaps : public ADeviceCaps {
 public:
@@ -74,7 +74,9 @@ public:
     int MaxUAVs() const override { return 0; }
     int MaxClipPlanes(bool) const override { return 8; }
     float BestShaderVersion(EShaderType) override { return 4.1f; }
-    VRX::Objects::UString* ShaderTargetsSupported(VRX::Objects::UString*, float, EShaderType) override { return nullptr; }
+    VRX::Objects::UString* ShaderTargetsSupported(VRX::Objects::UString*, float, EShaderType) override {
+        return nullptr;
+    }
     int MaxConstantsPerSlot(EShaderType) override { return 4096; }
     int MaxConstantsSlots(EShaderType) override { return 14; }
     int MaxShaderInstructions(EShaderType) override { return 65535; }
@@ -123,7 +125,8 @@ private:
 
 class TestTarget : public ATarget {
 public:
-    TestTarget(AVirtualDevice* device, EFormat format, int width, int height, int msType = 1, int quality = 0);
+    TestTarget(AVirtualDevice* device, EFormat format, int width, int height, int msType = 1,
+               int quality = 0);
     bool Activate() override { return mActivateAnswer; }
     int CurObjectCount() const override { return 0; }
     bool DisposeResource() override { return true; }
@@ -170,10 +173,19 @@ public:
     VRX::Objects::UString* Name() const override { return mName; }
     void Name(VRX::Objects::UString* name) override { mName = name; }
     int SizeInMemory(EMemoryScope) const override { return 64; }
-    bool OnDeviceLost() override { ++mLostCalls; return true; }
+    bool OnDeviceLost() override {
+        ++mLostCalls;
+        return true;
+    }
     bool OnDeviceDispose() override { return true; }
-    bool OnDeviceRestored() override { ++mRestoredCalls; return true; }
-    bool DisposeResource() override { ++mDisposed; return true; }
+    bool OnDeviceRestored() override {
+        ++mRestoredCalls;
+        return true;
+    }
+    bool DisposeResource() override {
+        ++mDisposed;
+        return true;
+    }
 
     AResourceCache* mOwner = nullptr;
     VRX::Objects::UString* mName = nullptr;
@@ -322,23 +334,29 @@ public:
     bool Draw(EPrimitiveType type, int start, int count) override;
     bool DrawInstanced(EPrimitiveType type, int start, int count, int instances) override;
     bool Clear(EClearFlags flags, const vec4<float>& colour, float depth, int stencil) override;
-    bool ClearRegion(const vec2<int>&, const vec2<int>&, EClearFlags, const vec4<float>&, float, int) override;
-    ASwapChain* NewSwapChain(void* window, int width, int height, EFormat format, int samples, int quality) override;
+    bool ClearRegion(const vec2<int>&, const vec2<int>&, EClearFlags, const vec4<float>&, float,
+                     int) override;
+    ASwapChain* NewSwapChain(void* window, int width, int height, EFormat format, int samples,
+                             int quality) override;
     ASwapChain* NewSwapChain(void* window, int width, int height, EFormat format, int samples) override;
     ASwapChain* NewSwapChain(const ACreationParameters* parameters) override;
-    ATarget* NewDepthStencil(int width, int height, EFormat format, EMultiSampleType type, int quality) override;
-    ATarget* NewTarget(int width, int height, EFormat format, EMultiSampleType type, int quality, int layers) override;
+    ATarget* NewDepthStencil(int width, int height, EFormat format, EMultiSampleType type,
+                             int quality) override;
+    ATarget* NewTarget(int width, int height, EFormat format, EMultiSampleType type, int quality,
+                       int layers) override;
     ADeviceQuery* NewQuery(EQUERYTYPE type) override;
-    VRX::Objects::IBaseInterface* NewFXEffect(const VRX::Objects::KString&, ShaderMacro*, unsigned int) override;
+    VRX::Objects::IBaseInterface* NewFXEffect(const VRX::Objects::KString&, ShaderMacro*,
+                                              unsigned int) override;
     VRX::Objects::IBaseInterface* NewFXEffect(const void*, unsigned int, ShaderMacro*, unsigned int) override;
     bool ResolveEffectFileName(VRX::Objects::KString& name) override;
     bool NewIndexDeviceBuffer(AIndexBuffer*, bool, const void*) override;
     bool NewVertexDeviceBuffer(VertexBuffer*, const void*) override;
-    bool NewTexture(const VRX::Objects::KString& file, int width, int height, int depth, EFormat format, int levels,
-                    EResizeMethod, EResourceUsage, EAccessFlags, ASimpleTexture*& out, LODTexture*) override;
+    bool NewTexture(const VRX::Objects::KString& file, int width, int height, int depth, EFormat format,
+                    int levels, EResizeMethod, EResourceUsage, EAccessFlags, ASimpleTexture*& out,
+                    LODTexture*) override;
     bool NewTexture(ASimpleTexture*& out, ETextureType type, int width, int height, int depth, EFormat format,
-                    EResizeMethod, int levels, int slices, EResourceUsage, EAccessFlags, LODTexture*, const void*, int,
-                    int) override;
+                    EResizeMethod, int levels, int slices, EResourceUsage, EAccessFlags, LODTexture*,
+                    const void*, int, int) override;
 
 private:
     void Record(std::string call);

@@ -15,7 +15,9 @@ using namespace VRX::Objects;
 
 namespace {
 
-float LoadFloat(const float& value) { return std::atomic_ref<float>(const_cast<float&>(value)).load(); }
+float LoadFloat(const float& value) {
+    return std::atomic_ref<float>(const_cast<float&>(value)).load();
+}
 
 // The system usage ratio, recomputed first when the stored one is not finite.
 float SystemRatio() {
@@ -83,27 +85,26 @@ ResourceCache<P>::~ResourceCache() {
 }
 
 template <class P>
-bool ResourceCache<P>::NotifyDeviceLost() {
+bool ResourceCache<P>::Notify(bool (ICacheableResource::*event)()) {
     Threads::Lock lock(mMutex);
     for (int i = 0; i < mList.Count(); ++i)
-        if (mList[i]) mList[i]->OnDeviceLost();
+        if (mList[i]) (mList[i]->*event)();
     return true;
+}
+
+template <class P>
+bool ResourceCache<P>::NotifyDeviceLost() {
+    return Notify(&ICacheableResource::OnDeviceLost);
 }
 
 template <class P>
 bool ResourceCache<P>::NotifyDeviceDispose() {
-    Threads::Lock lock(mMutex);
-    for (int i = 0; i < mList.Count(); ++i)
-        if (mList[i]) mList[i]->OnDeviceDispose();
-    return true;
+    return Notify(&ICacheableResource::OnDeviceDispose);
 }
 
 template <class P>
 bool ResourceCache<P>::NotifyDeviceRestored() {
-    Threads::Lock lock(mMutex);
-    for (int i = 0; i < mList.Count(); ++i)
-        if (mList[i]) mList[i]->OnDeviceRestored();
-    return true;
+    return Notify(&ICacheableResource::OnDeviceRestored);
 }
 
 template <class P>
@@ -345,7 +346,9 @@ IBaseInterface* ACacheManager::GetInterface(UString* name) {
     return ARefCounted::GetInterface(name);
 }
 
-UString* ACacheManager::ClassName() const { return InterfaceID(); }
+UString* ACacheManager::ClassName() const {
+    return InterfaceID();
+}
 
 int ACacheManager::AppendCache(ACache* cache) {
     Threads::Lock lock(mListMutex);
@@ -353,7 +356,9 @@ int ACacheManager::AppendCache(ACache* cache) {
     return mCaches.Count() - 1;
 }
 
-int ACacheManager::AddResourceCache(AResourceCache* cache) { return AppendCache(cache); }
+int ACacheManager::AddResourceCache(AResourceCache* cache) {
+    return AppendCache(cache);
+}
 
 int ACacheManager::ResourceCacheCount() const {
     Threads::Lock lock(mListMutex);
@@ -474,14 +479,18 @@ IBaseInterface* DevCacheManager::GetInterface(UString* name) {
     return ACacheManager::GetInterface(name);
 }
 
-UString* DevCacheManager::ClassName() const { return InterfaceID(); }
+UString* DevCacheManager::ClassName() const {
+    return InterfaceID();
+}
 
 // ---------------------------------------------------------------------------
 // Acquire functions
 
 namespace {
 
-DevCacheManager* ManagerOf(AVirtualDevice* device) { return device->RealDevice()->CacheManager(); }
+DevCacheManager* ManagerOf(AVirtualDevice* device) {
+    return device->RealDevice()->CacheManager();
+}
 
 }  // namespace
 

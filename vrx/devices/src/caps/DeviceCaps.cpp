@@ -10,70 +10,99 @@ FeatureDesc ADeviceCaps::mMinimalFeatureTable[9];
 
 namespace {
 
-bool Meets(bool mine, bool other) { return mine || !other; }
+// The two comparisons of descriptions walk the same fields: "meets" asks
+// numbers to be at least the other's and capabilities to be present when the
+// other has them (limitations absent when the other lacks them); "equals"
+// asks every compared field to be equal.
+struct Meets {
+    template <class N>
+    static bool Number(N mine, N other) {
+        return mine >= other;
+    }
+    static bool Has(bool mine, bool other) { return mine || !other; }
+    static bool Limited(bool mine, bool other) { return !mine || other; }
+    template <class D>
+    static bool Part(const D& mine, const D& other) {
+        return mine >= other;
+    }
+};
+
+struct Equals {
+    template <class N>
+    static bool Number(N mine, N other) {
+        return mine == other;
+    }
+    static bool Has(bool mine, bool other) { return mine == other; }
+    static bool Limited(bool mine, bool other) { return mine == other; }
+    template <class D>
+    static bool Part(const D& mine, const D& other) {
+        return mine == other;
+    }
+};
+
+template <class C>
+bool CompareShader(const ShaderDesc& a, const ShaderDesc& b) {
+    return C::Number(a.Version, b.Version) && C::Number(a.ConstSlots, b.ConstSlots) &&
+           C::Number(a.ConstsPerSlot, b.ConstsPerSlot) && C::Number(a.Instructions, b.Instructions) &&
+           C::Number(a.Textures, b.Textures);
+}
+
+template <class C>
+bool CompareTex(const TexDesc& a, const TexDesc& b) {
+    return C::Number(a.MaxWidth, b.MaxWidth) && C::Number(a.MaxHeight, b.MaxHeight) &&
+           C::Number(a.MaxDepth, b.MaxDepth) && C::Has(a.NonPowOfTwoSize, b.NonPowOfTwoSize);
+}
+
+template <class C>
+bool CompareFloat(const FPFormatDesc& a, const FPFormatDesc& b) {
+    return C::Has(a.Texture2D, b.Texture2D) && C::Has(a.TextureCube, b.TextureCube) &&
+           C::Has(a.TextureVolume, b.TextureVolume) && C::Has(a.RenderTarget, b.RenderTarget);
+}
+
+// Stages 0 and 4 to 8, texture resources and multi-draw take no part.
+template <class C>
+bool CompareFeatures(const FeatureDesc& a, const FeatureDesc& b) {
+    for (int s = 1; s <= 3; ++s)
+        if (!C::Part(a.Shaders[s], b.Shaders[s])) return false;
+    for (int f = 0; f < FeatureDesc::kFloatFormats; ++f)
+        if (!C::Part(a.FloatFormats[f], b.FloatFormats[f])) return false;
+    return C::Number(a.MaxVertexIndex, b.MaxVertexIndex) && C::Number(a.MaxPrimitives, b.MaxPrimitives) &&
+           C::Number(a.MaxStreams, b.MaxStreams) && C::Number(a.MaxTexcoords, b.MaxTexcoords) &&
+           C::Number(a.MaxClipPlanes, b.MaxClipPlanes) && C::Part(a.Tex2D, b.Tex2D) &&
+           C::Part(a.TexCube, b.TexCube) && C::Part(a.TexVolume, b.TexVolume) &&
+           C::Number(a.MaxTargets, b.MaxTargets) && C::Number(a.MaxUAVs, b.MaxUAVs) &&
+           C::Has(a.TargetsDifferentFormats, b.TargetsDifferentFormats) &&
+           C::Number(a.MaxMultiSampleCount, b.MaxMultiSampleCount) &&
+           C::Number(a.MaxAnisotropy, b.MaxAnisotropy) && C::Number(a.TextureLimit, b.TextureLimit) &&
+           C::Limited(a.ShortIndex, b.ShortIndex) && C::Has(a.VertexShader3 != 0, b.VertexShader3 != 0) &&
+           C::Has(a.OcclusionTesting, b.OcclusionTesting) && C::Has(a.Level4, b.Level4);
+}
 
 }  // namespace
 
 bool ShaderDesc::operator>=(const ShaderDesc& o) const {
-    return Version >= o.Version && ConstSlots >= o.ConstSlots && ConstsPerSlot >= o.ConstsPerSlot &&
-           Instructions >= o.Instructions && Textures >= o.Textures;
+    return CompareShader<Meets>(*this, o);
 }
-
 bool ShaderDesc::operator==(const ShaderDesc& o) const {
-    return Version == o.Version && ConstSlots == o.ConstSlots && ConstsPerSlot == o.ConstsPerSlot &&
-           Instructions == o.Instructions && Textures == o.Textures;
+    return CompareShader<Equals>(*this, o);
 }
-
 bool TexDesc::operator>=(const TexDesc& o) const {
-    return MaxWidth >= o.MaxWidth && MaxHeight >= o.MaxHeight && MaxDepth >= o.MaxDepth &&
-           Meets(NonPowOfTwoSize, o.NonPowOfTwoSize);
+    return CompareTex<Meets>(*this, o);
 }
-
 bool TexDesc::operator==(const TexDesc& o) const {
-    return MaxWidth == o.MaxWidth && MaxHeight == o.MaxHeight && MaxDepth == o.MaxDepth &&
-           NonPowOfTwoSize == o.NonPowOfTwoSize;
+    return CompareTex<Equals>(*this, o);
 }
-
 bool FPFormatDesc::operator>=(const FPFormatDesc& o) const {
-    return Meets(Texture2D, o.Texture2D) && Meets(TextureCube, o.TextureCube) &&
-           Meets(TextureVolume, o.TextureVolume) && Meets(RenderTarget, o.RenderTarget);
+    return CompareFloat<Meets>(*this, o);
 }
-
 bool FPFormatDesc::operator==(const FPFormatDesc& o) const {
-    return Texture2D == o.Texture2D && TextureCube == o.TextureCube && TextureVolume == o.TextureVolume &&
-           RenderTarget == o.RenderTarget;
+    return CompareFloat<Equals>(*this, o);
 }
-
 bool FeatureDesc::operator>=(const FeatureDesc& o) const {
-    for (int s = 1; s <= 3; ++s)
-        if (!(Shaders[s] >= o.Shaders[s])) return false;
-    if (!(MaxVertexIndex >= o.MaxVertexIndex && MaxPrimitives >= o.MaxPrimitives && MaxStreams >= o.MaxStreams &&
-          MaxTexcoords >= o.MaxTexcoords && MaxClipPlanes >= o.MaxClipPlanes))
-        return false;
-    if (!(Tex2D >= o.Tex2D && TexCube >= o.TexCube && TexVolume >= o.TexVolume)) return false;
-    for (int f = 0; f < kFloatFormats; ++f)
-        if (!(FloatFormats[f] >= o.FloatFormats[f])) return false;
-    return MaxTargets >= o.MaxTargets && MaxUAVs >= o.MaxUAVs &&
-           Meets(TargetsDifferentFormats, o.TargetsDifferentFormats) &&
-           MaxMultiSampleCount >= o.MaxMultiSampleCount && MaxAnisotropy >= o.MaxAnisotropy &&
-           TextureLimit >= o.TextureLimit && (!ShortIndex || o.ShortIndex) && (VertexShader3 != 0 || o.VertexShader3 == 0) &&
-           Meets(OcclusionTesting, o.OcclusionTesting) && Meets(Level4, o.Level4);
+    return CompareFeatures<Meets>(*this, o);
 }
-
 bool FeatureDesc::operator==(const FeatureDesc& o) const {
-    for (int s = 1; s <= 3; ++s)
-        if (!(Shaders[s] == o.Shaders[s])) return false;
-    if (!(MaxVertexIndex == o.MaxVertexIndex && MaxPrimitives == o.MaxPrimitives && MaxStreams == o.MaxStreams &&
-          MaxTexcoords == o.MaxTexcoords && MaxClipPlanes == o.MaxClipPlanes))
-        return false;
-    if (!(Tex2D == o.Tex2D && TexCube == o.TexCube && TexVolume == o.TexVolume)) return false;
-    for (int f = 0; f < kFloatFormats; ++f)
-        if (!(FloatFormats[f] == o.FloatFormats[f])) return false;
-    return MaxTargets == o.MaxTargets && MaxUAVs == o.MaxUAVs && TargetsDifferentFormats == o.TargetsDifferentFormats &&
-           MaxMultiSampleCount == o.MaxMultiSampleCount && MaxAnisotropy == o.MaxAnisotropy &&
-           TextureLimit == o.TextureLimit && ShortIndex == o.ShortIndex &&
-           (VertexShader3 != 0) == (o.VertexShader3 != 0) && OcclusionTesting == o.OcclusionTesting &&
-           Level4 == o.Level4;
+    return CompareFeatures<Equals>(*this, o);
 }
 
 void ADeviceCaps::FillMinimalFeatureTable() {
@@ -94,28 +123,34 @@ void ADeviceCaps::FillMinimalFeatureTable() {
         bool occlusion, level4;
     };
     static const Column columns[8] = {
-        {0.0f, 0, 0, 0, 0, 0, false, 2.0f, 1, 32, 96, 8, 8, true, 65534, 65535, 8, 8, 0, 2048, 1, 2048, 256, false,
-         0, 0, 0, 1, 0, false, 1, 0, 1, 0, false, false},
-        {2.0f, 1, 256, 256, 0, 0, false, 2.0f, 1, 32, 96, 8, 8, true, 65534, 65535, 8, 8, 0, 2048, 1, 2048, 256,
-         false, 0, 1, 1, 1, 0, false, 1, 0, 8, 2048, true, false},
-        {3.0f, 1, 256, 512, 4, 4, false, 3.0f, 1, 224, 512, 16, 16, false, 1048575, 1048575, 16, 8, 6, 4096, 1, 4096,
-         256, false, 0, 1, 2, 4, 0, false, 1, 1, 16, 4096, true, false},
-        {3.0f, 1, 256, 512, 4, 4, false, 3.0f, 1, 224, 4096, 16, 16, false, 1048575, 1048575, 16, 8, 6, 4096, 1,
-         4096, 256, true, 0, 1, 2, 4, 0, false, 1, 1, 16, 4096, true, false},
-        {4.0f, 12, 4096, 16384, 16, 16, true, 4.0f, 12, 4096, 16384, 16, 16, false, 33554432, 11184810, 16, 8, 6,
-         8192, 512, 8192, 2048, true, 2, 2, 2, 8, 0, true, 1, 1, 16, 8192, true, true},
-        {4.01f, 14, 4096, 65535, 16, 128, true, 4.01f, 14, 4096, 65535, 16, 128, false, 33554432, 11184810, 16, 16,
-         8, 8192, 512, 8192, 2048, true, 2, 2, 2, 8, 0, true, 8, 1, 16, 8192, true, true},
-        {4.1f, 14, 4096, 65535, 16, 128, true, 4.1f, 14, 4096, 65535, 16, 128, false, 33554432, 11184810, 32, 32, 8,
-         8192, 512, 8192, 2048, true, 2, 2, 2, 8, 0, true, 8, 1, 16, 8192, true, true},
-        {5.0f, 14, 4096, 65535, 16, 128, true, 5.0f, 14, 4096, 65535, 16, 128, false, 33554432, 11184810, 32, 32, 8,
-         16384, 2048, 16384, 2048, true, 2, 2, 2, 8, 8, true, 8, 1, 16, 16384, true, true},
+        {0.0f, 0,    0, 0,    0,   0,     false, 2.0f, 1, 32, 96, 8,     8, true, 65534, 65535, 8,     8,
+         0,    2048, 1, 2048, 256, false, 0,     0,    0, 1,  0,  false, 1, 0,    1,     0,     false, false},
+        {2.0f, 1, 256,  256, 0,     0, false, 2.0f, 1, 32, 96,    8, 8, true, 65534, 65535, 8,    8, 0,
+         2048, 1, 2048, 256, false, 0, 1,     1,    1, 0,  false, 1, 0, 8,    2048,  true,  false},
+        {3.0f, 1,     256,     512,     4,  4,     false, 3.0f, 1,  224,  512,  16,
+         16,   false, 1048575, 1048575, 16, 8,     6,     4096, 1,  4096, 256,  false,
+         0,    1,     2,       4,       0,  false, 1,     1,    16, 4096, true, false},
+        {3.0f, 1, 256,  512, 4,    4, false, 3.0f, 1, 224, 4096,  16, 16, false, 1048575, 1048575, 16,   8, 6,
+         4096, 1, 4096, 256, true, 0, 1,     2,    4, 0,   false, 1,  1,  16,    4096,    true,    false},
+        {4.0f, 12,    4096,     16384,    16, 16,   true, 4.0f, 12,  4096, 16384, 16,
+         16,   false, 33554432, 11184810, 16, 8,    6,    8192, 512, 8192, 2048,  true,
+         2,    2,     2,        8,        0,  true, 1,    1,    16,  8192, true,  true},
+        {4.01f, 14,    4096,     65535,    16, 128,  true, 4.01f, 14,  4096, 65535, 16,
+         128,   false, 33554432, 11184810, 16, 16,   8,    8192,  512, 8192, 2048,  true,
+         2,     2,     2,        8,        0,  true, 8,    1,     16,  8192, true,  true},
+        {4.1f, 14,    4096,     65535,    16, 128,  true, 4.1f, 14,  4096, 65535, 16,
+         128,  false, 33554432, 11184810, 32, 32,   8,    8192, 512, 8192, 2048,  true,
+         2,    2,     2,        8,        0,  true, 8,    1,    16,  8192, true,  true},
+        {5.0f, 14,    4096,     65535,    16, 128,  true, 5.0f,  14,   4096,  65535, 16,
+         128,  false, 33554432, 11184810, 32, 32,   8,    16384, 2048, 16384, 2048,  true,
+         2,    2,     2,        8,        8,  true, 8,    1,     16,   16384, true,  true},
     };
     mMinimalFeatureTable[0] = FeatureDesc();
     for (int i = 0; i < 8; ++i) {
         const Column& c = columns[i];
         FeatureDesc d;
-        d.Shaders[eVertexShader] = ShaderDesc{c.vsVersion, c.vsSlots, c.vsConsts, c.vsInstr, c.vsTex, c.vsRes};
+        d.Shaders[eVertexShader] =
+            ShaderDesc{c.vsVersion, c.vsSlots, c.vsConsts, c.vsInstr, c.vsTex, c.vsRes};
         if (c.gsAsVertex) d.Shaders[eGeometryShader] = d.Shaders[eVertexShader];
         d.Shaders[ePixelShader] = ShaderDesc{c.psVersion, c.psSlots, c.psConsts, c.psInstr, c.psTex, c.psRes};
         if (i == 7)
@@ -157,19 +192,30 @@ ADeviceCaps::ADeviceCaps()
     (void)filled;
 }
 
-ADeviceCaps::~ADeviceCaps() { delete mFormatMemo; }
+ADeviceCaps::~ADeviceCaps() {
+    delete mFormatMemo;
+}
 
 int ADeviceCaps::FeatureLevelToIndex(EFeatureLevel level) {
     switch (level) {
-        case eFeatureLevel2_0: return 1;
-        case eFeatureLevel2_1: return 2;
-        case eFeatureLevel3_0: return 3;
-        case eFeatureLevel3_1: return 4;
-        case eFeatureLevel4_0: return 5;
-        case eFeatureLevel4_1: return 6;
-        case eFeatureLevel4_5: return 7;
-        case eFeatureLevel5_0: return 8;
-        default: return 0;
+        case eFeatureLevel2_0:
+            return 1;
+        case eFeatureLevel2_1:
+            return 2;
+        case eFeatureLevel3_0:
+            return 3;
+        case eFeatureLevel3_1:
+            return 4;
+        case eFeatureLevel4_0:
+            return 5;
+        case eFeatureLevel4_1:
+            return 6;
+        case eFeatureLevel4_5:
+            return 7;
+        case eFeatureLevel5_0:
+            return 8;
+        default:
+            return 0;
     }
 }
 
@@ -185,7 +231,8 @@ EFormat ADeviceCaps::BestFormat(int count, const EFormat* formats, ERasterUsage 
                                 int quality) const {
     auto* self = const_cast<ADeviceCaps*>(this);
     for (int i = 0; formats && i < count; ++i)
-        if (self->SupportsFormat(formats[i], usage) && self->SupportsMSAAFormat(formats[i], usage, samples, quality))
+        if (self->SupportsFormat(formats[i], usage) &&
+            self->SupportsMSAAFormat(formats[i], usage, samples, quality))
             return formats[i];
     return EFORMAT_UNKNOWN;
 }
@@ -216,8 +263,9 @@ int ADeviceCaps::MemoSize() const {
 EFormat ADeviceCaps::GetCompatibleFormat(EFormat format, ERasterUsage usage, int samples, int quality) const {
     if (format < 1 || format > 79 || samples < 0 || samples > 16 || quality < 0) return EFORMAT_UNKNOWN;
     Threads::Lock lock(mMemoMutex);
-    const unsigned int key = (static_cast<unsigned int>(format) << 21) | (static_cast<unsigned int>(usage) << 11) |
-                             (static_cast<unsigned int>(samples - 1) << 6) | static_cast<unsigned int>(quality);
+    const unsigned int key =
+        (static_cast<unsigned int>(format) << 21) | (static_cast<unsigned int>(usage) << 11) |
+        (static_cast<unsigned int>(samples - 1) << 6) | static_cast<unsigned int>(quality);
     const auto& bin = mFormatMemo->BinAt(mFormatMemo->BinOf(key));
     for (int i = 0; i < bin.Count(); ++i) {
         const FormatQuery& q = bin[i].mValue.mQuery;
@@ -232,7 +280,8 @@ EFormat ADeviceCaps::GetCompatibleFormat(EFormat format, ERasterUsage usage, int
     return answer;
 }
 
-EFormat ADeviceCaps::SearchCompatibleFormat(EFormat format, ERasterUsage usage, int samples, int quality) const {
+EFormat ADeviceCaps::SearchCompatibleFormat(EFormat format, ERasterUsage usage, int samples,
+                                            int quality) const {
     auto* self = const_cast<ADeviceCaps*>(this);
     const bool depth = AFormatConvertor::IsDepthFormat(format);
     if (depth && usage == eUsageTexture2D) return EFORMAT_UNKNOWN;
@@ -249,7 +298,8 @@ EFormat ADeviceCaps::SearchCompatibleFormat(EFormat format, ERasterUsage usage, 
         const FormatInfo* f = AFormatConvertor::FormatsTable(c);
         if (f->kind != r->kind || f->bitsPerPixel < r->bitsPerPixel) continue;
         const EFormat candidate = static_cast<EFormat>(c);
-        if (!self->SupportsFormat(candidate, usage) || !self->SupportsMSAAFormat(candidate, usage, samples, quality))
+        if (!self->SupportsFormat(candidate, usage) ||
+            !self->SupportsMSAAFormat(candidate, usage, samples, quality))
             continue;
         int shortfall[4], score = 0, width = 0;
         for (int ch = 0; ch < 4; ++ch) {

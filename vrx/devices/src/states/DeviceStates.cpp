@@ -22,14 +22,6 @@ bool SameDevice(const IDeviceResource* a, const IDeviceResource* b) {
     return !b->VirtualDevice() || a->VirtualDevice() == b->VirtualDevice();
 }
 
-template <class S>
-void Retain(S*& slot, S* state) {
-    if (state) state->AddRef();
-    S* old = slot;
-    slot = state;
-    if (old) old->ReleaseRef();
-}
-
 }  // namespace
 
 AResourceCache* IDeviceState::Owner() const {
@@ -48,7 +40,9 @@ AResourceCache* IDeviceState::Owner() const {
 // ---------------------------------------------------------------------------
 // Rasterizer
 
-ARasterizerState::ARasterizerState(const ARasterizerState& other) : TDeviceState(other) { CopyValues(other); }
+ARasterizerState::ARasterizerState(const ARasterizerState& other) : TDeviceState(other) {
+    CopyValues(other);
+}
 
 void ARasterizerState::CopyValues(const ARasterizerState& o) {
     mChangeMask = o.mChangeMask;
@@ -99,11 +93,12 @@ bool ARasterizerState::ValueEquals(const ARasterizerState* o) const {
     if (o == this) return true;
     if (!SameDevice(this, o)) return false;
     return mChangeMask == o->mChangeMask && FillMode == o->FillMode && CullMode == o->CullMode &&
-           ColorInterpolationEnable == o->ColorInterpolationEnable && DepthBiasIsFloat == o->DepthBiasIsFloat &&
-           mDepthBias == o->mDepthBias && DepthBiasClamp == o->DepthBiasClamp &&
-           SlopeScaledDepthBias == o->SlopeScaledDepthBias && DepthClipEnable == o->DepthClipEnable &&
-           ScissorEnable == o->ScissorEnable && MultisampleEnable == o->MultisampleEnable &&
-           AntialiasedLineEnable == o->AntialiasedLineEnable && PointSize == o->PointSize;
+           ColorInterpolationEnable == o->ColorInterpolationEnable &&
+           DepthBiasIsFloat == o->DepthBiasIsFloat && mDepthBias == o->mDepthBias &&
+           DepthBiasClamp == o->DepthBiasClamp && SlopeScaledDepthBias == o->SlopeScaledDepthBias &&
+           DepthClipEnable == o->DepthClipEnable && ScissorEnable == o->ScissorEnable &&
+           MultisampleEnable == o->MultisampleEnable && AntialiasedLineEnable == o->AntialiasedLineEnable &&
+           PointSize == o->PointSize;
 }
 
 namespace {
@@ -114,37 +109,36 @@ inline bool Takes(unsigned short current, unsigned short override, int bit) {
     return !(current & (1u << bit)) && (override & (1u << bit));
 }
 
-template <class S>
-S* ResolveThrough(const S* current, S& temporary, AVirtualDevice* device) {
-    IDeviceState* answer = device ? AcquireRenderState(device, &temporary) : nullptr;
-    (void)current;
-    return static_cast<S*>(answer);
+// The resolution shell shared by the three render-state kinds: a temporary
+// copy of the current state takes the override's fields (through `take`),
+// then the device's cache answers the shared state equal to it.
+template <class S, class Take>
+S* ResolveWith(const S* current, AVirtualDevice* device, const S* o, Take take) {
+    if (!o || o->mChangeMask == 0) return const_cast<S*>(current);
+    S temporary(*current);
+    take(temporary, current->mChangeMask, o->mChangeMask);
+    return device ? static_cast<S*>(AcquireRenderState(device, &temporary)) : nullptr;
 }
 
 }  // namespace
 
 ARasterizerState* ARasterizerState::Resolve(AVirtualDevice* device, const ARasterizerState* o) const {
-    if (!o || o->mChangeMask == 0) return const_cast<ARasterizerState*>(this);
-    ARasterizerState t(*this);
-    t.AddRef();
-    const unsigned short c = mChangeMask, m = o->mChangeMask;
-    if (Takes(c, m, 0)) t.FillMode = o->FillMode;
-    if (Takes(c, m, 1)) t.CullMode = o->CullMode;
-    if (Takes(c, m, 2)) t.ColorInterpolationEnable = o->ColorInterpolationEnable;
-    if (Takes(c, m, 3)) {
-        t.mDepthBias = o->mDepthBias;
-        t.DepthBiasIsFloat = o->DepthBiasIsFloat;
-    }
-    if (Takes(c, m, 4)) t.DepthBiasClamp = o->DepthBiasClamp;
-    if (Takes(c, m, 5)) t.SlopeScaledDepthBias = o->SlopeScaledDepthBias;
-    if (Takes(c, m, 6)) t.DepthClipEnable = o->DepthClipEnable;
-    if (Takes(c, m, 7)) t.ScissorEnable = o->ScissorEnable;
-    if (Takes(c, m, 8)) t.MultisampleEnable = o->MultisampleEnable;
-    if (Takes(c, m, 9)) t.AntialiasedLineEnable = o->AntialiasedLineEnable;
-    if (Takes(c, m, 10)) t.PointSize = o->PointSize;
-    ARasterizerState* answer = ResolveThrough(this, t, device);
-    t.RefCount(0);
-    return answer;
+    return ResolveWith(this, device, o, [o](ARasterizerState& t, unsigned short c, unsigned short m) {
+        if (Takes(c, m, 0)) t.FillMode = o->FillMode;
+        if (Takes(c, m, 1)) t.CullMode = o->CullMode;
+        if (Takes(c, m, 2)) t.ColorInterpolationEnable = o->ColorInterpolationEnable;
+        if (Takes(c, m, 3)) {
+            t.mDepthBias = o->mDepthBias;
+            t.DepthBiasIsFloat = o->DepthBiasIsFloat;
+        }
+        if (Takes(c, m, 4)) t.DepthBiasClamp = o->DepthBiasClamp;
+        if (Takes(c, m, 5)) t.SlopeScaledDepthBias = o->SlopeScaledDepthBias;
+        if (Takes(c, m, 6)) t.DepthClipEnable = o->DepthClipEnable;
+        if (Takes(c, m, 7)) t.ScissorEnable = o->ScissorEnable;
+        if (Takes(c, m, 8)) t.MultisampleEnable = o->MultisampleEnable;
+        if (Takes(c, m, 9)) t.AntialiasedLineEnable = o->AntialiasedLineEnable;
+        if (Takes(c, m, 10)) t.PointSize = o->PointSize;
+    });
 }
 
 // ---------------------------------------------------------------------------
@@ -172,29 +166,25 @@ bool ADepthStencilState::ValueEquals(const ADepthStencilState* o) const {
     if (!o) return false;
     if (o == this) return true;
     if (!SameDevice(this, o)) return false;
-    return mChangeMask == o->mChangeMask && DepthEnable == o->DepthEnable && DepthWriteEnable == o->DepthWriteEnable &&
-           DepthFunction == o->DepthFunction && StencilEnable == o->StencilEnable &&
-           StencilReadMask == o->StencilReadMask && StencilWriteMask == o->StencilWriteMask &&
-           FrontFace == o->FrontFace && BackFace == o->BackFace && ReferenceStencil == o->ReferenceStencil;
+    return mChangeMask == o->mChangeMask && DepthEnable == o->DepthEnable &&
+           DepthWriteEnable == o->DepthWriteEnable && DepthFunction == o->DepthFunction &&
+           StencilEnable == o->StencilEnable && StencilReadMask == o->StencilReadMask &&
+           StencilWriteMask == o->StencilWriteMask && FrontFace == o->FrontFace && BackFace == o->BackFace &&
+           ReferenceStencil == o->ReferenceStencil;
 }
 
 ADepthStencilState* ADepthStencilState::Resolve(AVirtualDevice* device, const ADepthStencilState* o) const {
-    if (!o || o->mChangeMask == 0) return const_cast<ADepthStencilState*>(this);
-    ADepthStencilState t(*this);
-    t.AddRef();
-    const unsigned short c = mChangeMask, m = o->mChangeMask;
-    if (Takes(c, m, 0)) t.DepthEnable = o->DepthEnable;
-    if (Takes(c, m, 1)) t.DepthWriteEnable = o->DepthWriteEnable;
-    if (Takes(c, m, 2)) t.DepthFunction = o->DepthFunction;
-    if (Takes(c, m, 3)) t.StencilEnable = o->StencilEnable;
-    if (Takes(c, m, 4)) t.StencilReadMask = o->StencilReadMask;
-    if (Takes(c, m, 5)) t.StencilWriteMask = o->StencilWriteMask;
-    if (Takes(c, m, 6)) t.ReferenceStencil = o->ReferenceStencil;
-    if (Takes(c, m, 7)) t.FrontFace = o->FrontFace;
-    if (Takes(c, m, 8)) t.BackFace = o->BackFace;
-    ADepthStencilState* answer = ResolveThrough(this, t, device);
-    t.RefCount(0);
-    return answer;
+    return ResolveWith(this, device, o, [o](ADepthStencilState& t, unsigned short c, unsigned short m) {
+        if (Takes(c, m, 0)) t.DepthEnable = o->DepthEnable;
+        if (Takes(c, m, 1)) t.DepthWriteEnable = o->DepthWriteEnable;
+        if (Takes(c, m, 2)) t.DepthFunction = o->DepthFunction;
+        if (Takes(c, m, 3)) t.StencilEnable = o->StencilEnable;
+        if (Takes(c, m, 4)) t.StencilReadMask = o->StencilReadMask;
+        if (Takes(c, m, 5)) t.StencilWriteMask = o->StencilWriteMask;
+        if (Takes(c, m, 6)) t.ReferenceStencil = o->ReferenceStencil;
+        if (Takes(c, m, 7)) t.FrontFace = o->FrontFace;
+        if (Takes(c, m, 8)) t.BackFace = o->BackFace;
+    });
 }
 
 // ---------------------------------------------------------------------------
@@ -240,40 +230,38 @@ EBlend ABlendState::AlphaSourceBlend(int target) const {
 
 EBlend ABlendState::AlphaDestinationBlend(int target) const {
     if (!ValidTarget(target)) return eBlendZero;
-    if (mDevice && !mDevice->Caps().SupportsSeparateAlphaBlendState()) return Targets[target].DestinationBlend;
+    if (mDevice && !mDevice->Caps().SupportsSeparateAlphaBlendState())
+        return Targets[target].DestinationBlend;
     return Targets[target].AlphaDestinationBlend;
 }
 
 ABlendState* ABlendState::Resolve(AVirtualDevice* device, const ABlendState* o) const {
-    if (!o || o->mChangeMask == 0) return const_cast<ABlendState*>(this);
-    ABlendState t(*this);
-    t.AddRef();
-    const unsigned short c = mChangeMask, m = o->mChangeMask;
-    if (Takes(c, m, 0)) t.IndependentBlendEnable = o->IndependentBlendEnable;
-    for (int i = 0; i < kTargets; ++i) {
-        BlendTarget& d = t.Targets[i];
-        const BlendTarget& s = o->Targets[i];
-        if (Takes(c, m, 1)) d.BlendEnable = s.BlendEnable;
-        if (Takes(c, m, 2)) d.SourceBlend = s.SourceBlend;
-        if (Takes(c, m, 3)) d.DestinationBlend = s.DestinationBlend;
-        if (Takes(c, m, 4)) d.BlendOperation = s.BlendOperation;
-        if (Takes(c, m, 5)) d.AlphaSourceBlend = s.AlphaSourceBlend;
-        if (Takes(c, m, 6)) d.AlphaDestinationBlend = s.AlphaDestinationBlend;
-        if (Takes(c, m, 7)) d.AlphaBlendOperation = s.AlphaBlendOperation;
-        if (Takes(c, m, 9)) d.WriteMask = s.WriteMask;
-    }
-    if (Takes(c, m, 8)) t.BlendFactor = o->BlendFactor;
-    if (Takes(c, m, 10)) t.AlphaToCoverageEnable = o->AlphaToCoverageEnable;
-    if (Takes(c, m, 11)) t.MultiSampleMask = o->MultiSampleMask;
-    ABlendState* answer = ResolveThrough(this, t, device);
-    t.RefCount(0);
-    return answer;
+    return ResolveWith(this, device, o, [o](ABlendState& t, unsigned short c, unsigned short m) {
+        if (Takes(c, m, 0)) t.IndependentBlendEnable = o->IndependentBlendEnable;
+        for (int i = 0; i < kTargets; ++i) {
+            BlendTarget& d = t.Targets[i];
+            const BlendTarget& s = o->Targets[i];
+            if (Takes(c, m, 1)) d.BlendEnable = s.BlendEnable;
+            if (Takes(c, m, 2)) d.SourceBlend = s.SourceBlend;
+            if (Takes(c, m, 3)) d.DestinationBlend = s.DestinationBlend;
+            if (Takes(c, m, 4)) d.BlendOperation = s.BlendOperation;
+            if (Takes(c, m, 5)) d.AlphaSourceBlend = s.AlphaSourceBlend;
+            if (Takes(c, m, 6)) d.AlphaDestinationBlend = s.AlphaDestinationBlend;
+            if (Takes(c, m, 7)) d.AlphaBlendOperation = s.AlphaBlendOperation;
+            if (Takes(c, m, 9)) d.WriteMask = s.WriteMask;
+        }
+        if (Takes(c, m, 8)) t.BlendFactor = o->BlendFactor;
+        if (Takes(c, m, 10)) t.AlphaToCoverageEnable = o->AlphaToCoverageEnable;
+        if (Takes(c, m, 11)) t.MultiSampleMask = o->MultiSampleMask;
+    });
 }
 
 // ---------------------------------------------------------------------------
 // Sampler
 
-ASamplerState::ASamplerState(const ASamplerState& other) : TDeviceState(other) { CopyValues(other); }
+ASamplerState::ASamplerState(const ASamplerState& other) : TDeviceState(other) {
+    CopyValues(other);
+}
 
 void ASamplerState::CopyValues(const ASamplerState& o) {
     Filters = o.Filters;
@@ -311,17 +299,19 @@ bool ASamplerState::Activate(ADrawContext& context, EShaderType stage, int unit,
     return device && device->SetSamplerState(stage, unit, this, force);
 }
 
-void ASamplerState::SetDefault() { CopyValues(ASamplerState()); }
+void ASamplerState::SetDefault() {
+    CopyValues(ASamplerState());
+}
 
 bool ASamplerState::ValueEquals(const ASamplerState* o) const {
     if (!o) return false;
     if (o == this) return true;
-    return Filters == o->Filters && AddressU == o->AddressU && AddressV == o->AddressV && AddressW == o->AddressW &&
-           LODBias == o->LODBias && MaxAnisotropy == o->MaxAnisotropy && BorderColor.x == o->BorderColor.x &&
-           BorderColor.y == o->BorderColor.y && BorderColor.z == o->BorderColor.z &&
-           BorderColor.w == o->BorderColor.w && MinLOD == o->MinLOD && MaxLOD == o->MaxLOD &&
-           LinearizeSRGB == o->LinearizeSRGB && MultiSampled == o->MultiSampled && ElementIndex == o->ElementIndex &&
-           TextureCoordCount == o->TextureCoordCount;
+    return Filters == o->Filters && AddressU == o->AddressU && AddressV == o->AddressV &&
+           AddressW == o->AddressW && LODBias == o->LODBias && MaxAnisotropy == o->MaxAnisotropy &&
+           BorderColor.x == o->BorderColor.x && BorderColor.y == o->BorderColor.y &&
+           BorderColor.z == o->BorderColor.z && BorderColor.w == o->BorderColor.w && MinLOD == o->MinLOD &&
+           MaxLOD == o->MaxLOD && LinearizeSRGB == o->LinearizeSRGB && MultiSampled == o->MultiSampled &&
+           ElementIndex == o->ElementIndex && TextureCoordCount == o->TextureCoordCount;
 }
 
 // ---------------------------------------------------------------------------
@@ -330,17 +320,17 @@ bool ASamplerState::ValueEquals(const ASamplerState* o) const {
 OverrideDeviceState::OverrideDeviceState(const OverrideDeviceState& o)
     : IClone(), HeapOperators(), NetObjectCountImpl<OverrideDeviceState>() {
     for (int i = 0; i < 3; ++i) {
-        Retain(mRasterizer[i], o.mRasterizer[i]);
-        Retain(mDepthStencil[i], o.mDepthStencil[i]);
-        Retain(mBlend[i], o.mBlend[i]);
+        HoldReference(mRasterizer[i], o.mRasterizer[i]);
+        HoldReference(mDepthStencil[i], o.mDepthStencil[i]);
+        HoldReference(mBlend[i], o.mBlend[i]);
     }
 }
 
 OverrideDeviceState::~OverrideDeviceState() {
     for (int i = 0; i < 3; ++i) {
-        Retain<ARasterizerState>(mRasterizer[i], nullptr);
-        Retain<ADepthStencilState>(mDepthStencil[i], nullptr);
-        Retain<ABlendState>(mBlend[i], nullptr);
+        HoldReference<ARasterizerState>(mRasterizer[i], nullptr);
+        HoldReference<ADepthStencilState>(mDepthStencil[i], nullptr);
+        HoldReference<ABlendState>(mBlend[i], nullptr);
     }
 }
 
@@ -349,9 +339,9 @@ namespace {
 template <class S>
 void SetOverride(S* (&slots)[3], S* state) {
     if (state && (state->mChangeMask == 0 || state->ValueEquals(slots[0]))) return;
-    Retain(slots[0], state);
-    Retain<S>(slots[1], nullptr);
-    Retain<S>(slots[2], nullptr);
+    HoldReference(slots[0], state);
+    HoldReference<S>(slots[1], nullptr);
+    HoldReference<S>(slots[2], nullptr);
 }
 
 template <class S>
@@ -359,8 +349,8 @@ void ResolveKind(S* (&slots)[3], S* current, AVirtualDevice& device) {
     if (!slots[0]) return;
     if (slots[1] && slots[1] == current) return;
     S* resolved = current ? current->Resolve(&device, slots[0]) : nullptr;
-    Retain(slots[2], resolved);
-    Retain(slots[1], current);
+    HoldReference(slots[2], resolved);
+    HoldReference(slots[1], current);
 }
 
 template <class S>
@@ -370,9 +360,15 @@ bool InCache(const S* s) {
 
 }  // namespace
 
-void OverrideDeviceState::RasterizerState(ARasterizerState* state) { SetOverride(mRasterizer, state); }
-void OverrideDeviceState::DepthStencilState(ADepthStencilState* state) { SetOverride(mDepthStencil, state); }
-void OverrideDeviceState::BlendState(ABlendState* state) { SetOverride(mBlend, state); }
+void OverrideDeviceState::RasterizerState(ARasterizerState* state) {
+    SetOverride(mRasterizer, state);
+}
+void OverrideDeviceState::DepthStencilState(ADepthStencilState* state) {
+    SetOverride(mDepthStencil, state);
+}
+void OverrideDeviceState::BlendState(ABlendState* state) {
+    SetOverride(mBlend, state);
+}
 
 void OverrideDeviceState::Resolve(AVirtualDevice& device) {
     ResolveKind(mRasterizer, device.RasterizerState(), device);
@@ -421,8 +417,8 @@ bool PairEquals(const S* a, const S* b) {
 bool OverrideDeviceState::ValueEquals(const OverrideDeviceState* o) const {
     if (!o) return false;
     if (o == this) return true;
-    return PairEquals(mRasterizer[0], o->mRasterizer[0]) && PairEquals(mDepthStencil[0], o->mDepthStencil[0]) &&
-           PairEquals(mBlend[0], o->mBlend[0]);
+    return PairEquals(mRasterizer[0], o->mRasterizer[0]) &&
+           PairEquals(mDepthStencil[0], o->mDepthStencil[0]) && PairEquals(mBlend[0], o->mBlend[0]);
 }
 
 }  // namespace VRX::Devices

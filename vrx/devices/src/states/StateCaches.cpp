@@ -12,7 +12,9 @@ using namespace VRX::Objects;
 // ---------------------------------------------------------------------------
 // RenderStateCache
 
-void RenderStateCache::AddDefaults() { AddStockRenderStates(*this, mDevice); }
+void RenderStateCache::AddDefaults() {
+    AddStockRenderStates(*this, mDevice);
+}
 
 int RenderStateCache::IndexOf(UString* name) const {
     Threads::Lock lock(mMutex);
@@ -40,10 +42,14 @@ bool EqualAs(ICacheableResource* cached, IDeviceState* state) {
 
 bool Equal(ICacheableResource* cached, IDeviceState* state) {
     switch (state->DeviceStateType()) {
-        case eRasterizerStateType: return EqualAs<ARasterizerState>(cached, state);
-        case eDepthStencilStateType: return EqualAs<ADepthStencilState>(cached, state);
-        case eBlendStateType: return EqualAs<ABlendState>(cached, state);
-        default: return false;
+        case eRasterizerStateType:
+            return EqualAs<ARasterizerState>(cached, state);
+        case eDepthStencilStateType:
+            return EqualAs<ADepthStencilState>(cached, state);
+        case eBlendStateType:
+            return EqualAs<ABlendState>(cached, state);
+        default:
+            return false;
     }
 }
 
@@ -77,9 +83,15 @@ IDeviceState* RenderStateCache::Acquire(IDeviceState* state) {
     if (slot >= 0) return static_cast<IDeviceState*>(mList[slot]);
     IDeviceState* copy = nullptr;
     switch (type) {
-        case eRasterizerStateType: copy = new ARasterizerState(*static_cast<ARasterizerState*>(state)); break;
-        case eDepthStencilStateType: copy = new ADepthStencilState(*static_cast<ADepthStencilState*>(state)); break;
-        default: copy = new ABlendState(*static_cast<ABlendState*>(state)); break;
+        case eRasterizerStateType:
+            copy = new ARasterizerState(*static_cast<ARasterizerState*>(state));
+            break;
+        case eDepthStencilStateType:
+            copy = new ADepthStencilState(*static_cast<ADepthStencilState*>(state));
+            break;
+        default:
+            copy = new ABlendState(*static_cast<ABlendState*>(state));
+            break;
     }
     copy->Name(state->Name());
     copy->AddRef();
@@ -91,7 +103,9 @@ IDeviceState* RenderStateCache::Acquire(IDeviceState* state) {
 // ---------------------------------------------------------------------------
 // SamplerStateCache
 
-void SamplerStateCache::AddDefaults() { AddStockSamplerStates(*this); }
+void SamplerStateCache::AddDefaults() {
+    AddStockSamplerStates(*this);
+}
 
 ASamplerState* SamplerStateCache::Acquire(UString* name) {
     Threads::Lock lock(mMutex);
@@ -109,7 +123,8 @@ ASamplerState* SamplerStateCache::Acquire(ETextureFilter filter, ETextureAddress
     Threads::Lock lock(mMutex);
     for (int i = 0; i < mList.Count(); ++i) {
         auto* s = static_cast<ASamplerState*>(static_cast<IDeviceState*>(mList[i]));
-        if (s && s->Filters == filter && s->AddressU == address && s->AddressV == address && s->AddressW == address) {
+        if (s && s->Filters == filter && s->AddressU == address && s->AddressV == address &&
+            s->AddressW == address) {
             s->VirtualDevice(mDevice);
             return s;
         }

@@ -13,7 +13,9 @@ using namespace VRX::Objects;
 // ---------------------------------------------------------------------------
 // ABaseRenderState
 
-ABaseRenderState::~ABaseRenderState() { DisposeResource(); }
+ABaseRenderState::~ABaseRenderState() {
+    DisposeResource();
+}
 
 int ABaseRenderState::SizeInMemory(EMemoryScope scope) const {
     int size = 0;
@@ -35,14 +37,6 @@ void DropComponent(S*& slot) {
     }
 }
 
-template <class S>
-void Keep(S*& slot, S* state) {
-    if (state) state->AddRef();
-    S* old = slot;
-    slot = state;
-    if (old) old->ReleaseRef();
-}
-
 }  // namespace
 
 bool ABaseRenderState::DisposeResource() {
@@ -62,8 +56,8 @@ bool ABaseRenderState::Activate(ADrawContext& context, bool force) {
 
 bool ABaseRenderState::InitializeComponents(const wchar_t* rasterizer, const wchar_t* depthStencil,
                                             const wchar_t* blend) {
-    ACacheManager* manager = mDevice ? static_cast<ACacheManager*>(mDevice->RealDevice()->CacheManager())
-                                     : Sys::Caches();
+    ACacheManager* manager =
+        mDevice ? static_cast<ACacheManager*>(mDevice->RealDevice()->CacheManager()) : Sys::Caches();
     RenderStateCache* cache = manager ? manager->RenderStates() : nullptr;
     bool all = cache != nullptr;
     auto find = [&](const wchar_t* name) -> IDeviceState* {
@@ -72,9 +66,9 @@ bool ABaseRenderState::InitializeComponents(const wchar_t* rasterizer, const wch
         if (!s) all = false;
         return s;
     };
-    Keep(mRasterizer, dynamic_cast<ARasterizerState*>(find(rasterizer)));
-    Keep(mDepthStencil, dynamic_cast<ADepthStencilState*>(find(depthStencil)));
-    Keep(mBlend, dynamic_cast<ABlendState*>(find(blend)));
+    HoldReference(mRasterizer, dynamic_cast<ARasterizerState*>(find(rasterizer)));
+    HoldReference(mDepthStencil, dynamic_cast<ADepthStencilState*>(find(depthStencil)));
+    HoldReference(mBlend, dynamic_cast<ABlendState*>(find(blend)));
     return all;
 }
 
@@ -84,18 +78,22 @@ bool ABaseRenderState::InitializeComponents(const wchar_t* rasterizer, const wch
 namespace {
 
 // Culling by winding becomes front or back when the state is made.
-ECull CullCCW() { return Sys::FrontIsCounterClockwise() ? eCullFront : eCullBack; }
-ECull CullCW() { return Sys::FrontIsCounterClockwise() ? eCullBack : eCullFront; }
+ECull CullCCW() {
+    return Sys::FrontIsCounterClockwise() ? eCullFront : eCullBack;
+}
+ECull CullCW() {
+    return Sys::FrontIsCounterClockwise() ? eCullBack : eCullFront;
+}
 
-#define VRX_STOCK_RASTERIZER(Name, Fill, Cull, Msaa, Scissor)     \
-    class Name : public ARasterizerState {                        \
-    public:                                                       \
+#define VRX_STOCK_RASTERIZER(Name, Fill, Cull, Msaa, Scissor)              \
+    class Name : public ARasterizerState {                                 \
+    public:                                                                \
         explicit Name(AVirtualDevice* device) : ARasterizerState(device) { \
-            FillMode = Fill;                                      \
-            CullMode = Cull;                                      \
-            MultisampleEnable = Msaa;                             \
-            ScissorEnable = Scissor;                              \
-        }                                                         \
+            FillMode = Fill;                                               \
+            CullMode = Cull;                                               \
+            MultisampleEnable = Msaa;                                      \
+            ScissorEnable = Scissor;                                       \
+        }                                                                  \
     };
 VRX_STOCK_RASTERIZER(FillNoCull, eFillSolid, eCullNone, false, false)
 VRX_STOCK_RASTERIZER(FillNoCullScissor, eFillSolid, eCullNone, false, true)
@@ -120,14 +118,14 @@ VRX_STOCK_RASTERIZER(MSAAWireCullCCW, eFillWireframe, CullCCW(), true, false)
 VRX_STOCK_RASTERIZER(MSAAWireCullCW, eFillWireframe, CullCW(), true, false)
 #undef VRX_STOCK_RASTERIZER
 
-#define VRX_STOCK_DEPTH(Name, Enable, Write, Function)                         \
-    class Name : public ADepthStencilState {                                   \
-    public:                                                                    \
-        explicit Name(AVirtualDevice* device) : ADepthStencilState(device) {   \
-            DepthEnable = Enable;                                              \
-            DepthWriteEnable = Write;                                          \
-            DepthFunction = Function;                                          \
-        }                                                                      \
+#define VRX_STOCK_DEPTH(Name, Enable, Write, Function)                       \
+    class Name : public ADepthStencilState {                                 \
+    public:                                                                  \
+        explicit Name(AVirtualDevice* device) : ADepthStencilState(device) { \
+            DepthEnable = Enable;                                            \
+            DepthWriteEnable = Write;                                        \
+            DepthFunction = Function;                                        \
+        }                                                                    \
     };
 VRX_STOCK_DEPTH(ZOff, false, false, eCompareAlways)
 VRX_STOCK_DEPTH(ZLess, true, true, eCompareLess)
@@ -215,21 +213,49 @@ struct ComponentEntry {
 
 #define VRX_WIDE2(s) L##s
 #define VRX_WIDE(x) VRX_WIDE2(#x)
-#define VRX_ENTRY(Name) {VRX_WIDE(Name), [](AVirtualDevice* d) -> IDeviceState* { return new Name(d); }}
+#define VRX_ENTRY(Name)                                                                \
+    {                                                                                  \
+        VRX_WIDE(Name), [](AVirtualDevice* d) -> IDeviceState* { return new Name(d); } \
+    }
 const ComponentEntry kComponents[] = {
-    VRX_ENTRY(FillNoCull),      VRX_ENTRY(FillNoCullScissor), VRX_ENTRY(FillCullBack),
-    VRX_ENTRY(FillCullFront),   VRX_ENTRY(MSAAFillNoCull),    VRX_ENTRY(MSAAFillCullBack),
-    VRX_ENTRY(MSAAFillCullFront), VRX_ENTRY(WireNoCull),      VRX_ENTRY(WireCullBack),
-    VRX_ENTRY(WireCullFront),   VRX_ENTRY(MSAAWireNoCull),    VRX_ENTRY(MSAAWireCullBack),
-    VRX_ENTRY(MSAAWireCullFront), VRX_ENTRY(FillCullCCW),     VRX_ENTRY(FillCullCW),
-    VRX_ENTRY(MSAAFillCullCCW), VRX_ENTRY(MSAAFillCullCW),    VRX_ENTRY(WireCullCCW),
-    VRX_ENTRY(WireCullCW),      VRX_ENTRY(MSAAWireCullCCW),   VRX_ENTRY(MSAAWireCullCW),
-    VRX_ENTRY(ZOff),            VRX_ENTRY(ZLess),             VRX_ENTRY(ZLessEqual),
-    VRX_ENTRY(ZGreater),        VRX_ENTRY(ZGreaterEqual),     VRX_ENTRY(ZLessNoW),
-    VRX_ENTRY(ZLessEqualNoW),   VRX_ENTRY(ZGreaterNoW),       VRX_ENTRY(ZAlways),
-    VRX_ENTRY(BlendOff),        VRX_ENTRY(ColorOff),          VRX_ENTRY(ColorOn),
-    VRX_ENTRY(BlendOver),       VRX_ENTRY(BlendMultOver),     VRX_ENTRY(BlendAdd),
-    VRX_ENTRY(BlendSubtract),   VRX_ENTRY(BlendReverseSubtract),
+    VRX_ENTRY(FillNoCull),
+    VRX_ENTRY(FillNoCullScissor),
+    VRX_ENTRY(FillCullBack),
+    VRX_ENTRY(FillCullFront),
+    VRX_ENTRY(MSAAFillNoCull),
+    VRX_ENTRY(MSAAFillCullBack),
+    VRX_ENTRY(MSAAFillCullFront),
+    VRX_ENTRY(WireNoCull),
+    VRX_ENTRY(WireCullBack),
+    VRX_ENTRY(WireCullFront),
+    VRX_ENTRY(MSAAWireNoCull),
+    VRX_ENTRY(MSAAWireCullBack),
+    VRX_ENTRY(MSAAWireCullFront),
+    VRX_ENTRY(FillCullCCW),
+    VRX_ENTRY(FillCullCW),
+    VRX_ENTRY(MSAAFillCullCCW),
+    VRX_ENTRY(MSAAFillCullCW),
+    VRX_ENTRY(WireCullCCW),
+    VRX_ENTRY(WireCullCW),
+    VRX_ENTRY(MSAAWireCullCCW),
+    VRX_ENTRY(MSAAWireCullCW),
+    VRX_ENTRY(ZOff),
+    VRX_ENTRY(ZLess),
+    VRX_ENTRY(ZLessEqual),
+    VRX_ENTRY(ZGreater),
+    VRX_ENTRY(ZGreaterEqual),
+    VRX_ENTRY(ZLessNoW),
+    VRX_ENTRY(ZLessEqualNoW),
+    VRX_ENTRY(ZGreaterNoW),
+    VRX_ENTRY(ZAlways),
+    VRX_ENTRY(BlendOff),
+    VRX_ENTRY(ColorOff),
+    VRX_ENTRY(ColorOn),
+    VRX_ENTRY(BlendOver),
+    VRX_ENTRY(BlendMultOver),
+    VRX_ENTRY(BlendAdd),
+    VRX_ENTRY(BlendSubtract),
+    VRX_ENTRY(BlendReverseSubtract),
 };
 #undef VRX_ENTRY
 
@@ -241,7 +267,8 @@ struct CombinedEntry {
 };
 
 // Fill or Wire; Z, NoZ or ZNoWNoColor; NoBlend or BlendOver; the cull part.
-#define VRX_COMBINED(Fill, Z, Blend, Cull, DS, B) {VRX_WIDE(Fill) #Z #Blend #Cull, VRX_WIDE(Fill) #Cull, DS, B}
+#define VRX_COMBINED(Fill, Z, Blend, Cull, DS, B) \
+    { VRX_WIDE(Fill) #Z #Blend #Cull, VRX_WIDE(Fill) #Cull, DS, B }
 const CombinedEntry kCombined[] = {
     VRX_COMBINED(Fill, Z, NoBlend, NoCull, nullptr, nullptr),
     VRX_COMBINED(Fill, Z, NoBlend, CullBack, nullptr, nullptr),
@@ -298,12 +325,14 @@ struct SamplerEntry {
     bool white;
 };
 
-#define VRX_SAMPLERS(Prefix, Filter)                                                                     \
+#define VRX_SAMPLERS(Prefix, Filter)                                                                        \
     {VRX_WIDE(Prefix) "Wrap", Filter, 1, false}, {VRX_WIDE(Prefix) "Clamp", Filter, 3, false},              \
         {VRX_WIDE(Prefix) "Border", Filter, 4, false}, {VRX_WIDE(Prefix) "BorderWhite", Filter, 4, true},   \
-        {VRX_WIDE(Prefix) "Mirror", Filter, 2, false}, {VRX_WIDE(Prefix) "MirrorOnce", Filter, 5, false},   \
-        {VRX_WIDE(Prefix) "MirrorOnceEdge", Filter, 6, false}
-const SamplerEntry kSamplers[] = {VRX_SAMPLERS(Point, 0), VRX_SAMPLERS(Linear, 21), VRX_SAMPLERS(Anisotropic, 85)};
+        {VRX_WIDE(Prefix) "Mirror", Filter, 2, false}, {VRX_WIDE(Prefix) "MirrorOnce", Filter, 5, false}, { \
+        VRX_WIDE(Prefix) "MirrorOnceEdge", Filter, 6, false                                                 \
+    }
+const SamplerEntry kSamplers[] = {VRX_SAMPLERS(Point, 0), VRX_SAMPLERS(Linear, 21),
+                                  VRX_SAMPLERS(Anisotropic, 85)};
 #undef VRX_SAMPLERS
 #undef VRX_WIDE
 #undef VRX_WIDE2
@@ -346,14 +375,18 @@ void AddStockSamplerStates(SamplerStateCache& cache) {
     }
 }
 
-int StockRenderStateCount() { return kComponentCount + kCombinedCount; }
+int StockRenderStateCount() {
+    return kComponentCount + kCombinedCount;
+}
 
 const wchar_t* StockRenderStateName(int index) {
     if (index < 0 || index >= StockRenderStateCount()) return nullptr;
     return index < kComponentCount ? kComponents[index].name : kCombined[index - kComponentCount].name;
 }
 
-int StockSamplerStateCount() { return kSamplerCount; }
+int StockSamplerStateCount() {
+    return kSamplerCount;
+}
 
 const wchar_t* StockSamplerStateName(int index) {
     if (index < 0 || index >= kSamplerCount) return nullptr;

@@ -58,7 +58,9 @@ void ACreationParameters::CopyFields(const ACreationParameters& o) {
     mLastWord = o.mLastWord;
 }
 
-IClone* ACreationParameters::Clone() const { return new ACreationParameters(*this); }
+IClone* ACreationParameters::Clone() const {
+    return new ACreationParameters(*this);
+}
 
 bool ACreationParameters::operator==(const ACreationParameters& o) const {
     return mClassName == o.mClassName && mClassWord == o.mClassWord && mAdapter == o.mAdapter &&
@@ -66,13 +68,15 @@ bool ACreationParameters::operator==(const ACreationParameters& o) const {
            mMultiSampleQuality == o.mMultiSampleQuality && mBackBufferFormat == o.mBackBufferFormat &&
            mDepthStencilFormat == o.mDepthStencilFormat && mCount1 == o.mCount1 && mCount2 == o.mCount2 &&
            mThirdSetting == o.mThirdSetting && mWindowed == o.mWindowed && mDiagnostic == o.mDiagnostic &&
-           mFlags == o.mFlags && mDeviceType == o.mDeviceType && mImplementationWord == o.mImplementationWord &&
-           mImplementation == o.mImplementation && mSwitch1 == o.mSwitch1 && mSwitch2 == o.mSwitch2 &&
-           mImplementation2 == o.mImplementation2 && mLastWord == o.mLastWord;
+           mFlags == o.mFlags && mDeviceType == o.mDeviceType &&
+           mImplementationWord == o.mImplementationWord && mImplementation == o.mImplementation &&
+           mSwitch1 == o.mSwitch1 && mSwitch2 == o.mSwitch2 && mImplementation2 == o.mImplementation2 &&
+           mLastWord == o.mLastWord;
 }
 
 int ADeviceEnumerator::EnumerateAdapter(int adapter, DeviceSettingsList& list) const {
-    return EnumerateDevice(adapter, kDeviceTypeDefault, list) + EnumerateDevice(adapter, kDeviceTypeSoftware, list) +
+    return EnumerateDevice(adapter, kDeviceTypeDefault, list) +
+           EnumerateDevice(adapter, kDeviceTypeSoftware, list) +
            EnumerateDevice(adapter, kDeviceTypeReference, list);
 }
 

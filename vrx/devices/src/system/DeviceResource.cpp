@@ -19,7 +19,9 @@ IBaseInterface* ICacheableResource::GetInterface(UString* name) {
     return ARefCounted::GetInterface(name);
 }
 
-UString* ICacheableResource::ClassName() const { return InterfaceID(); }
+UString* ICacheableResource::ClassName() const {
+    return InterfaceID();
+}
 
 IDeviceResource::IDeviceResource(AVirtualDevice* device) : mFrameStamp(Sys::FrameStamp()), mDevice(device) {
     if (mDevice) mDevice->AddRef();
@@ -63,7 +65,8 @@ void IDeviceResource::VirtualDevice(AVirtualDevice* device) {
 int IDeviceResource::ReleaseRef() {
     int count = __atomic_load_n(&mRefCount, __ATOMIC_SEQ_CST);
     while (count >= 2) {
-        if (__atomic_compare_exchange_n(&mRefCount, &count, count - 1, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST))
+        if (__atomic_compare_exchange_n(&mRefCount, &count, count - 1, false, __ATOMIC_SEQ_CST,
+                                        __ATOMIC_SEQ_CST))
             return count - 1;
     }
     AResourceCache* owner = Owner();

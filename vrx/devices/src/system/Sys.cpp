@@ -1,8 +1,8 @@
 #include "vrx/devices/system/Sys.h"
 
-#include <cmath>
-
 #include <oneapi/tbb/info.h>
+
+#include <cmath>
 
 #include "vrx/devices/caches/ResourceCache.h"
 #include "vrx/devices/caps/DeviceCaps.h"
@@ -88,6 +88,17 @@ void DisposeCreated(IClone* created) {
     }
 }
 
+// The factory's new object of the class seen as T, or null (an object of
+// another class is disposed of).
+template <class T>
+T* CreateAs(UString* className) {
+    ClassFactory* factory = ObjModel::Factory();
+    IClone* created = factory ? factory->Create(className) : nullptr;
+    T* object = dynamic_cast<T*>(created);
+    if (!object) DisposeCreated(created);
+    return object;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -158,7 +169,8 @@ bool Sys::Initialize() {
         mCacheMgr->AddDefaults();
     }
     mAvailableDeviceSettings->DeleteAll();
-    for (int i = 0; i < mPluginList->Count(); ++i) InitializePlugIn((*mPluginList)[i], mInitialized, mPluginHandleList);
+    for (int i = 0; i < mPluginList->Count(); ++i)
+        InitializePlugIn((*mPluginList)[i], mInitialized, mPluginHandleList);
     Registrar::RegisterAll();
     mInitialized = true;
     mResetting = false;
@@ -187,9 +199,13 @@ void Sys::RegisterGlobalCaches() {
     ObjModel::mMemoryScheduler.AddOnce(mCacheMgr);
 }
 
-bool Sys::Resetting() { return __atomic_load_n(&mResetting, __ATOMIC_RELAXED); }
+bool Sys::Resetting() {
+    return __atomic_load_n(&mResetting, __ATOMIC_RELAXED);
+}
 
-void Sys::AddShutdownCallback(ShutdownCallback callback) { mShutdownCallbacks.Append(callback); }
+void Sys::AddShutdownCallback(ShutdownCallback callback) {
+    mShutdownCallbacks.Append(callback);
+}
 
 void Sys::DisposeDevices() {
     if (!mVirtualDevices) return;
@@ -218,7 +234,8 @@ int Sys::Shutdown() {
     ADrawContext::ClearEmptyGraphicScheme();
     if (mDrawManager) {
         if (mVirtualDevices)
-            for (int i = 0; i < mVirtualDevices->Count(); ++i) mDrawManager->RemoveAllDynamicBufferSets((*mVirtualDevices)[i]);
+            for (int i = 0; i < mVirtualDevices->Count(); ++i)
+                mDrawManager->RemoveAllDynamicBufferSets((*mVirtualDevices)[i]);
         mDrawManager->RemoveAllSharedDynamicBuffers();
         delete mDrawManager;
         mDrawManager = nullptr;
@@ -248,12 +265,14 @@ int Sys::Shutdown() {
     if (mPluginList) {
         for (int i = mPluginHandleList ? mPluginHandleList->Count() - 1 : -1; i >= 0; --i) {
             void* handle = (*mPluginHandleList)[i];
-            auto exitPoint = reinterpret_cast<VRXPluginEntry>(PluginHandler::GetProcAddress(handle, "VRXShutdown"));
+            auto exitPoint =
+                reinterpret_cast<VRXPluginEntry>(PluginHandler::GetProcAddress(handle, "VRXShutdown"));
             if (exitPoint) {
                 exitPoint();
             } else {
                 UString* name = i < mPluginList->Count() ? (*mPluginList)[i] : nullptr;
-                Sys::Warning(L"Fail to tear down plugin. Cannot find VRXShutdown symbol. ", name ? name->Text() : nullptr);
+                Sys::Warning(L"Fail to tear down plugin. Cannot find VRXShutdown symbol. ",
+                             name ? name->Text() : nullptr);
             }
             if (!PluginHandler::FreePlugin(handle)) Sys::Warning(L"fail to free the module");
         }
@@ -342,17 +361,14 @@ bool Sys::LibraryLoaded(UString* className) {
 
 AVirtualDevice* Sys::CreateVirtualDevice(ACreationParameters* parameters) {
     if (!parameters) return nullptr;
-    UString* className = parameters->mDiagnostic ? VirtualDeviceNames::VirtualDeviceDiag() : parameters->mClassName;
+    UString* className =
+        parameters->mDiagnostic ? VirtualDeviceNames::VirtualDeviceDiag() : parameters->mClassName;
     if (parameters->mClassName == VirtualDeviceNames::VirtualDeviceDx9() &&
         parameters->mDeviceType == kDeviceTypeSoftware && !parameters->mHost)
         className = VirtualDeviceNames::VirtualDeviceDx9SW();
     if (!LibraryLoaded(className)) return nullptr;
-    IClone* created = ObjModel::Factory()->Create(className);
-    auto* device = dynamic_cast<AVirtualDevice*>(created);
-    if (!device) {
-        DisposeCreated(created);
-        return nullptr;
-    }
+    AVirtualDevice* device = CreateAs<AVirtualDevice>(className);
+    if (!device) return nullptr;
     device->AddRef();
     const bool created_ok = device->CreateDevice(parameters);
     const bool tooWeak = created_ok && parameters->mClassName != VirtualDeviceNames::VirtualDeviceNull() &&
@@ -366,14 +382,15 @@ AVirtualDevice* Sys::CreateVirtualDevice(ACreationParameters* parameters) {
     }
     device->SetDefaultState();
     device->ReleaseRef();
-    if (DevCacheManager* manager = device->RealDevice()->CacheManager()) ObjModel::mMemoryScheduler.AddOnce(manager);
+    if (DevCacheManager* manager = device->RealDevice()->CacheManager())
+        ObjModel::mMemoryScheduler.AddOnce(manager);
     return device;
 }
 
 AVirtualDevice* Sys::DefaultVirtualDevice(void* window, UString* preferred, bool diagnostic) {
     using namespace VirtualDeviceNames;
-    UString* const ring[5] = {VirtualDeviceDx11(), VirtualDeviceDx10(), VirtualDeviceDx9(), VirtualDeviceGLCore(),
-                              VirtualDeviceGL()};
+    UString* const ring[5] = {VirtualDeviceDx11(), VirtualDeviceDx10(), VirtualDeviceDx9(),
+                              VirtualDeviceGLCore(), VirtualDeviceGL()};
     int start = 0;
     for (int i = 0; i < 5; ++i)
         if (preferred && ring[i] == preferred) start = i;
@@ -382,7 +399,8 @@ AVirtualDevice* Sys::DefaultVirtualDevice(void* window, UString* preferred, bool
     for (int attempt = 0; attempt < 5; ++attempt) {
         UString* name = ring[(start + attempt) % 5];
         parameters.mClassName = name;
-        parameters.mBackBufferFormat = name == VirtualDeviceDx10() ? EFORMAT_R8G8B8A8_UNORM : EFORMAT_B8G8R8A8;
+        parameters.mBackBufferFormat =
+            name == VirtualDeviceDx10() ? EFORMAT_R8G8B8A8_UNORM : EFORMAT_B8G8R8A8;
         if (AVirtualDevice* device = CreateVirtualDevice(&parameters)) return device;
     }
     parameters.mClassName = VirtualDeviceGL();
@@ -396,15 +414,14 @@ IClone* Sys::CreateFontDevice(ACreationParameters* parameters) {
     return ObjModel::Factory()->Create(parameters->mClassName);
 }
 
-IClone* Sys::CreateMultilanguageHandler(ACreationParameters* parameters) { return CreateFontDevice(parameters); }
+IClone* Sys::CreateMultilanguageHandler(ACreationParameters* parameters) {
+    return CreateFontDevice(parameters);
+}
 
 AVRSystem* Sys::CreateVRSystem(UString* className) {
     if (!className) className = Intern(L"VRSystemOpenVR");
     if (!LibraryLoaded(className)) return nullptr;
-    IClone* created = ObjModel::Factory()->Create(className);
-    auto* system = dynamic_cast<AVRSystem*>(created);
-    if (!system) DisposeCreated(created);
-    return system;
+    return CreateAs<AVRSystem>(className);
 }
 
 VirtualDeviceList* Sys::VirtualDevices() {
@@ -422,12 +439,8 @@ AVirtualDevice* Sys::FindVirtualDevice(UString* name) {
 
 ADeviceEnumerator* Sys::GetEnumerator(UString* className) {
     if (!LibraryLoaded(className)) return nullptr;
-    IClone* created = ObjModel::Factory()->Create(className);
-    auto* device = dynamic_cast<AVirtualDevice*>(created);
-    if (!device) {
-        DisposeCreated(created);
-        return nullptr;
-    }
+    AVirtualDevice* device = CreateAs<AVirtualDevice>(className);
+    if (!device) return nullptr;
     device->AddRef();
     ADeviceEnumerator* enumerator = device->GetEnumerator();
     device->ReleaseRef();
@@ -469,12 +482,8 @@ void Sys::EnumerateDeviceSettings() {
     ListOfPUStrings classes;
     factory->ClassList(Intern(L"AVirtualDevice"), &classes);
     for (int i = 0; i < classes.Count(); ++i) {
-        IClone* created = factory->Create(classes[i]);
-        auto* device = dynamic_cast<AVirtualDevice*>(created);
-        if (!device) {
-            DisposeCreated(created);
-            continue;
-        }
+        AVirtualDevice* device = CreateAs<AVirtualDevice>(classes[i]);
+        if (!device) continue;
         device->AddRef();
         device->EnumerateDeviceSettings(mQualifyDeviceHandler, *settings);
         device->ReleaseRef();
@@ -495,10 +504,7 @@ IBaseInterface* CreateNamed(const wchar_t* className) {
     ClassFactory* factory = ObjModel::Factory();
     UString* name = Intern(className);
     if (!factory || !factory->Contains(name)) return nullptr;
-    IClone* created = factory->Create(name);
-    auto* object = dynamic_cast<IBaseInterface*>(created);
-    if (!object) DisposeCreated(created);
-    return object;
+    return CreateAs<IBaseInterface>(name);
 }
 
 }  // namespace
@@ -520,13 +526,8 @@ IImageHandler* Sys::ImageHandler() {
         ClassFactory* factory = ObjModel::Factory();
         UString* name = Intern(L"ImageHandler");
         if (factory && factory->Contains(name)) {
-            IClone* created = factory->Create(name);
-            if (auto* handler = dynamic_cast<IImageHandler*>(created)) {
-                mImageHandler = handler;
-                mImageHandlerIsPlugin = true;
-            } else {
-                DisposeCreated(created);
-            }
+            mImageHandler = CreateAs<IImageHandler>(name);
+            mImageHandlerIsPlugin = mImageHandler != nullptr;
         }
     }
     return mImageHandler;
@@ -566,26 +567,46 @@ void Sys::FrontIsCounterClockwise(bool ccw) {
     if (!mInitialized) ObjModel::mFrontIsCCW = ccw;
 }
 
-bool Sys::FrontIsCounterClockwise() { return ObjModel::mFrontIsCCW; }
+bool Sys::FrontIsCounterClockwise() {
+    return ObjModel::mFrontIsCCW;
+}
 
 int Sys::MaxPipelineThreads() {
     return mMaxPipelineThreads > 0 ? mMaxPipelineThreads : tbb::info::default_concurrency();
 }
 
-void Sys::ApplicationTempDirectory(const KString& directory) { ObjModel::ApplicationTempDirectory(directory); }
-KString* Sys::ApplicationTempDirectory() { return ObjModel::ApplicationTempDirectory(); }
-void Sys::PluginDirectory(const KString& directory) { ObjModel::PluginDirectory(directory); }
-KString* Sys::PluginDirectory() { return ObjModel::PluginDirectory(); }
+void Sys::ApplicationTempDirectory(const KString& directory) {
+    ObjModel::ApplicationTempDirectory(directory);
+}
+KString* Sys::ApplicationTempDirectory() {
+    return ObjModel::ApplicationTempDirectory();
+}
+void Sys::PluginDirectory(const KString& directory) {
+    ObjModel::PluginDirectory(directory);
+}
+KString* Sys::PluginDirectory() {
+    return ObjModel::PluginDirectory();
+}
 
-void Sys::Error(const wchar_t* message, const wchar_t* details) { ObjModel::Error(message, details, nullptr, nullptr, 0); }
+void Sys::Error(const wchar_t* message, const wchar_t* details) {
+    ObjModel::Error(message, details, nullptr, nullptr, 0);
+}
 void Sys::Warning(const wchar_t* message, const wchar_t* details) {
     ObjModel::Warning(message, details, nullptr, nullptr, 0);
 }
-void Sys::Error(KString* message, KString* details) { ObjModel::Error(message, details); }
-void Sys::Warning(KString* message, KString* details) { ObjModel::Warning(message, details); }
+void Sys::Error(KString* message, KString* details) {
+    ObjModel::Error(message, details);
+}
+void Sys::Warning(KString* message, KString* details) {
+    ObjModel::Warning(message, details);
+}
 
-int Sys::FrameStamp() { return __atomic_load_n(&mFrameStamp, __ATOMIC_SEQ_CST); }
-void Sys::FrameStamp(int stamp) { __atomic_store_n(&mFrameStamp, stamp, __ATOMIC_SEQ_CST); }
+int Sys::FrameStamp() {
+    return __atomic_load_n(&mFrameStamp, __ATOMIC_SEQ_CST);
+}
+void Sys::FrameStamp(int stamp) {
+    __atomic_store_n(&mFrameStamp, stamp, __ATOMIC_SEQ_CST);
+}
 
 int Sys::NextFrameStamp() {
     // Wraps at 32 bits without signed overflow.

@@ -26,9 +26,7 @@ const wchar_t* const kInvalidDevice = L"Virtual device now is invalid!";
 
 template <class S>
 void Release(S*& slot) {
-    S* p = slot;
-    slot = nullptr;
-    if (p) p->ReleaseRef();
+    HoldReference<S>(slot, nullptr);
 }
 
 template <class S>
@@ -62,19 +60,27 @@ _SDeviceStateSettings::~_SDeviceStateSettings() {
 
 int _SDeviceStateSettings::StageRow(EShaderType stage) {
     switch (stage) {
-        case ePixelShader: return 0;
-        case eVertexShader: return 1;
-        case eGeometryShader: return 2;
-        default: return -1;
+        case ePixelShader:
+            return 0;
+        case eVertexShader:
+            return 1;
+        case eGeometryShader:
+            return 2;
+        default:
+            return -1;
     }
 }
 
 int _SDeviceStateSettings::StageCounter(EShaderType stage) {
     switch (stage) {
-        case eVertexShader: return 0;
-        case ePixelShader: return 1;
-        case eGeometryShader: return 2;
-        default: return -1;
+        case eVertexShader:
+            return 0;
+        case ePixelShader:
+            return 1;
+        case eGeometryShader:
+            return 2;
+        default:
+            return -1;
     }
 }
 
@@ -105,7 +111,9 @@ void _SDeviceStateSettings::ReleaseHeld(bool withMeshes) {
     }
 }
 
-void _SDeviceStateSettings::Clear() { ReleaseHeld(true); }
+void _SDeviceStateSettings::Clear() {
+    ReleaseHeld(true);
+}
 
 _SDeviceStateSettings* _SDeviceStateSettings::Clone() const {
     auto* c = new _SDeviceStateSettings;
@@ -195,9 +203,13 @@ UString* AVirtualDevice::SuperClass() const {
     return category;
 }
 
-ADeviceCaps& AVirtualDevice::Caps() const { return *mRealDevice->mCaps; }
+ADeviceCaps& AVirtualDevice::Caps() const {
+    return *mRealDevice->mCaps;
+}
 
-DevCacheManager* AVirtualDevice::CacheManager() const { return mRealDevice->mCacheManager; }
+DevCacheManager* AVirtualDevice::CacheManager() const {
+    return mRealDevice->mCacheManager;
+}
 
 void AVirtualDevice::SetCacheManager(DevCacheManager* manager) {
     if (manager) manager->AddRef();
@@ -216,13 +228,18 @@ bool AVirtualDevice::CreateDynamicBufferManager() {
     return true;
 }
 
-int AVirtualDevice::FeatureLevel() const { return Caps().FeatureLevel(); }
+int AVirtualDevice::FeatureLevel() const {
+    return Caps().FeatureLevel();
+}
 
 int AVirtualDevice::StackDepth(int kind) const {
     switch (kind) {
-        case 0: return mRasterizerStack.Count();
-        case 1: return mDepthStencilStack.Count();
-        default: return mBlendStack.Count();
+        case 0:
+            return mRasterizerStack.Count();
+        case 1:
+            return mDepthStencilStack.Count();
+        default:
+            return mBlendStack.Count();
     }
 }
 
@@ -276,9 +293,15 @@ bool PushState(Stack& stack, S* current) {
 
 }  // namespace
 
-bool AVirtualDevice::PushRasterizerState() { return PushState(mRasterizerStack, RasterizerState()); }
-bool AVirtualDevice::PushDepthStencilState() { return PushState(mDepthStencilStack, DepthStencilState()); }
-bool AVirtualDevice::PushBlendState() { return PushState(mBlendStack, BlendState()); }
+bool AVirtualDevice::PushRasterizerState() {
+    return PushState(mRasterizerStack, RasterizerState());
+}
+bool AVirtualDevice::PushDepthStencilState() {
+    return PushState(mDepthStencilStack, DepthStencilState());
+}
+bool AVirtualDevice::PushBlendState() {
+    return PushState(mBlendStack, BlendState());
+}
 
 bool AVirtualDevice::PopRasterizerState(bool force) {
     const bool result = RasterizerState(mRasterizerStack.Top(), force);
@@ -319,7 +342,8 @@ bool AVirtualDevice::SetTargets(int count, ATarget** targets, ATarget* depth, bo
     } else {
         const int maxTargets = mRealDevice->mCaps ? Caps().MaxTargets() : 0;
         // More than eight colour targets never fit the bound state.
-        if (count < 0 || count > maxTargets || count > _SDeviceStateSettings::kTargetSlots || !targets) return false;
+        if (count < 0 || count > maxTargets || count > _SDeviceStateSettings::kTargetSlots || !targets)
+            return false;
     }
     bool haveReference = false;
     EMultiSampleType type = 0;
@@ -335,8 +359,8 @@ bool AVirtualDevice::SetTargets(int count, ATarget** targets, ATarget* depth, bo
             quality = t->MultiSampleQuality();
             width = t->Width();
             height = t->Height();
-        } else if (t->MultiSampleType() != type || t->MultiSampleQuality() != quality || t->Width() != width ||
-                   t->Height() != height) {
+        } else if (t->MultiSampleType() != type || t->MultiSampleQuality() != quality ||
+                   t->Width() != width || t->Height() != height) {
             return false;
         }
         if (!t->Activate()) return false;
@@ -353,8 +377,8 @@ bool AVirtualDevice::SetTargets(int count, ATarget** targets, ATarget* depth, bo
     return true;
 }
 
-bool AVirtualDevice::SetTargetsAndUnorderedAccessViews(int count, ATarget** targets, ATarget* depth, int viewCount,
-                                                       IBuffer**, const unsigned int*) {
+bool AVirtualDevice::SetTargetsAndUnorderedAccessViews(int count, ATarget** targets, ATarget* depth,
+                                                       int viewCount, IBuffer**, const unsigned int*) {
     if (viewCount != 0) return false;
     return SetTargets(count, targets, depth, false, true);
 }
@@ -381,8 +405,9 @@ bool AVirtualDevice::EndFrame() {
     if (mInScene || !mInFrame) return false;
     mInFrame = false;
     const int stamp = Sys::FrameStamp();
-    const int targets = mSettings.mTargetCount < _SDeviceStateSettings::kTargetSlots ? mSettings.mTargetCount
-                                                                                       : _SDeviceStateSettings::kTargetSlots;
+    const int targets = mSettings.mTargetCount < _SDeviceStateSettings::kTargetSlots
+                            ? mSettings.mTargetCount
+                            : _SDeviceStateSettings::kTargetSlots;
     for (int i = 0; i < targets; ++i)
         if (mSettings.mTargets[i]) mSettings.mTargets[i]->FrameStamp(stamp);
     if (mSettings.mDepthStencilTarget) mSettings.mDepthStencilTarget->FrameStamp(stamp);
@@ -426,7 +451,9 @@ void AVirtualDevice::EndOfFrameCrawl() {
     }
 }
 
-unsigned int AVirtualDevice::DebugBeginEvent(const KString&) { return mDebugEventDepth++; }
+unsigned int AVirtualDevice::DebugBeginEvent(const KString&) {
+    return mDebugEventDepth++;
+}
 
 unsigned int AVirtualDevice::DebugEndEvent() {
     const unsigned int before = mDebugEventDepth;
@@ -438,10 +465,14 @@ namespace {
 
 bool DepthPairs(EFormat a, EFormat b) {
     switch (a) {
-        case EFORMAT_D24S8: return b == EFORMAT_R24G8 || b == EFORMAT_R24X8;
-        case EFORMAT_D24X8: return b == EFORMAT_R24X8;
-        case EFORMAT_D32_FLOAT: return b == EFORMAT_R24G8 || b == EFORMAT_R24X8 || b == EFORMAT_R32_FLOAT;
-        default: return false;
+        case EFORMAT_D24S8:
+            return b == EFORMAT_R24G8 || b == EFORMAT_R24X8;
+        case EFORMAT_D24X8:
+            return b == EFORMAT_R24X8;
+        case EFORMAT_D32_FLOAT:
+            return b == EFORMAT_R24G8 || b == EFORMAT_R24X8 || b == EFORMAT_R32_FLOAT;
+        default:
+            return false;
     }
 }
 
@@ -467,8 +498,8 @@ bool LevelSize(IBaseRaster* raster, int subresource, vec3<int>& size) {
 }  // namespace
 
 bool AVirtualDevice::CopyRasterRegion(IBaseRaster* source, int sourceSubresource, const vec3<int>& minimum,
-                                      const vec3<int>& maximum, IBaseRaster* destination, int destinationSubresource,
-                                      const vec3<int>& position) {
+                                      const vec3<int>& maximum, IBaseRaster* destination,
+                                      int destinationSubresource, const vec3<int>& position) {
     if (!mValid) {
         Sys::Error(kInvalidDevice);
         return false;
@@ -476,13 +507,15 @@ bool AVirtualDevice::CopyRasterRegion(IBaseRaster* source, int sourceSubresource
     if (!source || !destination) return false;
     const EFormat sf = source->Format(), df = destination->Format();
     if (sf != df && !DepthPairs(sf, df) && !DepthPairs(df, sf)) return false;
-    if (destination->BitmapType() == 0 && destination->Usage() == 0 && destination->Access() == 0) return false;
+    if (destination->BitmapType() == 0 && destination->Usage() == 0 && destination->Access() == 0)
+        return false;
     if (minimum.x < 0 || minimum.y < 0 || minimum.z < 0) return false;
     if (minimum.x > maximum.x || minimum.y > maximum.y || minimum.z > maximum.z) return false;
     if (position.x < 0 || position.y < 0 || position.z < 0) return false;
     if (sourceSubresource < 0 || destinationSubresource < 0) return false;
     vec3<int> ss, ds;
-    if (!LevelSize(source, sourceSubresource, ss) || !LevelSize(destination, destinationSubresource, ds)) return false;
+    if (!LevelSize(source, sourceSubresource, ss) || !LevelSize(destination, destinationSubresource, ds))
+        return false;
     if (maximum.x > ss.x || maximum.y > ss.y || maximum.z > ss.z) return false;
     const long ex = static_cast<long>(position.x) + (maximum.x - minimum.x);
     const long ey = static_cast<long>(position.y) + (maximum.y - minimum.y);
@@ -541,8 +574,8 @@ int CeilToInt(double v) {
 
 }  // namespace
 
-int AVirtualDevice::ResizeTextureDimension(EFormat format, ETextureType type, vec2<int> requested, int byteBudget,
-                                           vec2<int>& result) {
+int AVirtualDevice::ResizeTextureDimension(EFormat format, ETextureType type, vec2<int> requested,
+                                           int byteBudget, vec2<int>& result) {
     if (requested.x <= 0 || requested.y <= 0) return -1;
     int flags = 0;
     const bool arbitrary = Caps().SupportsArbitraryTextureSize(type) == 2;
@@ -571,9 +604,12 @@ int AVirtualDevice::ResizeTextureDimension(EFormat format, ETextureType type, ve
     }
     if (byteBudget > 0) {
         int bytes;
-        if (format >= 6 && format <= 17) bytes = 1;
-        else if (format >= 0 && format <= 79) bytes = AFormatConvertor::BitsPerPixel(format) / 8;
-        else bytes = -1;
+        if (format >= 6 && format <= 17)
+            bytes = 1;
+        else if (format >= 0 && format <= 79)
+            bytes = AFormatConvertor::BitsPerPixel(format) / 8;
+        else
+            bytes = -1;
         // Formats without a texel size (unknown, don't-care, outside the
         // table) have no budget to fit.
         if (bytes > 0) {

@@ -121,6 +121,8 @@ public:
 
 protected:
     bool RemoveSlot(int slot);
+    // Calls the event on every entry from slot 0 on.
+    bool Notify(bool (ICacheableResource::*event)());
 
     VRX::Objects::_ArrayList<ICacheableResource*, VRX::Objects::NoLifetime> mList;
 };
@@ -164,7 +166,9 @@ public:
     VRX::Objects::IBaseInterface* GetInterface(VRX::Objects::UString* name) override;
     VRX::Objects::UString* ClassName() const override;
     static VRX::Objects::UString* InterfaceID();
-    virtual int CurObjectCount() const { return VRX::Objects::NetObjectCountImpl<ACacheManager>::mNetObjectCount; }
+    virtual int CurObjectCount() const {
+        return VRX::Objects::NetObjectCountImpl<ACacheManager>::mNetObjectCount;
+    }
 
     int AddResourceCache(AResourceCache* cache);
     int ResourceCacheCount() const;

@@ -30,7 +30,13 @@ enum EBlend : int {
     eBlendBlendFactor = 14,
     eBlendInvBlendFactor = 15,
 };
-enum EBlendOperation : int { eBlendOpAdd = 1, eBlendOpSubtract = 2, eBlendOpRevSubtract = 3, eBlendOpMin = 4, eBlendOpMax = 5 };
+enum EBlendOperation : int {
+    eBlendOpAdd = 1,
+    eBlendOpSubtract = 2,
+    eBlendOpRevSubtract = 3,
+    eBlendOpMin = 4,
+    eBlendOpMax = 5
+};
 enum ECompare : int {
     eCompareNever = 1,
     eCompareLess = 2,
@@ -51,7 +57,15 @@ enum EStencilOperation : int {
     eStencilIncr = 7,
     eStencilDecr = 8,
 };
-enum EColorWriteEnable : int { eWriteNone = 0, eWriteRed = 1, eWriteGreen = 2, eWriteBlue = 4, eWriteAlpha = 8, eWriteRGB = 7, eWriteAll = 15 };
+enum EColorWriteEnable : int {
+    eWriteNone = 0,
+    eWriteRed = 1,
+    eWriteGreen = 2,
+    eWriteBlue = 4,
+    eWriteAlpha = 8,
+    eWriteRGB = 7,
+    eWriteAll = 15
+};
 
 // Device state type codes.
 enum EDeviceStateType : int {
@@ -68,7 +82,8 @@ struct _SStencilOperation {
     int mPass = eStencilKeep;
     int mCompare = eCompareAlways;
     bool operator==(const _SStencilOperation& o) const {
-        return mStencilFail == o.mStencilFail && mDepthFail == o.mDepthFail && mPass == o.mPass && mCompare == o.mCompare;
+        return mStencilFail == o.mStencilFail && mDepthFail == o.mDepthFail && mPass == o.mPass &&
+               mCompare == o.mCompare;
     }
 };
 
@@ -82,7 +97,8 @@ public:
 class IDeviceState : public IDeviceResource, public VRX::Objects::NetObjectCountImpl<IDeviceState> {
 public:
     explicit IDeviceState(AVirtualDevice* device = nullptr) : IDeviceResource(device) {}
-    IDeviceState(const IDeviceState& other) : IDeviceResource(other), NetObjectCountImpl<IDeviceState>(), mName(other.mName) {}
+    IDeviceState(const IDeviceState& other)
+        : IDeviceResource(other), NetObjectCountImpl<IDeviceState>(), mName(other.mName) {}
     int CurObjectCount() const override { return NetObjectCountImpl<IDeviceState>::mNetObjectCount; }
     AResourceCache* Owner() const override;
     VRX::Objects::UString* Name() const override { return mName; }
@@ -205,10 +221,10 @@ struct BlendTarget {
     EBlendOperation AlphaBlendOperation = eBlendOpAdd;
     int WriteMask = eWriteAll;
     bool operator==(const BlendTarget& o) const {
-        return BlendEnable == o.BlendEnable && SourceBlend == o.SourceBlend && DestinationBlend == o.DestinationBlend &&
-               BlendOperation == o.BlendOperation && AlphaSourceBlend == o.AlphaSourceBlend &&
-               AlphaDestinationBlend == o.AlphaDestinationBlend && AlphaBlendOperation == o.AlphaBlendOperation &&
-               WriteMask == o.WriteMask;
+        return BlendEnable == o.BlendEnable && SourceBlend == o.SourceBlend &&
+               DestinationBlend == o.DestinationBlend && BlendOperation == o.BlendOperation &&
+               AlphaSourceBlend == o.AlphaSourceBlend && AlphaDestinationBlend == o.AlphaDestinationBlend &&
+               AlphaBlendOperation == o.AlphaBlendOperation && WriteMask == o.WriteMask;
     }
 };
 

@@ -43,8 +43,13 @@ class CombinedRenderState : public ABaseRenderState {
 public:
     CombinedRenderState(AVirtualDevice* device, const wchar_t* rasterizer, const wchar_t* depthStencil,
                         const wchar_t* blend)
-        : ABaseRenderState(device), mRasterizerName(rasterizer), mDepthStencilName(depthStencil), mBlendName(blend) {}
-    bool Initialize() override { return InitializeComponents(mRasterizerName, mDepthStencilName, mBlendName); }
+        : ABaseRenderState(device),
+          mRasterizerName(rasterizer),
+          mDepthStencilName(depthStencil),
+          mBlendName(blend) {}
+    bool Initialize() override {
+        return InitializeComponents(mRasterizerName, mDepthStencilName, mBlendName);
+    }
 
 private:
     const wchar_t* mRasterizerName;

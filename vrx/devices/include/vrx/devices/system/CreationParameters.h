@@ -134,9 +134,9 @@ public:
                                       CDisplayModeList& modes) const = 0;
     virtual bool GetValidBackBufferFormats(int adapter, EDeviceType type, FormatList& formats) const = 0;
     virtual bool GetValidDepthStencilFormats(int adapter, EDeviceType type, FormatList& formats) const = 0;
-    virtual bool GetAdapterInfo(int adapter, VRX::Objects::KString& description, VRX::Objects::KString& driver,
-                                VRX::Objects::KString& deviceId, unsigned int& vendor,
-                                unsigned long& memory) const = 0;
+    virtual bool GetAdapterInfo(int adapter, VRX::Objects::KString& description,
+                                VRX::Objects::KString& driver, VRX::Objects::KString& deviceId,
+                                unsigned int& vendor, unsigned long& memory) const = 0;
     virtual bool GetValidMultiSampleList(int adapter, EDeviceType type, EFormat format, bool windowed,
                                          MultiSampleList& list) const = 0;
     virtual int DisplayFormatCount() const = 0;

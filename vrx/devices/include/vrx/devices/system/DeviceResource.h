@@ -13,6 +13,17 @@ class AVirtualDevice;
 class AResourceCache;
 class ADrawContext;
 
+// Stores a reference-counted object in a slot that holds one reference: the
+// new object is retained before the old one is released (so storing the
+// object already held is safe). Null empties the slot.
+template <class T>
+void HoldReference(T*& slot, T* object) {
+    if (object) object->AddRef();
+    T* old = slot;
+    slot = object;
+    if (old) old->ReleaseRef();
+}
+
 // What a resource cache needs of its entries.
 class ICacheableResource : public VRX::Objects::ARefCounted, public VRX::Objects::AAttachable {
 public:

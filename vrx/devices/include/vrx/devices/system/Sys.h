@@ -51,13 +51,15 @@ public:
                               EFormat format, int frame, int orientation, IImageFormatHandler* handler) = 0;
     virtual ImageDescription* GetImageDesc(const KString& file) = 0;
     virtual bool SaveTexture(const KString& file) = 0;
-    virtual bool SaveTexture(const KString& file, const ImageDescription& description, const void* pixels) = 0;
+    virtual bool SaveTexture(const KString& file, const ImageDescription& description,
+                             const void* pixels) = 0;
     virtual bool SaveTarget(const KString& file, ATarget* target, bool flag) = 0;
     virtual EFormat GetActualFormat(const KString& file) = 0;
     virtual int GetTextureType(const KString& file) = 0;
     virtual bool SupportLoad(const KString&, int, int, int, EFormat) { return false; }
     virtual bool SupportSave(const KString&, int, int, int, EFormat) { return false; }
-    virtual bool writeImageOneLineAtATime(const KString&, double, IWriteImageLineProvider*, int, int, int) const {
+    virtual bool writeImageOneLineAtATime(const KString&, double, IWriteImageLineProvider*, int, int,
+                                          int) const {
         return false;
     }
 };
@@ -116,8 +118,8 @@ public:
     static VirtualDeviceList* VirtualDevices();
     static AVirtualDevice* FindVirtualDevice(UString* name);
     static ADeviceEnumerator* GetEnumerator(UString* className);
-    static bool ValidateDevice(UString* className, const SDeviceConfig& config, ACreationParameters* parameters,
-                               void* window);
+    static bool ValidateDevice(UString* className, const SDeviceConfig& config,
+                               ACreationParameters* parameters, void* window);
     static void EnumerateDeviceSettings();
     static DeviceSettingsList* AvailableDeviceSettings();
     static IQualifyDeviceHandler* QualifyDeviceHandler() { return mQualifyDeviceHandler; }

@@ -76,11 +76,11 @@ struct _SDeviceStateSettings : public VRX::Objects::HeapOperators {
     void* mImplementationObject = nullptr;
     VRX::Objects::ARefCounted* mClippingPlanes = nullptr;  // held
     unsigned long mReserved[5] = {0, 0, 0, 0, 0};
-    ABlendState* mBlendState = nullptr;                  // held
-    ABlendState* mDefaultBlendState = nullptr;           // held
-    ARasterizerState* mRasterizerState = nullptr;        // held
-    ARasterizerState* mDefaultRasterizerState = nullptr; // held
-    ADepthStencilState* mDepthStencilState = nullptr;    // held
+    ABlendState* mBlendState = nullptr;                       // held
+    ABlendState* mDefaultBlendState = nullptr;                // held
+    ARasterizerState* mRasterizerState = nullptr;             // held
+    ARasterizerState* mDefaultRasterizerState = nullptr;      // held
+    ADepthStencilState* mDepthStencilState = nullptr;         // held
     ADepthStencilState* mDefaultDepthStencilState = nullptr;  // held
     ASamplerState* mSamplers[3][kSamplerSlots] = {};
     ASamplerState* mDefaultSamplerState = nullptr;  // held
@@ -88,11 +88,11 @@ struct _SDeviceStateSettings : public VRX::Objects::HeapOperators {
     int mMaxTextureUsed[3] = {0, 0, 0};
     int mTargetCount = 0;
     int mUnorderedAccessViewCount = 0;
-    ATarget* mTargets[kTargetSlots] = {};  // held
+    ATarget* mTargets[kTargetSlots] = {};               // held
     IBuffer* mUnorderedAccessViews[kTargetSlots] = {};  // held
     unsigned long mReservedWord = 0;
     ACreationParameters* mCreationParameters = nullptr;  // owned
-    AIndexBuffer* mIndexBuffer = nullptr;  // held
+    AIndexBuffer* mIndexBuffer = nullptr;                // held
     int mVertexStreamCount = 0;
     AVertexBuffer* mVertexStreams[kStreamSlots] = {};  // held
     int mOutputStreamCount = 0;
@@ -206,18 +206,20 @@ public:
     virtual bool CopyRaster(IBaseRaster* source, IBaseRaster* destination) = 0;
     // Validates a region copy; implementations call it before copying.
     virtual bool CopyRasterRegion(IBaseRaster* source, int sourceSubresource, const vec3<int>& minimum,
-                                  const vec3<int>& maximum, IBaseRaster* destination, int destinationSubresource,
-                                  const vec3<int>& position) = 0;
+                                  const vec3<int>& maximum, IBaseRaster* destination,
+                                  int destinationSubresource, const vec3<int>& position) = 0;
     virtual bool CopyBuffer(IBuffer* source, IBuffer* destination) = 0;
-    virtual bool CopyBufferRegion(IBuffer* source, int offset, int size, IBuffer* destination, int destinationOffset) = 0;
+    virtual bool CopyBufferRegion(IBuffer* source, int offset, int size, IBuffer* destination,
+                                  int destinationOffset) = 0;
     virtual int TargetCount() const = 0;
     virtual int UnorderedAccessViewCount() const = 0;
     virtual ATarget* Target(int slot) const = 0;
     virtual IBuffer* UnorderedAccessViews(int slot) const = 0;
     // Validates and stamps the targets an implementation is about to bind.
     virtual bool SetTargets(int count, ATarget** targets, ATarget* depth, bool flag1, bool flag2);
-    virtual bool SetTargetsAndUnorderedAccessViews(int count, ATarget** targets, ATarget* depth, int viewCount,
-                                                   IBuffer** views, const unsigned int* initialCounts);
+    virtual bool SetTargetsAndUnorderedAccessViews(int count, ATarget** targets, ATarget* depth,
+                                                   int viewCount, IBuffer** views,
+                                                   const unsigned int* initialCounts);
     virtual void ClearUnorderedAccessView(IBuffer*, const unsigned int*) {}
     virtual ATarget* ZBuffer() const = 0;
     virtual AVertexFormat* VertexFormat() const = 0;
@@ -242,14 +244,15 @@ public:
                                      int quality) = 0;
     virtual ASwapChain* NewSwapChain(void* window, int width, int height, EFormat format, int samples) = 0;
     virtual ASwapChain* NewSwapChain(const ACreationParameters* parameters) = 0;
-    virtual ATarget* NewDepthStencil(int width, int height, EFormat format, EMultiSampleType type, int quality) = 0;
+    virtual ATarget* NewDepthStencil(int width, int height, EFormat format, EMultiSampleType type,
+                                     int quality) = 0;
     virtual ATarget* NewTarget(int width, int height, EFormat format, EMultiSampleType type, int quality,
                                int layers) = 0;
     virtual ADeviceQuery* NewQuery(EQUERYTYPE type) = 0;
     virtual VRX::Objects::IBaseInterface* NewFXEffect(const VRX::Objects::KString& file, ShaderMacro* macros,
                                                       unsigned int count) = 0;
-    virtual VRX::Objects::IBaseInterface* NewFXEffect(const void* text, unsigned int length, ShaderMacro* macros,
-                                                      unsigned int count) = 0;
+    virtual VRX::Objects::IBaseInterface* NewFXEffect(const void* text, unsigned int length,
+                                                      ShaderMacro* macros, unsigned int count) = 0;
     virtual bool ResolveEffectFileName(VRX::Objects::KString& name) = 0;
     virtual unsigned int DebugBeginEvent(const VRX::Objects::KString& name);
     virtual unsigned int DebugEndEvent();
@@ -267,12 +270,13 @@ public:
     virtual void ErrorString(const char* text) { mErrorString = text; }
     virtual void ErrorSource(const char* text) { mErrorSource = text; }
     void Delete() override = 0;
-    virtual bool NewTexture(const VRX::Objects::KString& file, int width, int height, int depth, EFormat format,
-                            int levels, EResizeMethod resize, EResourceUsage usage, EAccessFlags access,
-                            ASimpleTexture*& out, LODTexture* lod) = 0;
-    virtual bool NewTexture(ASimpleTexture*& out, ETextureType type, int width, int height, int depth, EFormat format,
-                            EResizeMethod resize, int levels, int slices, EResourceUsage usage, EAccessFlags access,
-                            LODTexture* lod, const void* data, int pitch, int slicePitch) = 0;
+    virtual bool NewTexture(const VRX::Objects::KString& file, int width, int height, int depth,
+                            EFormat format, int levels, EResizeMethod resize, EResourceUsage usage,
+                            EAccessFlags access, ASimpleTexture*& out, LODTexture* lod) = 0;
+    virtual bool NewTexture(ASimpleTexture*& out, ETextureType type, int width, int height, int depth,
+                            EFormat format, EResizeMethod resize, int levels, int slices,
+                            EResourceUsage usage, EAccessFlags access, LODTexture* lod, const void* data,
+                            int pitch, int slicePitch) = 0;
     virtual VRX::Objects::IBaseInterface* NewDeviceContext(int) { return nullptr; }
     virtual int CurObjectCount() const { return NetObjectCountImpl<AVirtualDevice>::mNetObjectCount; }
 

@@ -9,7 +9,8 @@ namespace VRX::Devices {
 
 class ASampleFilter1 : public VRX::Objects::ARefCounted, public VRX::Objects::IPlugInObject {
 public:
-    ASampleFilter1(VRX::Objects::UString* name, float parameter) : IPlugInObject(name), mParameter(parameter) {}
+    ASampleFilter1(VRX::Objects::UString* name, float parameter)
+        : IPlugInObject(name), mParameter(parameter) {}
     VRX::Objects::UString* SuperClass() const override;
     float Parameter() const { return mParameter; }
 

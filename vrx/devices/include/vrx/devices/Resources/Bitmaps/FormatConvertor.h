@@ -120,7 +120,9 @@ public:
     // Bits per texel of a format, 0 for values outside the table.
     static int BitsPerPixel(int format);
     static bool IsDepthFormat(int format) { return format >= 1 && format <= 3; }
-    static bool IsBlockCompressed(int format) { return (format >= 6 && format <= 17) || (format >= 73 && format <= 78); }
+    static bool IsBlockCompressed(int format) {
+        return (format >= 6 && format <= 17) || (format >= 73 && format <= 78);
+    }
 };
 
 }  // namespace VRX::Devices

@@ -59,7 +59,9 @@ protected:
 
 class ATarget : public IBaseRaster {
 public:
-    explicit ATarget(AVirtualDevice* device = nullptr) : IBaseRaster(device) { mRasterFlags = kInUse | kShareable; }
+    explicit ATarget(AVirtualDevice* device = nullptr) : IBaseRaster(device) {
+        mRasterFlags = kInUse | kShareable;
+    }
     int BitmapType() const override { return 1; }
     // Prepares the target for binding; false when it cannot be used.
     virtual bool Activate() = 0;
