@@ -313,3 +313,27 @@ TEST_F(SysDevices, ReportsGoThroughTheObjectModel) {
 
 }  // namespace
 }  // namespace devtest
+
+namespace devtest {
+namespace {
+
+TEST(VRInterfaces, BaseQueriesAnswerFalseAndLeaveOutputs) {
+    AutoPtr<AVRDevices> devices(new AVRDevices);
+    ADevMatrix m;
+    m.m[1] = 5.0f;
+    ControllerState state;
+    state.mButtonsPressed = 3;
+    VRDeviceIDList ids;
+    EXPECT_FALSE(devices->GetDeviceTransformMatrix(1, m, false));
+    EXPECT_FALSE(devices->GetEyeProjMatrix(0, 0.1f, 10.0f, m, true));
+    EXPECT_FALSE(devices->GetControllerState(1, state));
+    EXPECT_FALSE(devices->GetDeviceIDs(0, ids));
+    EXPECT_EQ(m.m[1], 5.0f);
+    EXPECT_EQ(state.mButtonsPressed, 3u);
+    EXPECT_EQ(ids.Count(), 0);
+    // Without a VR plug-in there is no VR system.
+    EXPECT_EQ(Sys::CreateVRSystem(nullptr), nullptr);
+}
+
+}  // namespace
+}  // namespace devtest

@@ -64,7 +64,36 @@ public:
     }
 };
 
+using EStereoActiveEye = int;
+using EVRDeviceType = int;
+using VRDeviceIDList = VRX::Objects::_ArrayList<unsigned long long, VRX::Objects::NoLifetime>;
+
+// The state of a VR controller as a VR plug-in reports it.
+struct ControllerState {
+    unsigned long long mButtonsPressed = 0;
+    unsigned long long mButtonsTouched = 0;
+    vec2<float> mAxes[5] = {};
+};
+
 // Abstract bases of a VR plug-in.
+class AVRGraphics : public VRX::Objects::ARefCounted, public VRX::Objects::NetObjectCountImpl<AVRGraphics> {
+public:
+    virtual int CurObjectCount() const { return NetObjectCountImpl<AVRGraphics>::mNetObjectCount; }
+};
+
+// Each query answers false and leaves its output untouched unless a VR
+// plug-in overrides it.
+class AVRDevices : public VRX::Objects::ARefCounted, public VRX::Objects::NetObjectCountImpl<AVRDevices> {
+public:
+    virtual int CurObjectCount() const { return NetObjectCountImpl<AVRDevices>::mNetObjectCount; }
+    virtual bool GetDeviceTransformMatrix(unsigned long long, VRX::Objects::ADevMatrix&, bool) { return false; }
+    virtual bool GetHMDTransformMatrix(unsigned long long, VRX::Objects::ADevMatrix&, bool) { return false; }
+    virtual bool GetEyeViewMatrix(EStereoActiveEye, VRX::Objects::ADevMatrix&, bool) { return false; }
+    virtual bool GetEyeProjMatrix(EStereoActiveEye, float, float, VRX::Objects::ADevMatrix&, bool) { return false; }
+    virtual bool GetControllerState(unsigned long long, ControllerState&) { return false; }
+    virtual bool GetDeviceIDs(EVRDeviceType, VRDeviceIDList&) { return false; }
+};
+
 class AVRSystem : public VRX::Objects::IPlugInObject,
                   public VRX::Objects::ARefCounted,
                   public VRX::Objects::NetObjectCountImpl<AVRSystem> {
