@@ -141,6 +141,7 @@ bool RecordingVirtualDevice::Register(const wchar_t* className, const RecordingD
 }
 
 void RecordingVirtualDevice::Record(std::string call) {
+    if (!mRecording) return;
     std::lock_guard<std::mutex> lock(mCallsMutex);
     mCalls.push_back(std::move(call));
 }

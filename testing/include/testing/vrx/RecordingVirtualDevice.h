@@ -258,6 +258,8 @@ public:
     void ClearCalls();
     RecordingDeviceCaps& TestCaps() const { return static_cast<RecordingDeviceCaps&>(Caps()); }
     RecordingDeviceConfig mConfig;
+    // Calls are recorded while this is set (benchmarks switch it off).
+    bool mRecording = true;
     static inline std::atomic<int> mLiveDevices{0};
     // Class names of every CreateDevice call of any recording device, in order.
     static std::vector<std::wstring> CreateAttempts();
