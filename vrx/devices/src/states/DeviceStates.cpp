@@ -19,7 +19,7 @@ namespace {
 // A state bound to a device must be compared with states of that device; a
 // state bound to none compares with any.
 bool SameDevice(const IDeviceResource* a, const IDeviceResource* b) {
-    return !b->VirtualDevice() || a->VirtualDevice() == b->VirtualDevice();
+    return !b->BoundDevice() || a->BoundDevice() == b->BoundDevice();
 }
 
 }  // namespace

@@ -35,36 +35,28 @@ IDeviceState* RenderStateCache::Acquire(UString* name) {
 
 namespace {
 
-template <class S>
-bool EqualAs(ICacheableResource* cached, IDeviceState* state) {
-    return static_cast<S*>(state)->ValueEquals(static_cast<S*>(static_cast<IDeviceState*>(cached)));
-}
-
-bool Equal(ICacheableResource* cached, IDeviceState* state) {
-    switch (state->DeviceStateType()) {
-        case eRasterizerStateType:
-            return EqualAs<ARasterizerState>(cached, state);
-        case eDepthStencilStateType:
-            return EqualAs<ADepthStencilState>(cached, state);
-        case eBlendStateType:
-            return EqualAs<ABlendState>(cached, state);
-        default:
-            return false;
+// Slot of the first cached state of the given state's type that the given
+// state is value-equal to, or -1.
+template <class S, class List>
+int FirstEqual(const List& list, const S* state, int type) {
+    for (int i = 0; i < list.Count(); ++i) {
+        auto* cached = static_cast<IDeviceState*>(list[i]);
+        if (cached && cached->DeviceStateType() == type && state->ValueEquals(static_cast<S*>(cached))) return i;
     }
+    return -1;
 }
 
 }  // namespace
 
 int RenderStateCache::IndexOf(IDeviceState* state) const {
     if (!state) return -1;
-    const int type = state->DeviceStateType();
-    if (type != eRasterizerStateType && type != eDepthStencilStateType && type != eBlendStateType) return -1;
     Threads::Lock lock(mMutex);
-    for (int i = 0; i < mList.Count(); ++i) {
-        auto* cached = static_cast<IDeviceState*>(mList[i]);
-        if (cached && cached->DeviceStateType() == type && Equal(cached, state)) return i;
+    switch (const int type = state->DeviceStateType()) {
+        case eRasterizerStateType: return FirstEqual(mList, static_cast<ARasterizerState*>(state), type);
+        case eDepthStencilStateType: return FirstEqual(mList, static_cast<ADepthStencilState*>(state), type);
+        case eBlendStateType: return FirstEqual(mList, static_cast<ABlendState*>(state), type);
+        default: return -1;
     }
-    return -1;
 }
 
 IDeviceState* RenderStateCache::Acquire(IDeviceState* state) {

@@ -71,6 +71,8 @@ public:
     int ReleaseRef() override;
     virtual int CurObjectCount() const = 0;
     AVirtualDevice* VirtualDevice() const override { return mDevice; }
+    // The bound device without a virtual call.
+    AVirtualDevice* BoundDevice() const { return mDevice; }
     // Rebinds: a reference on the new device, the old one released.
     void VirtualDevice(AVirtualDevice* device);
     virtual int SizeInMemory(EMemoryScope scope) const = 0;
