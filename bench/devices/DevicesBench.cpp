@@ -174,7 +174,8 @@ BENCHMARK(AcquireByValue);
 void AcquireByValueBaseline(benchmark::State& state) {
     DeviceScope scope;
     std::vector<IDeviceState*> states;
-    for (int i = 0; i < scope.cache->Count(); ++i) states.push_back(static_cast<IDeviceState*>(scope.cache->GetResource(i)));
+    for (int i = 0; i < scope.cache->Count(); ++i)
+        states.push_back(static_cast<IDeviceState*>(scope.cache->GetResource(i)));
     std::mutex mutex;
     for (auto _ : state) {
         std::lock_guard<std::mutex> lock(mutex);

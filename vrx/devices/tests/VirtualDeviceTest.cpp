@@ -266,3 +266,65 @@ TEST(StateSettings, CloneHoldsItsOwnReferencesAndClearKeepsTextures) {
 
 }  // namespace
 }  // namespace devtest
+
+namespace devtest {
+namespace {
+
+// Counts the pages a raster would write.
+template <class Base>
+class Paging : public Base {
+public:
+    using Base::Base;
+    bool PageToDisk() override {
+        ++pages;
+        return true;
+    }
+    int pages = 0;
+};
+
+using PagingTarget = Paging<cgtest::TestTarget>;
+using PagingTexture = Paging<cgtest::TestTexture>;
+
+TEST_F(DeviceFixture, TargetsLeaveWhenOldAndUnusedOrPageUnderPressure) {
+    AutoPtr<PagingTarget> t(new PagingTarget(device, EFORMAT_B8G8R8A8, 8, 8));
+    t->FrameStamp(100);
+    EXPECT_FALSE(t->DisposeOld(104, 4, 0.0f, 0.0f));  // young
+    EXPECT_FALSE(t->DisposeOld(105, 4, 0.0f, 0.0f));  // old but in use
+    t->mRasterFlags &= ~IBaseRaster::kInUse;
+    EXPECT_TRUE(t->DisposeOld(105, 4, 0.0f, 0.0f));
+    t->AddRef();  // held by someone besides the cache
+    t->mFlagByte = IBaseRaster::kPageable;
+    EXPECT_FALSE(t->DisposeOld(105, 4, 0.6f, 0.6f));
+    EXPECT_EQ(t->pages, 1);
+    // High pressure ignores the age; a bound target never pages.
+    ATarget* bound[1] = {t};
+    ASSERT_TRUE(device->SetTargets(1, bound, nullptr, false, true));
+    EXPECT_FALSE(t->DisposeOld(100, 4, 0.99f, 0.99f));
+    EXPECT_EQ(t->pages, 1);
+    device->SetTargets(0, nullptr, nullptr, false, true);
+    EXPECT_FALSE(t->DisposeOld(100, 4, 0.99f, 0.99f));
+    EXPECT_EQ(t->pages, 2);
+    t->State(kResourceStateKeep);
+    EXPECT_FALSE(t->DisposeOld(1000, 4, 0.99f, 0.99f));
+    EXPECT_EQ(t->pages, 2);
+    t->ReleaseRef();
+}
+
+TEST_F(DeviceFixture, TexturesNeverLeaveButPageWhenOldUnderPressure) {
+    AutoPtr<PagingTexture> t(new PagingTexture(device, EFORMAT_B8G8R8A8, 8, 8));
+    t->FrameStamp(0);
+    EXPECT_FALSE(t->DisposeOld(1000, 10, 0.0f, 0.3f));
+    EXPECT_EQ(t->pages, 0);
+    EXPECT_FALSE(t->DisposeOld(1000, 10, 0.0f, 0.6f));
+    EXPECT_EQ(t->pages, 1);
+    EXPECT_FALSE(t->DisposeOld(5, 10, 0.0f, 0.6f));
+    EXPECT_EQ(t->pages, 1);
+    EXPECT_FALSE(t->DisposeOld(5, 10, 0.0f, 0.96f));
+    EXPECT_EQ(t->pages, 2);
+    t->Usage(1);
+    EXPECT_FALSE(t->DisposeOld(1000, 10, 0.0f, 0.99f));
+    EXPECT_EQ(t->pages, 2);
+}
+
+}  // namespace
+}  // namespace devtest

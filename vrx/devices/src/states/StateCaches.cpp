@@ -41,7 +41,8 @@ template <class S, class List>
 int FirstEqual(const List& list, const S* state, int type) {
     for (int i = 0; i < list.Count(); ++i) {
         auto* cached = static_cast<IDeviceState*>(list[i]);
-        if (cached && cached->DeviceStateType() == type && state->ValueEquals(static_cast<S*>(cached))) return i;
+        if (cached && cached->DeviceStateType() == type && state->ValueEquals(static_cast<S*>(cached)))
+            return i;
     }
     return -1;
 }
@@ -52,10 +53,14 @@ int RenderStateCache::IndexOf(IDeviceState* state) const {
     if (!state) return -1;
     Threads::Lock lock(mMutex);
     switch (const int type = state->DeviceStateType()) {
-        case eRasterizerStateType: return FirstEqual(mList, static_cast<ARasterizerState*>(state), type);
-        case eDepthStencilStateType: return FirstEqual(mList, static_cast<ADepthStencilState*>(state), type);
-        case eBlendStateType: return FirstEqual(mList, static_cast<ABlendState*>(state), type);
-        default: return -1;
+        case eRasterizerStateType:
+            return FirstEqual(mList, static_cast<ARasterizerState*>(state), type);
+        case eDepthStencilStateType:
+            return FirstEqual(mList, static_cast<ADepthStencilState*>(state), type);
+        case eBlendStateType:
+            return FirstEqual(mList, static_cast<ABlendState*>(state), type);
+        default:
+            return -1;
     }
 }
 

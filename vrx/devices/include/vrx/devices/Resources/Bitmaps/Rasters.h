@@ -35,6 +35,10 @@ public:
                mMultiSampleQuality == quality;
     }
 
+    // Moves the pixels out of memory into the raster's paging file. The
+    // textures subsystem does the paging; the base keeps its pixels.
+    virtual bool PageToDisk() { return false; }
+
     EFormat Format() const { return mFormat; }
     EMultiSampleType MultiSampleType() const { return mMultiSampleType; }
     int MultiSampleQuality() const { return mMultiSampleQuality; }
@@ -66,6 +70,10 @@ public:
     // Prepares the target for binding; false when it cannot be used.
     virtual bool Activate() = 0;
     bool Pageable() const { return (mFlagByte & kPageable) != 0; }
+    bool InUse() const { return (mRasterFlags & kInUse) != 0; }
+    // Leaves the cache when old enough, not in use and held by the cache
+    // alone; under memory pressure a pageable target pages its pixels out.
+    bool DisposeOld(int frame, int ageLimit, float systemRatio, float graphicsRatio) override;
 };
 
 class ASwapChain : public ATarget {
@@ -76,11 +84,31 @@ public:
     ACreationParameters mParameters;
 };
 
+class LODTexture;
+using EEnvMapType = int;
+
 class ASimpleTexture : public IBaseRaster {
 public:
     explicit ASimpleTexture(AVirtualDevice* device = nullptr) : IBaseRaster(device) {}
     virtual int MipLevels() const { return mMipLevels; }
+    // Never leaves the cache this way: under memory pressure, or when over
+    // age past the paging threshold, the texture pages its pixels out.
+    bool DisposeOld(int frame, int ageLimit, float systemRatio, float graphicsRatio) override;
+
+    EEnvMapType EnvMapType() const { return mEnvMapType; }
+    void EnvMapType(EEnvMapType type) { mEnvMapType = type; }
+    bool FirstRowIsTopOfImage() const { return mFirstRowIsTopOfImage; }
+    void FirstRowIsTopOfImage(bool top) { mFirstRowIsTopOfImage = top; }
+
     int mMipLevels = 1;
+    VRX::Objects::UString* mFilePath = nullptr;
+    EResizeMethod mResizeMethod = 0;
+    int mSizeExponent = 0;
+    LODTexture* mLODTexture = nullptr;
+
+protected:
+    EEnvMapType mEnvMapType = 0;
+    bool mFirstRowIsTopOfImage = true;
 };
 
 }  // namespace VRX::Devices
