@@ -337,3 +337,27 @@ TEST(VRInterfaces, BaseQueriesAnswerFalseAndLeaveOutputs) {
 
 }  // namespace
 }  // namespace devtest
+
+namespace devtest {
+namespace {
+
+TEST_F(StartedSystem, SettingsAreEnumeratedThroughTemporaryDevices) {
+    ASSERT_TRUE(RecordingVirtualDevice::Register(L"RecordingDevice"));
+    const int live = RecordingVirtualDevice::mLiveDevices;
+    Sys::EnumerateDeviceSettings();
+    DeviceSettingsList* settings = Sys::AvailableDeviceSettings();
+    ASSERT_EQ(settings->Count(), 1);
+    EXPECT_EQ((*settings)[0]->mClassName, Intern(L"RecordingDevice"));
+    EXPECT_EQ(RecordingVirtualDevice::mLiveDevices, live);
+    // Enumerating again replaces the list.
+    Sys::EnumerateDeviceSettings();
+    EXPECT_EQ(settings->Count(), 1);
+    // A class without an enumerator validates nothing.
+    SDeviceConfig config;
+    EXPECT_EQ(Sys::GetEnumerator(Intern(L"RecordingDevice")), nullptr);
+    EXPECT_FALSE(Sys::ValidateDevice(Intern(L"RecordingDevice"), config, nullptr, nullptr));
+    EXPECT_EQ(RecordingVirtualDevice::mLiveDevices, live);
+}
+
+}  // namespace
+}  // namespace devtest
