@@ -186,15 +186,10 @@ TEST(RenderStack, EstablishFailureIsReportedAsFailure)
     ASSERT_TRUE(prepare_bundles());
     szb_render_stack stack;
     ASSERT_TRUE(stack.complete());
-    PX_Option* const refuse = stack.device()->own_option_table().find(PX_String(L"Refuse Establish"));
-    // The real voiddevice14 bundle in the Frameworks folder is found before the
-    // test device, and the null device never refuses to establish.
-    if (refuse == nullptr)
-        GTEST_SKIP() << "the null device of voiddevice14 was loaded; it cannot refuse";
-    refuse->set(PX_Option_Value(true));
-    PX_Int_XY origin{0, 0}, size{8, 8};
-    EXPECT_NE(stack.configure(origin, size), 0);
-    refuse->unset();
+    // The software z-buffer refuses windows wider than its walks can address:
+    // the failure must reach the caller, and a later valid window still works.
+    PX_Int_XY origin{0, 0}, wide{40000, 2}, size{8, 8};
+    EXPECT_NE(stack.configure(origin, wide), 0);
     EXPECT_EQ(stack.configure(origin, size), 0);
 }
 
