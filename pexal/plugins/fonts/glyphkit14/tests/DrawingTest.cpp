@@ -373,3 +373,44 @@ TEST(FreeTypeDrawing, BadSizesAndTwoThreadsDrawSafely)
 }
 
 }  // namespace
+
+namespace {
+
+struct Blit_Call {
+    PX_DCI_Point at;
+    int width, rows;
+};
+std::vector<Blit_Call>* g_blits = nullptr;
+
+void record_blit(PX_Renderer_Data const*, PX_Rendition const*, PX_DCI_Point const* at, PX_RGB32 const*, int width,
+                 int rows, int, unsigned char const*)
+{
+    if (g_blits != nullptr)
+        g_blits->push_back(Blit_Call{*at, width, rows});
+}
+
+TEST(FreeTypeDrawing, BackingScaleRendersLargerAndPlacesAtHalfTheOffsets)
+{
+    gktest::Engine_Fixture f;
+    f.device->own_option_table().add(PX_Option(PX_String(L"FreeType Blit Glyph Func"), PX_Option_Enum::Local,
+                                                reinterpret_cast<void const*>(&record_blit)));
+    std::vector<Blit_Call> one, two;
+    f.engine->establish();
+    g_blits = &one;
+    f.engine->draw_2d_text(f.rendition, PX_DCI_Point{10, 50, 0}, L"HH", 2);
+    PX_Option* scale = f.device->current_option_table().find(PX_String(L"BackingScaleFactor"));
+    ASSERT_NE(scale, nullptr);
+    scale->set(PX_Option_Value(2.0f));
+    f.engine->establish();
+    g_blits = &two;
+    f.engine->draw_2d_text(f.rendition, PX_DCI_Point{10, 50, 0}, L"HH", 2);
+    g_blits = nullptr;
+    ASSERT_EQ(one.size(), 2u);
+    ASSERT_EQ(two.size(), 2u);
+    EXPECT_NEAR(two[0].width, 2 * one[0].width, 2) << "rendered at twice the size";
+    EXPECT_NEAR(two[0].rows, 2 * one[0].rows, 2);
+    EXPECT_NEAR(two[1].at.x - two[0].at.x, one[1].at.x - one[0].at.x, 1) << "the advance is halved back";
+    EXPECT_NEAR(two[0].at.y, one[0].at.y, 1) << "offsets from the pen are halved";
+}
+
+}  // namespace
