@@ -649,33 +649,93 @@ TEST(SZBPolylineFrame, InstalledInTheSlots)
     EXPECT_EQ(written(s, Black), (Pixels{{1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}, {6, 1}, {7, 1}, {8, 1}, {9, 1}}));
 }
 
-// Random polylines anywhere through every member: no sanitizer report, and a
-// refused call leaves the buffers as they were.
+// Random polylines (0 to 300 points, near and far, depths out of range,
+// every alpha, anti-aliasing, weights and patterns, glow, with and without a
+// partial clip mask) through the members: no sanitizer report, a sentinel
+// band beyond the window untouched, set mask bits keep their pixels where the
+// member honours the mask, and the caller's rendition unchanged.
 TEST(SZBPolylineFrame, SeededBadInput)
 {
     std::mt19937 random(4401);
     using U = void (*)(Software_Z_Buffer*, PX_Rendition const*, int, PX_DCI_Point const*);
-    U const uniform[] = {&SZB_2DI_Polyline_C24M_Z00_U, &SZB_2DI_Polyline_C32M_Z00_U, &SZB_2DI_Polyline_C24M_Z16_U,
-                         &SZB_2DI_Polyline_C32M_Z16_U, &SZB_2DI_Polyline_C32_AAclipFixed, &SZB_DCI_Polyline_C24_Z00_U,
-                         &SZB_DCI_Polyline_C32_Z16_U, &SZB_DCI_Polyline_C24M_Z16_U};
-    for (int trial = 0; trial < 60; ++trial) {
-        Stage s(48, 40, true, 1, trial % 2 == 0);
+    struct Member {
+        U action;
+        bool honours_mask;
+    } const members[] = {{&SZB_2DI_Polyline_C24M_Z00_U, true},      {&SZB_2DI_Polyline_C32M_Z00_U, true},
+                         {&SZB_2DI_Polyline_C24M_Z16_U, false},     {&SZB_2DI_Polyline_C32M_Z16_U, false},
+                         {&SZB_2DI_Polyline_C32_AAclipFixed, true}, {&SZB_DCI_Polyline_C24_Z00_U, true},
+                         {&SZB_DCI_Polyline_C32_Z00_U, true},       {&SZB_DCI_Polyline_C32_Z16_U, true},
+                         {&SZB_DCI_Polyline_C24M_Z16_U, true}};
+    int const W = 48, H = 40, Band = 8;
+    PX_RGB32 const sentinel(0x5Au, 0xA5u, 0x3Cu, 0x11u);
+    for (int trial = 0; trial < 80; ++trial) {
+        PX_Pointer<PX_Image_Data> big(
+            new PX_Image_Data(W + Band, H + Band, PX_Image_Format(PX_IMAGE_RGB32), 8, nullptr, false));
+        auto const whole = [&](std::function<void(int, int, PX_RGB32&)> const& f) {
+            for (int y = 0; y < H + Band; ++y)
+                for (int x = 0; x < W + Band; ++x)
+                    f(x, y, reinterpret_cast<PX_RGB32*>(big->rows_bottom_up[y])[x]);
+        };
+        whole([&](int, int, PX_RGB32& p) { p = sentinel; });
+        Stage s(W, H, true, 1, trial % 2 == 0, [&](Software_Z_Buffer& z) {
+            set_option(z, L"Color Buffer", PX_Option_Value(static_cast<void const*>(big.get())));
+        });
+        ASSERT_EQ(s.result, 0);
         PX_Rendition r = s.rendition();
         r.set_color(PX_RGB32(uint32_t(random())));
-        if (trial % 3 == 0)
-            open_mask(s, r);
+        bool const masked = trial % 3 != 0;
+        if (masked) {
+            s->mask_cache = PX_Pointer<Mask_Cache_Data>(new Mask_Cache_Data());
+            PX_Point const part[4] = {{10, 5, 0}, {30, 8, 0}, {35, 30, 0}, {5, 25, 0}};
+            r.set_complex_clip(PX_Contour_Set(4, part, true));
+            ASSERT_TRUE(s->set_mask(&r));
+        }
         if (trial % 5 == 0)
             r.set_advanced_options(r.advanced_options() | 2u);
-        std::uniform_int_distribution<int> n(0, 300), far(-70000, 70000), near(-60, 100), depth(-10, 70000);
+        if (trial % 7 == 0)
+            r.writeable_line()->line_weight = int(random() % 4);
+        if (trial % 11 == 0)
+            r.set_line_pattern(1);
+        if (trial % 13 == 0) {
+            PX_Glow_Material glow;
+            glow.writeable()->first_word = 1;
+            r.set_shader(glow);
+        }
+        PX_Rendition const before(r);
+        std::uniform_int_distribution<int> n(0, 300), far(-70000, 70000), near(-20, 70), depth(-10, 70000);
         std::vector<PX_DCI_Point> points(size_t(n(random)));
         for (PX_DCI_Point& q : points)
             q = trial % 4 == 0 ? PX_DCI_Point{far(random), far(random), depth(random)}
                                : PX_DCI_Point{near(random), near(random), depth(random)};
         std::vector<PX_RGB32> colours(points.size() + 1, PX_RGB32(uint32_t(random())));
-        for (U u : uniform)
-            u(s.get(), &r, int(points.size()), points.data());
+        for (bool honouring : {true, false}) {
+            std::vector<uint32_t> masked_pixels;
+            if (masked)
+                for (int y = 0; y < H; ++y)
+                    for (int x = 0; x < W; ++x)
+                        if (s->mask_cache->current_mask()->is_masked(x, y))
+                            masked_pixels.push_back(s.rgb(x, y).value);
+            for (Member const& m : members)
+                if (m.honours_mask == honouring)
+                    m.action(s.get(), &r, int(points.size()), points.data());
+            SZB_DCI_Polyline_C24_Z16_G(s.get(), &r, int(points.size()), points.data(), colours.data());
+            if (masked && honouring && r.line().line_pattern == 0 && r.line().line_weight < 2) {
+                size_t k = 0;
+                for (int y = 0; y < H; ++y)
+                    for (int x = 0; x < W; ++x)
+                        if (s->mask_cache->current_mask()->is_masked(x, y)) {
+                            ASSERT_EQ(s.rgb(x, y).value, masked_pixels[k++]) << trial << " " << x << "," << y;
+                        }
+            }
+        }
         SZB_DCI_Polyline_C32_Z00_C_AA3(s.get(), &r, int(points.size()), points.data(), colours.data(), false, true);
-        SZB_DCI_Polyline_C24_Z16_G(s.get(), &r, int(points.size()), points.data(), colours.data());
+        whole([&](int x, int y, PX_RGB32& p) {
+            if (x >= W || y >= H) {
+                ASSERT_EQ(p.value, sentinel.value) << trial << " " << x << "," << y;
+            }
+        });
+        EXPECT_EQ(r.line().line_weight, before.line().line_weight);
+        EXPECT_EQ(r.colors().front_shader.type(), before.colors().front_shader.type());
     }
 }
 
