@@ -268,6 +268,25 @@ TEST(SZBPolylineDepth, DepthArithmeticAndTests)
     EXPECT_EQ(written(g, PX_RGB32(0u)), (Pixels{{5, 9}}));
     EXPECT_EQ(g.depth(5, 9), 200);
 
+    // The 8-bit form ignores "ZBuffer Test" and "ZBuffer Write": 1000 per row.
+    Stage e(40, 30, false, 1, false, [](Software_Z_Buffer& z) {
+        set_option(z, L"ZBuffer Test", 5);
+        set_option(z, L"ZBuffer Write", false);
+    });
+    PX_Rendition er = e.rendition();
+    er.set_color_index(7);
+    auto const steep = std::vector<PX_DCI_Point>{{5, 5, 1000}, {8, 25, 21000}};
+    SZB_DCI_Polyline_C08_Z16_U(e.get(), &er, 2, steep.data());
+    for (int k = 0; k < 20; ++k) {
+        int x = -1;
+        for (int c = 0; c < 40; ++c)
+            if (e.index(c, 5 + k) == 7)
+                x = c;
+        ASSERT_GE(x, 0) << k;
+        EXPECT_EQ(e.depth(x, 5 + k), 1000 + 1000 * k) << k;
+    }
+    EXPECT_EQ(e.depth(8, 25), 21000);
+
     // Masked with depth: the steps and the last point.
     Stage m(40, 30, true, 1);
     PX_Rendition mr = m.rendition();
