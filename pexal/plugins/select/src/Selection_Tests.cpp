@@ -322,6 +322,15 @@ private:
     int32_t* m_depth;
 };
 
+// Complex clip, a line pattern or a weight above the limit: the standard
+// polyline routine breaks the line down.
+bool passes_line_rules(PX_Selector_Data const* selector, PX_Rendition const* rendition)
+{
+    return select_has_complex_clip(rendition) ||
+           (rendition != nullptr &&
+            (rendition->line().line_pattern != 0 || rendition->line().line_weight > selector->line_weight_limit));
+}
+
 }  // namespace
 
 bool Select_Pass_On::dot(PX_Rendition const* rendition, PX_Point const* p, PX_RGB32 const* colour) const
@@ -336,10 +345,7 @@ bool Select_Pass_On::dot(PX_Rendition const* rendition, PX_Point const* p, PX_RG
 
 bool Select_Pass_On::polyline(PX_Rendition const* rendition, int count, PX_Point const* points) const
 {
-    bool const pass = select_has_complex_clip(rendition) ||
-                      (rendition != nullptr && (rendition->line().line_pattern != 0 ||
-                                                rendition->line().line_weight > selector->line_weight_limit));
-    if (*depth > 0 || !pass)
+    if (*depth > 0 || !passes_line_rules(selector, rendition))
         return false;
     Selection_Bracket b(selector, callback, callback_data);
     Depth_Scope d(depth);
@@ -382,7 +388,7 @@ bool Select_Pass_On::image(PX_Rendition const* rendition, PX_Point const* start,
         Selection_Bracket b(selector, callback, callback_data);
         PV_Call_Action<PX_Action::Draw_DC_Polytriangle>(*selector, rendition, 4, static_cast<PX_Point const*>(strip));
     } else {
-        PV_Call_Action<PX_Action::Draw_DC_Polytriangle>(*selector, rendition, 4, static_cast<PX_Point const*>(strip));
+        PV_Standard_Draw_DC_Polytriangle(selector, rendition, 4, strip);
     }
     return true;
 }
@@ -404,4 +410,59 @@ float area_test_image(PX_Int_Rectangle const& area, PX_Point const& start, PX_Po
         return select_no_hit;
     float const z = start.z < end.z ? start.z : end.z;
     return z < select_no_hit ? z : select_no_hit;
+}
+
+
+bool Select_Pass_On::dot(PX_Rendition const* rendition, PX_DCI_Point const* p, PX_RGB32 const* colour) const
+{
+    if (*depth > 0 || !select_has_complex_clip(rendition))
+        return false;
+    Selection_Bracket b(selector, callback, callback_data);
+    Depth_Scope d(depth);
+    PV_Standard_Draw_DCI_Dot(selector, rendition, p, colour);
+    return true;
+}
+
+bool Select_Pass_On::polyline(PX_Rendition const* rendition, int count, PX_DCI_Point const* points) const
+{
+    if (*depth > 0 || !passes_line_rules(selector, rendition))
+        return false;
+    Selection_Bracket b(selector, callback, callback_data);
+    Depth_Scope d(depth);
+    PV_Standard_Draw_DCI_Polyline(selector, rendition, count, points);
+    return true;
+}
+
+bool Select_Pass_On::polytriangle(PX_Rendition const* rendition, int count, PX_DCI_Point const* points) const
+{
+    if (*depth > 0 || !select_has_complex_clip(rendition))
+        return false;
+    Selection_Bracket b(selector, callback, callback_data);
+    Depth_Scope d(depth);
+    PV_Standard_Draw_DCI_Polytriangle(selector, rendition, count, points);
+    return true;
+}
+
+bool Select_Pass_On::polygon(PX_Rendition const* rendition, int count, PX_DCI_Point const* points,
+                             PX_RGB32 const* colours) const
+{
+    if (*depth > 0 || !select_has_complex_clip(rendition))
+        return false;
+    Selection_Bracket b(selector, callback, callback_data);
+    Depth_Scope d(depth);
+    PV_Standard_Draw_DCI_Polygon(selector, rendition, count, points, colours);
+    return true;
+}
+
+bool Select_Pass_On::image(PX_Rendition const* rendition, PX_DCI_Point const* start, PX_DCI_Point const* end) const
+{
+    if (*depth > 0 || !select_has_complex_clip(rendition))
+        return false;
+    Depth_Scope d(depth);
+    PX_DCI_Point const strip[4] = {{start->x, start->y, start->z},
+                                   {end->x, start->y, end->z},
+                                   {start->x, end->y, start->z},
+                                   {end->x, end->y, end->z}};
+    PV_Standard_Draw_DCI_Polytriangle(selector, rendition, 4, strip);
+    return true;
 }

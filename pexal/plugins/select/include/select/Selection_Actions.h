@@ -57,9 +57,18 @@ struct Select_Pass_On {
     bool polyline(PX_Rendition const* rendition, int count, PX_Point const* points) const;
     bool polytriangle(PX_Rendition const* rendition, int count, PX_Point const* points) const;
     bool polygon(PX_Rendition const* rendition, int count, PX_Point const* points, PX_RGB32 const* colours) const;
-    // An image under a complex clip: its rectangle as a four-point strip
-    // through the selector's own DC polytriangle slot, in a bracket when asked.
+    bool dot(PX_Rendition const* rendition, PX_DCI_Point const* p, PX_RGB32 const* colour) const;
+    bool polyline(PX_Rendition const* rendition, int count, PX_DCI_Point const* points) const;
+    bool polytriangle(PX_Rendition const* rendition, int count, PX_DCI_Point const* points) const;
+    bool polygon(PX_Rendition const* rendition, int count, PX_DCI_Point const* points,
+                 PX_RGB32 const* colours) const;
+    // An image under a complex clip: its rectangle as a four-point strip,
+    // with bracket through the selector's own DC polytriangle slot inside a
+    // bracket, else straight into the standard DC polytriangle routine.
     bool image(PX_Rendition const* rendition, PX_Point const* start, PX_Point const* end, bool bracket) const;
+    // The integer form goes to the standard DCI polytriangle routine, without a
+    // bracket, so each piece it draws is a primitive of its own.
+    bool image(PX_Rendition const* rendition, PX_DCI_Point const* start, PX_DCI_Point const* end) const;
 };
 
 // Dot and image tests against the rectangle (bounds inclusive); the value is
