@@ -228,3 +228,26 @@ TEST(SharedMatrix, IdentityIsOneObjectAndClonesAreDistinct) {
     EXPECT_EQ(SharedMatrix::NetObjectCount(), before);
     for (float e : SharedMatrix::Zero()->mMatrix.m) EXPECT_EQ(e, 0.0f);
 }
+
+TEST(ADevMatrix, ProjectionBoundsRoundTrip) {
+    std::mt19937 rng(21);
+    std::uniform_real_distribution<double> fov(0.2, 2.5), aspect(0.3, 3), nearZ(0.1, 50), depth(1, 1000);
+    for (int k = 0; k < 200; ++k) {
+        const double f = fov(rng), a = aspect(rng), n = nearZ(rng), fr = n + depth(rng);
+        mat4<double> p;
+        ADevMatrix::ComputeFOVProjection(p, f, a, n, fr, true);
+        double l, r, b, t, nn, ff;
+        ADevMatrix::ComputePerspectiveProjectionBounds(p, l, r, b, t, nn, ff);
+        EXPECT_NEAR(nn, n, 1e-9 * fr);
+        EXPECT_NEAR(ff, fr, 1e-6 * fr);
+        EXPECT_NEAR(t, n * std::tan(f / 2), 1e-9 * fr);
+        EXPECT_NEAR(r, n * std::tan(f / 2) * a, 1e-9 * fr);
+        EXPECT_NEAR(l, -r, 1e-9 * fr);
+        const double w = 1 + depth(rng), h = 1 + depth(rng);
+        ADevMatrix::ComputeOrthoProjection(p, w, h, n, fr, true);
+        ADevMatrix::ComputeOrthoProjectionBounds(p, l, r, b, t, nn, ff);
+        EXPECT_NEAR(r - l, w, 1e-9 * w);
+        EXPECT_NEAR(t, h / 2, 1e-9 * h);
+        EXPECT_NEAR(ff, fr, 1e-9 * fr);
+    }
+}

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "ObjectsCoreSupport.h"
+#include "PrimitiveTestSupport.h"
 #include "vrx/objects/ObjModel.h"
 #include "vrx/objects/primitives/ADevMatrix.h"
 #include "vrx/objects/primitives/Box2.h"
@@ -66,10 +67,12 @@ TEST(SBox3Test, EmptyBoxAndTranslation) {
 
 namespace {
 
+using NamedThing = vrxtest::TestPrimitive;
+
 int gMade = 0;
 APrimitive* MakeUnitThing() {
     ++gMade;
-    return new APrimitive(Intern(L"UnitThing<float>"));
+    return new NamedThing(Intern(L"UnitThing<float>"));
 }
 
 }  // namespace
@@ -103,8 +106,8 @@ TEST_F(PrimitiveCacheTest, ObjectModelOwnsTheCacheAndFillsItFromRegisteredMakers
 TEST(PrimitiveCacheMapTest, EarliestEntryWins) {
     PrimitiveCache cache;
     UString* name = Intern(L"Twice");
-    APrimitive* first = new APrimitive(name);
-    APrimitive* second = new APrimitive(name);
+    APrimitive* first = new NamedThing(name);
+    APrimitive* second = new NamedThing(name);
     cache.Add(name, AutoPtr<APrimitive>(first));
     cache.Add(name, AutoPtr<APrimitive>(second));
     EXPECT_EQ(cache.Lookup(name), first);

@@ -26,47 +26,36 @@ ADevMatrix& ADevMatrix::operator=(const ADevMatrix& other) {
 IClone* ADevMatrix::Clone() const { return new ADevMatrix(*this); }
 
 ADevMatrix ADevMatrix::Invert(const ADevMatrix& matrix) {
+    // The adjugate over the determinant, in single precision. The cofactors
+    // are built from the twelve 2x2 minors of the upper and lower row pairs,
+    // each formed once.
     const float* a = matrix.m;
-    float c[16];
-    // Cofactors of the transposed matrix (the adjugate), single precision.
-    c[0] = a[5] * a[10] * a[15] - a[5] * a[11] * a[14] - a[9] * a[6] * a[15] + a[9] * a[7] * a[14] +
-           a[13] * a[6] * a[11] - a[13] * a[7] * a[10];
-    c[4] = -a[4] * a[10] * a[15] + a[4] * a[11] * a[14] + a[8] * a[6] * a[15] - a[8] * a[7] * a[14] -
-           a[12] * a[6] * a[11] + a[12] * a[7] * a[10];
-    c[8] = a[4] * a[9] * a[15] - a[4] * a[11] * a[13] - a[8] * a[5] * a[15] + a[8] * a[7] * a[13] +
-           a[12] * a[5] * a[11] - a[12] * a[7] * a[9];
-    c[12] = -a[4] * a[9] * a[14] + a[4] * a[10] * a[13] + a[8] * a[5] * a[14] - a[8] * a[6] * a[13] -
-            a[12] * a[5] * a[10] + a[12] * a[6] * a[9];
-    c[1] = -a[1] * a[10] * a[15] + a[1] * a[11] * a[14] + a[9] * a[2] * a[15] - a[9] * a[3] * a[14] -
-           a[13] * a[2] * a[11] + a[13] * a[3] * a[10];
-    c[5] = a[0] * a[10] * a[15] - a[0] * a[11] * a[14] - a[8] * a[2] * a[15] + a[8] * a[3] * a[14] +
-           a[12] * a[2] * a[11] - a[12] * a[3] * a[10];
-    c[9] = -a[0] * a[9] * a[15] + a[0] * a[11] * a[13] + a[8] * a[1] * a[15] - a[8] * a[3] * a[13] -
-           a[12] * a[1] * a[11] + a[12] * a[3] * a[9];
-    c[13] = a[0] * a[9] * a[14] - a[0] * a[10] * a[13] - a[8] * a[1] * a[14] + a[8] * a[2] * a[13] +
-            a[12] * a[1] * a[10] - a[12] * a[2] * a[9];
-    c[2] = a[1] * a[6] * a[15] - a[1] * a[7] * a[14] - a[5] * a[2] * a[15] + a[5] * a[3] * a[14] +
-           a[13] * a[2] * a[7] - a[13] * a[3] * a[6];
-    c[6] = -a[0] * a[6] * a[15] + a[0] * a[7] * a[14] + a[4] * a[2] * a[15] - a[4] * a[3] * a[14] -
-           a[12] * a[2] * a[7] + a[12] * a[3] * a[6];
-    c[10] = a[0] * a[5] * a[15] - a[0] * a[7] * a[13] - a[4] * a[1] * a[15] + a[4] * a[3] * a[13] +
-            a[12] * a[1] * a[7] - a[12] * a[3] * a[5];
-    c[14] = -a[0] * a[5] * a[14] + a[0] * a[6] * a[13] + a[4] * a[1] * a[14] - a[4] * a[2] * a[13] -
-            a[12] * a[1] * a[6] + a[12] * a[2] * a[5];
-    c[3] = -a[1] * a[6] * a[11] + a[1] * a[7] * a[10] + a[5] * a[2] * a[11] - a[5] * a[3] * a[10] -
-           a[9] * a[2] * a[7] + a[9] * a[3] * a[6];
-    c[7] = a[0] * a[6] * a[11] - a[0] * a[7] * a[10] - a[4] * a[2] * a[11] + a[4] * a[3] * a[10] +
-           a[8] * a[2] * a[7] - a[8] * a[3] * a[6];
-    c[11] = -a[0] * a[5] * a[11] + a[0] * a[7] * a[9] + a[4] * a[1] * a[11] - a[4] * a[3] * a[9] -
-            a[8] * a[1] * a[7] + a[8] * a[3] * a[5];
-    c[15] = a[0] * a[5] * a[10] - a[0] * a[6] * a[9] - a[4] * a[1] * a[10] + a[4] * a[2] * a[9] +
-            a[8] * a[1] * a[6] - a[8] * a[2] * a[5];
-
-    const float det = a[0] * c[0] + a[1] * c[4] + a[2] * c[8] + a[3] * c[12];
-    const float scale = 1.0f / det;
-    ADevMatrix result;
-    for (int i = 0; i < 16; ++i) result.m[i] = c[i] * scale;
-    return result;
+    const float s0 = a[0] * a[5] - a[4] * a[1], s1 = a[0] * a[6] - a[4] * a[2], s2 = a[0] * a[7] - a[4] * a[3];
+    const float s3 = a[1] * a[6] - a[5] * a[2], s4 = a[1] * a[7] - a[5] * a[3], s5 = a[2] * a[7] - a[6] * a[3];
+    const float c5 = a[10] * a[15] - a[14] * a[11], c4 = a[9] * a[15] - a[13] * a[11];
+    const float c3 = a[9] * a[14] - a[13] * a[10], c2 = a[8] * a[15] - a[12] * a[11];
+    const float c1 = a[8] * a[14] - a[12] * a[10], c0 = a[8] * a[13] - a[12] * a[9];
+    const float det = s0 * c5 - s1 * c4 + s2 * c3 + s3 * c2 - s4 * c1 + s5 * c0;
+    const float k = 1.0f / det;  // no singularity test: a zero determinant gives non-finite elements
+    ADevMatrix r;
+    float* b = r.m;
+    b[0] = (a[5] * c5 - a[6] * c4 + a[7] * c3) * k;
+    b[1] = (-a[1] * c5 + a[2] * c4 - a[3] * c3) * k;
+    b[2] = (a[13] * s5 - a[14] * s4 + a[15] * s3) * k;
+    b[3] = (-a[9] * s5 + a[10] * s4 - a[11] * s3) * k;
+    b[4] = (-a[4] * c5 + a[6] * c2 - a[7] * c1) * k;
+    b[5] = (a[0] * c5 - a[2] * c2 + a[3] * c1) * k;
+    b[6] = (-a[12] * s5 + a[14] * s2 - a[15] * s1) * k;
+    b[7] = (a[8] * s5 - a[10] * s2 + a[11] * s1) * k;
+    b[8] = (a[4] * c4 - a[5] * c2 + a[7] * c0) * k;
+    b[9] = (-a[0] * c4 + a[1] * c2 - a[3] * c0) * k;
+    b[10] = (a[12] * s4 - a[13] * s2 + a[15] * s0) * k;
+    b[11] = (-a[8] * s4 + a[9] * s2 - a[11] * s0) * k;
+    b[12] = (-a[4] * c3 + a[5] * c1 - a[6] * c0) * k;
+    b[13] = (a[0] * c3 - a[1] * c1 + a[2] * c0) * k;
+    b[14] = (-a[12] * s3 + a[13] * s1 - a[14] * s0) * k;
+    b[15] = (a[8] * s3 - a[9] * s1 + a[10] * s0) * k;
+    return r;
 }
 
 

@@ -277,24 +277,6 @@ int SBox3::ComparePlaneSphere(const vec4<T>& plane) {
 }
 
 template <class T>
-int SBox3::ComparePlane(const vec4<T>& plane) {
-    if (IsEmpty()) return 0;
-    const double a = plane.x, b = plane.y, c = plane.z, d = plane.w;
-    bool front = false, behind = false;
-    for (int i = 0; i < 8; ++i) {
-        const double x = (i & 1) ? mMax.x : mMin.x;
-        const double y = (i & 2) ? mMax.y : mMin.y;
-        const double z = (i & 4) ? mMax.z : mMin.z;
-        if (a * x + b * y + c * z + d < 0.0)
-            behind = true;
-        else
-            front = true;
-        if (front && behind) return 1;
-    }
-    return front ? -1 : 0;
-}
-
-template <class T>
 void SBox3::IncludePoints(int n, const vec3<T>* points) {
     mRadius = -1.0;
     if (n <= 0 || !points) return;
@@ -361,27 +343,8 @@ void SBox3::ToPoints(vec3<T>* out) const {
 }
 
 template <class T>
-void SBox3::TransformAndRebox(const mat4<T>& mt) {
-    if (IsEmpty()) return;
+void SBox3::TransformProjective(const mat4<T>& mt) {
     const T* m = mt.m;
-    if (m[3] == T(0) && m[7] == T(0) && m[11] == T(0) && m[15] == T(1)) {
-        vec3<double> lo, hi;
-        for (int j = 0; j < 3; ++j) {
-            double mn = double(m[12 + j]), mx = double(m[12 + j]);
-            for (int i = 0; i < 3; ++i) {
-                const double e = double(m[4 * i + j]);
-                const double p = e * At(mMin, i), q = e * At(mMax, i);
-                mn += p < q ? p : q;
-                mx += p < q ? q : p;
-            }
-            At(lo, j) = mn;
-            At(hi, j) = mx;
-        }
-        mMin = lo;
-        mMax = hi;
-        mRadius = -1.0;
-        return;
-    }
     SBox3 out;
     for (int i = 0; i < 8; ++i) {
         const T x = static_cast<T>((i & 1) ? mMax.x : mMin.x);
@@ -415,13 +378,12 @@ void SBox3::TransformAndRebox(const mat4<T>& mt) {
     template bool SBox3::IsPointInEnlargedBox<T>(const vec3<T>&, double) const;     \
     template int SBox3::ComparePoint<T>(const vec3<T>&) const;                      \
     template int SBox3::ComparePlaneSphere<T>(const vec4<T>&);                      \
-    template int SBox3::ComparePlane<T>(const vec4<T>&);                            \
     template void SBox3::IncludePoints<T>(int, const vec3<T>*);                     \
     template void SBox3::FromPoints<T>(int, const vec3<T>*);                        \
     template void SBox3::Enlarge<T>(const vec3<T>&);                                \
     template void SBox3::Corner<T>(int, vec3<T>&) const;                            \
     template void SBox3::ToPoints<T>(vec3<T>*) const;                               \
-    template void SBox3::TransformAndRebox<T>(const mat4<T>&);
+    template void SBox3::TransformProjective<T>(const mat4<T>&);
 VRX_SBOX3_INSTANTIATE(float)
 VRX_SBOX3_INSTANTIATE(double)
 

@@ -79,6 +79,10 @@ public:
     template <class T> void ToPoints(vec3<T>* out) const;
     template <class T> void TransformAndRebox(const mat4<T>& m);
 
+    // The eight-corner case of TransformAndRebox (a weight column other than
+    // (0, 0, 0, 1)).
+    template <class T> void TransformProjective(const mat4<T>& m);
+
     // (1e30, 1e30, 1e30), the empty-box sentinel, set at load.
     static vec3<double> mInfinity;
 
@@ -87,6 +91,54 @@ public:
     double mRadius;
     std::uint64_t mReserved;
 };
+
+// The plane test and the affine box transform are inline: scene culling runs
+// them per node.
+template <class T>
+inline int SBox3::ComparePlane(const vec4<T>& plane) {
+    if (IsEmpty()) return 0;
+    // Of the eight corner distances only the least and the greatest matter:
+    // they belong to the corners chosen per axis by the sign of the normal,
+    // and as rounding is monotone their computed distances are exactly the
+    // least and greatest of the eight computed ones.
+    const double a = plane.x, b = plane.y, c = plane.z, d = plane.w;
+    const double nearX = a >= 0 ? mMin.x : mMax.x, farX = a >= 0 ? mMax.x : mMin.x;
+    const double nearY = b >= 0 ? mMin.y : mMax.y, farY = b >= 0 ? mMax.y : mMin.y;
+    const double nearZ = c >= 0 ? mMin.z : mMax.z, farZ = c >= 0 ? mMax.z : mMin.z;
+    const double least = a * nearX + b * nearY + c * nearZ + d;
+    const double greatest = a * farX + b * farY + c * farZ + d;
+    const int anyBehind = least < 0.0, anyFront = !(greatest < 0.0);
+    // 1 crossing, -1 wholly in front, 0 wholly behind; without branches.
+    return anyFront * (2 * anyBehind - 1);
+}
+
+template <class T>
+inline void SBox3::TransformAndRebox(const mat4<T>& mt) {
+    if (IsEmpty()) return;
+    const T* m = mt.m;
+    if (m[3] == T(0) && m[7] == T(0) && m[11] == T(0) && m[15] == T(1)) {
+        // The exact box of the transformed box: per output axis, the
+        // translation plus the smaller (larger) product of each input extent.
+        const double lo[3] = {mMin.x, mMin.y, mMin.z}, hi[3] = {mMax.x, mMax.y, mMax.z};
+        double outLo[3], outHi[3];
+        for (int j = 0; j < 3; ++j) {
+            double mn = double(m[12 + j]), mx = mn;
+            for (int i = 0; i < 3; ++i) {
+                const double e = double(m[4 * i + j]);
+                const double p = e * lo[i], q = e * hi[i];
+                mn += p < q ? p : q;
+                mx += p < q ? q : p;
+            }
+            outLo[j] = mn;
+            outHi[j] = mx;
+        }
+        mMin = {outLo[0], outLo[1], outLo[2]};
+        mMax = {outHi[0], outHi[1], outHi[2]};
+        mRadius = -1.0;
+        return;
+    }
+    TransformProjective(mt);
+}
 
 // Pairs of doubles, each aligned to 16 bytes: (min x, min y), (max x, max y),
 // (min z, max z). Empty when min x is 1e30 or max x is -1e30.
