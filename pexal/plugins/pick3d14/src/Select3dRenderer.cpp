@@ -155,49 +155,32 @@ void Select3dRenderer::Setup3D(Selection3DSetupData* data)
         delete contour_set;
         contour_set = nullptr;
     }
-    switch (setup.mode) {
-    case 1:
-        if (setup.use_z_min || setup.use_z_max) {
-            dot_test = &Select3dRenderer::processDotCrossingZ;
-            vec_test = &Select3dRenderer::processVecCrossingZ;
-            tri_test = &Select3dRenderer::processTriCrossingZ;
-            poly_test = &Select3dRenderer::processPolyCrossingZ;
-        } else {
-            dot_test = &Select3dRenderer::processDotCrossing;
-            vec_test = &Select3dRenderer::processVecCrossing;
-            tri_test = &Select3dRenderer::processTriCrossing;
-            poly_test = &Select3dRenderer::processPolyCrossing;
-        }
-        break;
-    case 2:
-        dot_test = &Select3dRenderer::processDotWindow;
-        vec_test = &Select3dRenderer::processVecWindow;
-        tri_test = &Select3dRenderer::processTriWindow;
-        poly_test = &Select3dRenderer::processPolyWindow;
-        break;
-    case 3:
+    // The four tests of each mode; a mode outside 1 to 5 keeps the tests it had.
+    struct Tests {
+        Piece_Test dot, vec, tri;
+        Poly_Test poly;
+    };
+    using S = Select3dRenderer;
+    static Tests const by_mode[] = {
+        {&S::processDotCrossing, &S::processVecCrossing, &S::processTriCrossing, &S::processPolyCrossing},
+        {&S::processDotWindow, &S::processVecWindow, &S::processTriWindow, &S::processPolyWindow},
+        {&S::processDotCPoly, &S::processVecCPoly, &S::processTriCPoly, &S::processPolyCPoly},
+        {&S::processDotWPoly, &S::processVecWPoly, &S::processTriWPoly, &S::processPolyWPoly},
+        {&S::processDotFence, &S::processVecFence, &S::processTriFence, &S::processPolyFence},
+    };
+    static Tests const crossing_z{&S::processDotCrossingZ, &S::processVecCrossingZ, &S::processTriCrossingZ,
+                                  &S::processPolyCrossingZ};
+    if (setup.mode < 1 || setup.mode > 5)
+        return;
+    if (setup.mode == 3 || setup.mode == 4)
         makeContourSet();
-        dot_test = &Select3dRenderer::processDotCPoly;
-        vec_test = &Select3dRenderer::processVecCPoly;
-        tri_test = &Select3dRenderer::processTriCPoly;
-        poly_test = &Select3dRenderer::processPolyCPoly;
-        break;
-    case 4:
-        makeContourSet();
-        dot_test = &Select3dRenderer::processDotWPoly;
-        vec_test = &Select3dRenderer::processVecWPoly;
-        tri_test = &Select3dRenderer::processTriWPoly;
-        poly_test = &Select3dRenderer::processPolyWPoly;
-        break;
-    case 5:
-        dot_test = &Select3dRenderer::processDotFence;
-        vec_test = &Select3dRenderer::processVecFence;
-        tri_test = &Select3dRenderer::processTriFence;
-        poly_test = &Select3dRenderer::processPolyFence;
-        break;
-    default:
-        break;
-    }
+    Tests const& t = setup.mode == 1 && (setup.use_z_min || setup.use_z_max)
+                         ? crossing_z
+                         : by_mode[setup.mode - 1];
+    dot_test = t.dot;
+    vec_test = t.vec;
+    tri_test = t.tri;
+    poly_test = t.poly;
 }
 
 void Select3dRenderer::makeContourSet()

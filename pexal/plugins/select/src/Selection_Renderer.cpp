@@ -383,20 +383,36 @@ void take_mode_slots(Selection_Renderer* s, Dot dot, Line line, Strip strip, Pol
 
 // ---- Integer forwarders and text ----------------------------------------------
 
+// The common start of the integer forwarders: before a mode's tests are taken
+// the primitive is a miss; under a complex clip the standard routine draws it
+// inside a bracket. True when the forwarder is done.
+bool no_tests_yet(Selection_Renderer* s)
+{
+    if (s->tests_taken)
+        return false;
+    Bracket b(s);
+    b.miss();
+    return true;
+}
+
+template <class Standard>
+bool dci_handled(PX_Renderer_Data const* owner, PX_Rendition const* rendition, Standard standard)
+{
+    Selection_Renderer* const s = selector_of(owner);
+    if (no_tests_yet(s))
+        return true;
+    if (!select_has_complex_clip(rendition))
+        return false;
+    Bracket b(s);
+    standard();
+    return true;
+}
+
 void any_draw_dci_dot(PX_Renderer_Data const* owner, PX_Rendition const* rendition, PX_DCI_Point const* p,
                       PX_RGB32 const* colour)
 {
-    Selection_Renderer* const s = selector_of(owner);
-    if (!s->tests_taken) {
-        Bracket b(s);
-        b.miss();
+    if (dci_handled(owner, rendition, [&] { PV_Standard_Draw_DCI_Dot(owner, rendition, p, colour); }))
         return;
-    }
-    if (select_has_complex_clip(rendition)) {
-        Bracket b(s);
-        PV_Standard_Draw_DCI_Dot(owner, rendition, p, colour);
-        return;
-    }
     PX_Point const f = select_to_float(*p);
     PV_Call_Action<PX_Action::Draw_DC_Dot>(*owner, rendition, &f, static_cast<PX_RGB32 const*>(nullptr));
 }
@@ -404,17 +420,8 @@ void any_draw_dci_dot(PX_Renderer_Data const* owner, PX_Rendition const* renditi
 void any_draw_dci_polyline(PX_Renderer_Data const* owner, PX_Rendition const* rendition, int count,
                            PX_DCI_Point const* points)
 {
-    Selection_Renderer* const s = selector_of(owner);
-    if (!s->tests_taken) {
-        Bracket b(s);
-        b.miss();
+    if (dci_handled(owner, rendition, [&] { PV_Standard_Draw_DCI_Polyline(owner, rendition, count, points); }))
         return;
-    }
-    if (select_has_complex_clip(rendition)) {
-        Bracket b(s);
-        PV_Standard_Draw_DCI_Polyline(owner, rendition, count, points);
-        return;
-    }
     Select_Float_Points f(count, points);
     PV_Call_Action<PX_Action::Draw_DC_Polyline>(*owner, rendition, f.count(), f.get());
 }
@@ -422,17 +429,8 @@ void any_draw_dci_polyline(PX_Renderer_Data const* owner, PX_Rendition const* re
 void any_draw_dci_polytriangle(PX_Renderer_Data const* owner, PX_Rendition const* rendition, int count,
                                PX_DCI_Point const* points)
 {
-    Selection_Renderer* const s = selector_of(owner);
-    if (!s->tests_taken) {
-        Bracket b(s);
-        b.miss();
+    if (dci_handled(owner, rendition, [&] { PV_Standard_Draw_DCI_Polytriangle(owner, rendition, count, points); }))
         return;
-    }
-    if (select_has_complex_clip(rendition)) {
-        Bracket b(s);
-        PV_Standard_Draw_DCI_Polytriangle(owner, rendition, count, points);
-        return;
-    }
     Select_Float_Points f(count, points);
     PV_Call_Action<PX_Action::Draw_DC_Polytriangle>(*owner, rendition, f.count(), f.get());
 }
@@ -440,17 +438,9 @@ void any_draw_dci_polytriangle(PX_Renderer_Data const* owner, PX_Rendition const
 void any_draw_dci_polygon(PX_Renderer_Data const* owner, PX_Rendition const* rendition, int count,
                           PX_DCI_Point const* points, PX_RGB32 const* colours)
 {
-    Selection_Renderer* const s = selector_of(owner);
-    if (!s->tests_taken) {
-        Bracket b(s);
-        b.miss();
+    if (dci_handled(owner, rendition,
+                    [&] { PV_Standard_Draw_DCI_Polygon(owner, rendition, count, points, colours); }))
         return;
-    }
-    if (select_has_complex_clip(rendition)) {
-        Bracket b(s);
-        PV_Standard_Draw_DCI_Polygon(owner, rendition, count, points, colours);
-        return;
-    }
     Select_Float_Points f(count, points);
     PV_Call_Action<PX_Action::Draw_DC_Polygon>(*owner, rendition, f.count(), f.get(),
                                                static_cast<PX_RGB32 const*>(nullptr));
@@ -464,12 +454,8 @@ struct DCI_Image_Action<void (*)(PX_Renderer_Data const*, PX_Rendition const*, P
     static void call(PX_Renderer_Data const* owner, PX_Rendition const* rendition, PX_DCI_Point const* start,
                      PX_DCI_Point const* end, Rest...)
     {
-        Selection_Renderer* const s = selector_of(owner);
-        if (!s->tests_taken) {
-            Bracket b(s);
-            b.miss();
+        if (no_tests_yet(selector_of(owner)))
             return;
-        }
         PX_Point const a = select_to_float(*start);
         PX_Point const b = select_to_float(*end);
         PV_Call_Action<PX_Action::Draw_DC_RGB32_Image>(*owner, rendition, &a, &b, 0,
