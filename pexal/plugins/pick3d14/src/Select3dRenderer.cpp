@@ -65,12 +65,19 @@ bool has_points(PX_Point_Set_Data const* body)
 }
 
 // The strips of a linestrip (stride 1) or triangle strip (stride 2) vertex
-// index list, each as its vertex indices. Every index and the list's end are
+// index list (without a list, one strip of all points), each as its vertex indices. Every index and the list's end are
 // checked against the point count and the list length: a bad entry ends the
 // list there, keeping the strips before it and the part of the strip read.
 std::vector<std::vector<int>> strips_of(PX_Vertex_Set_Data const* body, int stride)
 {
     std::vector<std::vector<int>> strips;
+    if (body->connectivity == nullptr) {
+        // No list: one strip of all points in order.
+        strips.emplace_back(static_cast<size_t>(body->count));
+        for (int i = 0; i < body->count; ++i)
+            strips.back()[static_cast<size_t>(i)] = i;
+        return strips;
+    }
     int const* list = body->connectivity;
     int const length = body->connectivity_length;
     int const count = body->count;
@@ -426,14 +433,7 @@ void Select3dRenderer::draw_3d_linestrip(PX_Rendition const* rendition, PX_Lines
     if (!is_set_up || !has_points(body) || body->count < 2 || !begin(primitive, 0, s))
         return;
     Capture const c(rendition, body);
-    std::vector<std::vector<int>> strips;
-    if (body->connectivity == nullptr) {
-        strips.emplace_back();
-        for (int i = 0; i < body->count; ++i)
-            strips.back().push_back(i);
-    } else {
-        strips = strips_of(body, 1);
-    }
+    std::vector<std::vector<int>> const strips = strips_of(body, 1);
     int number = 0;
     for (auto const& strip : strips)
         for (size_t k = 0; k + 1 < strip.size(); ++k, ++number) {
@@ -508,14 +508,7 @@ void Select3dRenderer::draw_3d_tristrip(PX_Rendition const* rendition, PX_Tristr
     if (!is_set_up || setup.skip_meshes || !has_points(body) || body->count < 3 || !begin(primitive, 2, s))
         return;
     Capture const c(rendition, body);
-    std::vector<std::vector<int>> strips;
-    if (body->connectivity == nullptr) {
-        strips.emplace_back();
-        for (int i = 0; i < body->count; ++i)
-            strips.back().push_back(i);
-    } else {
-        strips = strips_of(body, 2);
-    }
+    std::vector<std::vector<int>> const strips = strips_of(body, 2);
     int number = 0;
     for (auto const& strip : strips)
         if (walk_triangles(this, c, strip, number, s, &not_set_up))

@@ -83,34 +83,33 @@ void prox_draw_dc_dot(PX_Renderer_Data const* owner, PX_Rendition const* renditi
         b.miss();
 }
 
-void prox_draw_dc_polyline(PX_Renderer_Data const* owner, PX_Rendition const* rendition, int count,
-                           PX_Point const* points)
+// Polylines and strips: the window pre-check, then the distance within r.
+template <float (*Distance)(PX_Point const&, float, int, PX_Point const*)>
+void prox_test_points(Selection_Renderer* s, int count, PX_Point const* points)
 {
-    Selection_Renderer* const s = selector_of(owner);
-    if (pass_on(s).polyline(rendition, count, points))
-        return;
     Bracket b(s);
     if (count < 1 || points == nullptr || outside_circle(s, count, points)) {
         b.miss();
         return;
     }
     float const r = s->selection_proximity;
-    within_radius(b, r, prox_test_polyline(s->selection_point, r, count, points));
+    within_radius(b, r, Distance(s->selection_point, r, count, points));
+}
+
+void prox_draw_dc_polyline(PX_Renderer_Data const* owner, PX_Rendition const* rendition, int count,
+                           PX_Point const* points)
+{
+    Selection_Renderer* const s = selector_of(owner);
+    if (!pass_on(s).polyline(rendition, count, points))
+        prox_test_points<&prox_test_polyline>(s, count, points);
 }
 
 void prox_draw_dc_polytriangle(PX_Renderer_Data const* owner, PX_Rendition const* rendition, int count,
                                PX_Point const* points)
 {
     Selection_Renderer* const s = selector_of(owner);
-    if (pass_on(s).polytriangle(rendition, count, points))
-        return;
-    Bracket b(s);
-    if (count < 1 || points == nullptr || outside_circle(s, count, points)) {
-        b.miss();
-        return;
-    }
-    float const r = s->selection_proximity;
-    within_radius(b, r, prox_test_polytriangle(s->selection_point, r, count, points));
+    if (!pass_on(s).polytriangle(rendition, count, points))
+        prox_test_points<&prox_test_polytriangle>(s, count, points);
 }
 
 void prox_draw_dc_polygon(PX_Renderer_Data const* owner, PX_Rendition const* rendition, int count,
