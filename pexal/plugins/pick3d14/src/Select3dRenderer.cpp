@@ -6,6 +6,7 @@
 #include "pexal/PX_Matrix.h"
 #include "pexal/PX_Option_Table.h"
 #include "pexal/PX_Rendition.h"
+#include "pexal/PX_Text.h"
 
 #include <cmath>
 #include <new>
@@ -621,11 +622,42 @@ void Select3dRenderer::draw_3d_renderbuffer(PX_Rendition const* rendition, PX_Re
 
 namespace {
 
-template <class P, void (Select3dRenderer::*Member)(PX_Rendition const*, P const*)>
-void forward(PX_Renderer_Data const* owner, PX_Rendition const* rendition, P const* primitive)
+void select3d_draw_3d_polyline(PX_Renderer_Data const* owner, PX_Rendition const* rendition, PX_Polyline const* p)
 {
-    (selector_of(owner)->*Member)(rendition, primitive);
+    selector_of(owner)->draw_3d_polyline(rendition, p);
 }
+
+void select3d_draw_3d_linestrip(PX_Renderer_Data const* owner, PX_Rendition const* rendition, PX_Linestrip const* p)
+{
+    selector_of(owner)->draw_3d_linestrip(rendition, p);
+}
+
+void select3d_draw_3d_polymarker(PX_Renderer_Data const* owner, PX_Rendition const* rendition,
+                                 PX_Polymarker const* p)
+{
+    selector_of(owner)->draw_3d_polymarker(rendition, p);
+}
+
+void select3d_draw_3d_polygon(PX_Renderer_Data const* owner, PX_Rendition const* rendition, PX_Polygon const* p)
+{
+    selector_of(owner)->draw_3d_polygon(rendition, p);
+}
+
+void select3d_draw_3d_polytriangle(PX_Renderer_Data const* owner, PX_Rendition const* rendition,
+                                   PX_Polytriangle const* p)
+{
+    selector_of(owner)->draw_3d_polytriangle(rendition, p);
+}
+
+void select3d_draw_3d_tristrip(PX_Renderer_Data const* owner, PX_Rendition const* rendition, PX_Tristrip const* p)
+{
+    selector_of(owner)->draw_3d_tristrip(rendition, p);
+}
+
+// Lattices, markerstrips and 3D text are not tested.
+void select3d_draw_3d_lattice(PX_Renderer_Data const*, PX_Rendition const*, PX_Lattice const*) {}
+void select3d_draw_3d_markerstrip(PX_Renderer_Data const*, PX_Rendition const*, PX_Markerstrip const*) {}
+void select3d_draw_3d_text(PX_Renderer_Data const*, PX_Rendition const*, PX_Text const*) {}
 
 void select3d_draw_3d_shell(PX_Renderer_Data const* owner, PX_Rendition const* rendition, PX_Shell const* shell)
 {
@@ -664,15 +696,15 @@ void select3d_take_slots(Select3dRenderer* s)
     // Slots 9 to 115 draw nothing; the 3D primitives below are tested.
     take_nothing_all(s, std::make_integer_sequence<int, 107>());
     s->set_action<PX_Action::Draw_3D_Shell>(&select3d_draw_3d_shell);
-    take_nothing<PX_Action::Draw_3D_Lattice>(s);
-    s->set_action<PX_Action::Draw_3D_Tristrip>(&forward<PX_Tristrip, &Select3dRenderer::draw_3d_tristrip>);
-    s->set_action<PX_Action::Draw_3D_Linestrip>(&forward<PX_Linestrip, &Select3dRenderer::draw_3d_linestrip>);
-    take_nothing<PX_Action::Draw_3D_Markerstrip>(s);
-    s->set_action<PX_Action::Draw_3D_Polytriangle>(
-        &forward<PX_Polytriangle, &Select3dRenderer::draw_3d_polytriangle>);
-    s->set_action<PX_Action::Draw_3D_Polyline>(&forward<PX_Polyline, &Select3dRenderer::draw_3d_polyline>);
-    s->set_action<PX_Action::Draw_3D_Polymarker>(&forward<PX_Polymarker, &Select3dRenderer::draw_3d_polymarker>);
-    s->set_action<PX_Action::Draw_3D_Polygon>(&forward<PX_Polygon, &Select3dRenderer::draw_3d_polygon>);
+    s->set_action<PX_Action::Draw_3D_Lattice>(&select3d_draw_3d_lattice);
+    s->set_action<PX_Action::Draw_3D_Tristrip>(&select3d_draw_3d_tristrip);
+    s->set_action<PX_Action::Draw_3D_Linestrip>(&select3d_draw_3d_linestrip);
+    s->set_action<PX_Action::Draw_3D_Markerstrip>(&select3d_draw_3d_markerstrip);
+    s->set_action<PX_Action::Draw_3D_Polytriangle>(&select3d_draw_3d_polytriangle);
+    s->set_action<PX_Action::Draw_3D_Polyline>(&select3d_draw_3d_polyline);
+    s->set_action<PX_Action::Draw_3D_Polymarker>(&select3d_draw_3d_polymarker);
+    s->set_action<PX_Action::Draw_3D_Polygon>(&select3d_draw_3d_polygon);
+    s->set_action<PX_Action::Draw_3D_Text>(&select3d_draw_3d_text);
 }
 
 bool select3d_draw_3d_renderbuffer(Select3dRenderer* selector, PX_Rendition const* rendition,
