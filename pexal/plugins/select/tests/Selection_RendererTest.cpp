@@ -242,3 +242,21 @@ TEST(SelectBundle, LoadsByName)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SelectorFixture, TextWithoutAFontEngineIsAMiss)
+{
+    set_option(*selector, L"Selection Mode", PX_Option_Value(1));
+    establish();
+    PX_DCI_Point const at{50, 50, 0};
+    auto items = pick(2, [&](int i) {
+        if (i == 0)
+            PV_Call_Action<PX_Action::Draw_2DI_Text>(*selector, &rendition, &at, "door", -1);
+        else
+            PV_Call_Action<PX_Action::Draw_2DI_Text_Wide>(*selector, &rendition, &at, L"door", 4);
+    });
+    EXPECT_TRUE(items.empty());
+}
+
+}  // namespace

@@ -152,3 +152,66 @@ TEST(AreaTests, RoundingSaturates)
 }
 
 }  // namespace
+
+namespace {
+
+// Liang-Barsky in double precision: the depths where the segment enters and
+// leaves the rectangle, or nothing.
+bool clip_depths(PX_Int_Rectangle const& r, PX_Point a, PX_Point b, double& z)
+{
+    double t0 = 0, t1 = 1;
+    double const dx = double(b.x) - a.x, dy = double(b.y) - a.y;
+    double const p[4] = {-dx, dx, -dy, dy};
+    double const q[4] = {a.x - double(r.left), double(r.right) - a.x, a.y - double(r.bottom), double(r.top) - a.y};
+    for (int k = 0; k < 4; ++k) {
+        if (p[k] == 0) {
+            if (q[k] < 0)
+                return false;
+            continue;
+        }
+        double const t = q[k] / p[k];
+        if (p[k] < 0)
+            t0 = std::max(t0, t);
+        else
+            t1 = std::min(t1, t);
+    }
+    if (!(t0 < t1))
+        return false;
+    z = std::min(a.z + t0 * (double(b.z) - a.z), a.z + t1 * (double(b.z) - a.z));
+    return true;
+}
+
+TEST(AreaTests, CrossingMatchesSegmentClippingOnSeededScenes)
+{
+    std::mt19937 rng(2024);
+    std::uniform_real_distribution<float> coord(-50.0f, 250.0f), depth(0.0f, 100.0f);
+    PX_Int_Rectangle const r{60, 140, 40, 170};
+    int hits = 0;
+    for (int trial = 0; trial < 3000; ++trial) {
+        PX_Point line[10];
+        for (PX_Point& p : line)
+            p = {coord(rng), coord(rng), depth(rng)};
+        bool found = false;
+        double best = 1e30;
+        bool all_inside = true;
+        for (int i = 0; i + 1 < 10; ++i) {
+            double z;
+            if (clip_depths(r, line[i], line[i + 1], z)) {
+                found = true;
+                best = std::min(best, z);
+            }
+        }
+        for (PX_Point const& p : line)
+            all_inside = all_inside && p.x >= r.left && p.x <= r.right && p.y >= r.bottom && p.y <= r.top;
+        float const got = area_test_polyline(r, 10, line, true);
+        ASSERT_EQ(got < select_no_hit, found) << trial;
+        if (found) {
+            ++hits;
+            EXPECT_NEAR(got, best, 1e-3 * std::max(1.0, std::fabs(best))) << trial;
+        }
+        EXPECT_EQ(area_test_polyline(r, 10, line, false) < select_no_hit, all_inside) << trial;
+    }
+    EXPECT_GT(hits, 100);
+}
+
+}  // namespace
