@@ -407,3 +407,80 @@ TEST(Pick3dBundle, LoadsByName)
 }
 
 }  // namespace
+
+namespace {
+
+// Device point and w by a plain row-vector 4 x 4 product.
+PX_Point_D plain_transform(PX_Matrix const& m, PX_Point_D p, double& w)
+{
+    auto const* b = m.single_body();
+    if (b == nullptr) {
+        w = 1;
+        return p;
+    }
+    auto const& e = b->elements;
+    double const x = p.x * e[0][0] + p.y * e[1][0] + p.z * e[2][0] + e[3][0];
+    double const y = p.x * e[0][1] + p.y * e[1][1] + p.z * e[2][1] + e[3][1];
+    double const z = p.x * e[0][2] + p.y * e[1][2] + p.z * e[2][2] + e[3][2];
+    w = p.x * e[0][3] + p.y * e[1][3] + p.z * e[2][3] + e[3][3];
+    return PX_Point_D{x / w, y / w, z / w};
+}
+
+bool crosses_window(Selection3DSetupData const& s, PX_Point_D a, PX_Point_D b)
+{
+    double t0 = 0, t1 = 1;
+    double const dx = b.x - a.x, dy = b.y - a.y;
+    double const p[4] = {-dx, dx, -dy, dy};
+    double const q[4] = {a.x - s.x_min, s.x_max - a.x, a.y - s.y_min, s.y_max - a.y};
+    for (int k = 0; k < 4; ++k) {
+        if (p[k] == 0) {
+            if (q[k] < 0)
+                return false;
+            continue;
+        }
+        double const t = q[k] / p[k];
+        if (p[k] < 0)
+            t0 = std::max(t0, t);
+        else
+            t1 = std::min(t1, t);
+    }
+    return t0 <= t1;
+}
+
+TEST_F(Pick3d, SegmentsMatchAPlainTransformAndClipping)
+{
+    std::mt19937 rng(77);
+    std::uniform_real_distribution<double> c(0.0, 120.0), depth(-2.0, 4.0);
+    PX_Matrix const& m = rendition.object_to_projected();
+    int checked = 0, hits = 0;
+    for (int mode : {1, 2}) {
+        data.mode = mode;
+        data.find_all = false;
+        set_up();
+        for (int trial = 0; trial < 2000; ++trial) {
+            PX_Point_D const pts[2] = {{c(rng), c(rng), depth(rng)}, {c(rng), c(rng), depth(rng)}};
+            double wa, wb;
+            PX_Point_D const a = plain_transform(m, pts[0], wa), b = plain_transform(m, pts[1], wb);
+            if (wa < 0.06 || wb < 0.06 || (std::fabs(a.x - b.x) < 1 && std::fabs(a.y - b.y) < 1))
+                continue;  // near the eye plane or tested as a dot
+            auto inside = [&](PX_Point_D const& p) {
+                return p.x >= data.x_min && p.x <= data.x_max && p.y >= data.y_min && p.y <= data.y_max;
+            };
+            bool const expected = mode == 1 ? crosses_window(data, a, b) : inside(a) && inside(b);
+            reports.clear();
+            PX_Polyline const line(2, pts, false);
+            polyline(line);
+            ASSERT_EQ(!reports.empty(), expected) << "mode " << mode << " trial " << trial;
+            ++checked;
+            hits += expected;
+            if (expected && mode == 2) {
+                EXPECT_NEAR(reports[0].point.x, a.x, 1e-3);
+                EXPECT_NEAR(reports[0].point.z, a.z, 1e-4);
+            }
+        }
+    }
+    EXPECT_GT(checked, 2000);
+    EXPECT_GT(hits, 100);
+}
+
+}  // namespace
