@@ -590,9 +590,36 @@ private:
 
 }  // namespace
 
+namespace {
+
+struct Box {
+    float x0, x1, y0, y1;
+};
+
+// The x-y extent of every point the wings refer to.
+Box box_of(int count, wing** wings)
+{
+    Box b{wings[0]->left_point->x, wings[0]->left_point->x, wings[0]->left_point->y, wings[0]->left_point->y};
+    for (int i = 0; i < count; ++i)
+        for (PX_Point const* p : {wings[i]->left_point, wings[i]->right_point, wings[i]->left_other, wings[i]->right_other}) {
+            b.x0 = std::min(b.x0, p->x);
+            b.x1 = std::max(b.x1, p->x);
+            b.y0 = std::min(b.y0, p->y);
+            b.y1 = std::max(b.y1, p->y);
+        }
+    return b;
+}
+
+}  // namespace
+
 bool intersect_wings(int primitive_count, wing** primitive_wings, int region_count, wing** region_wings, bool window)
 {
     if (primitive_count < 1 || region_count < 1 || primitive_wings == nullptr || region_wings == nullptr)
+        return false;
+    // Extents apart: the two neither meet nor hold one another.
+    Box const p = box_of(primitive_count, primitive_wings);
+    Box const r = box_of(region_count, region_wings);
+    if (p.x0 > r.x1 || r.x0 > p.x1 || p.y0 > r.y1 || r.y0 > p.y1)
         return false;
     Sweep sweep(window, primitive_count + region_count);
     return sweep.run(primitive_count, primitive_wings, region_count, region_wings);
