@@ -301,8 +301,7 @@ private:
     void unlink(region_edge* e)
     {
         (e->prev != nullptr ? e->prev->next : m_first) = e->next;
-        if (e->next != nullptr)
-            e->next->prev = e->prev;
+        (e->next != nullptr ? e->next->prev : m_last) = e->prev;
         e->next = e->prev = nullptr;
     }
 
@@ -310,12 +309,10 @@ private:
     void insert_before(region_edge* e, region_edge* at)
     {
         if (at == nullptr) {
-            region_edge* last = m_first;
-            while (last != nullptr && last->next != nullptr)
-                last = last->next;
-            e->prev = last;
+            e->prev = m_last;
             e->next = nullptr;
-            (last != nullptr ? last->next : m_first) = e;
+            (m_last != nullptr ? m_last->next : m_first) = e;
+            m_last = e;
             return;
         }
         e->next = at;
@@ -329,8 +326,7 @@ private:
         if (at == nullptr) {
             e->prev = nullptr;
             e->next = m_first;
-            if (m_first != nullptr)
-                m_first->prev = e;
+            (m_first != nullptr ? m_first->prev : m_last) = e;
             m_first = e;
             return;
         }
@@ -584,6 +580,7 @@ private:
     long m_budget;
     bool m_inside_found = false;
     region_edge* m_first = nullptr;
+    region_edge* m_last = nullptr;
     crossing* m_queue = nullptr;
     std::vector<region_edge*> m_edges;
 };
