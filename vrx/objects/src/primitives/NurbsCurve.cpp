@@ -312,9 +312,11 @@ bool NurbsCurve<T>::IsClamped() const {
 
 // ---- Evaluation -----------------------------------------------------------
 
+// Forward differencing overwrites control points in the loaded span, so
+// every other form of evaluation reloads the span after it.
 template <class T>
-void NurbsCurve<T>::EnsureSpan(T u) const {
-    if (!SpanValid(mEvaluator, u)) SetCurrentData(u);
+void NurbsCurve<T>::EnsureSpan(T u, bool forwardDiff) const {
+    if (!SpanValid(mEvaluator, u) || (!forwardDiff && mEvaluator->mForwardDiffValid)) SetCurrentData(u);
 }
 
 template <class T>
@@ -362,7 +364,7 @@ vec3<T> NurbsCurve<T>::EvalPntInForwardDiffBasis(T t) const {
     if (!mValid) return {};
     t = WrapParam(t);
     const T u = IntervalParam(t);
-    EnsureSpan(u);
+    EnsureSpan(u, true);
     if (!mEvaluator->mForwardDiffValid) mEvaluator->EvalForwardDiffBasis(u);
     mEvaluator->EvalForwardDiffsAtOrigin((t - mEvaluator->mOrigin) / static_cast<T>(mDegree));
     T p[4] = {};

@@ -138,7 +138,7 @@ private:
     EvalDataNurbCrv<T>* NewEvaluator() const;
     bool SpanValid(const EvalDataNurbCrv<T>* e, T u) const;
     int FindSpan(T t, int lo, int hi) const;
-    void EnsureSpan(T u) const;
+    void EnsureSpan(T u, bool forwardDiff = false) const;
     bool Validate(const vec3<T>* points, const T* weights, int n) const;
     T WrapParam(T t) const;
     void Interpolate(int n, const vec3<T>* q, KnotParameterization spacing, const vec3<T>* d0, const vec3<T>* d1);
