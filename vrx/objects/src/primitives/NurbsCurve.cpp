@@ -48,9 +48,9 @@ void PointOnCurveData<T>::SetDeriv(int k, const vec3<T>& v) {
 
 // ---- Construction ---------------------------------------------------------
 
+// The empty, refused state both constructors start from.
 template <class T>
-NurbsCurve<T>::NurbsCurve(int degree, int n, const vec3<T>* points, int m, const T* knots, bool rational,
-                          const T* weights, T tolerance)
+NurbsCurve<T>::NurbsCurve(int degree, bool rational, T tolerance)
     : mDegree(degree),
       mRational(rational),
       mPeriodic(false),
@@ -62,7 +62,12 @@ NurbsCurve<T>::NurbsCurve(int degree, int n, const vec3<T>* points, int m, const
       mMultiEvalMode(false),
       mEvaluator(nullptr),
       mKnotTolerance(tolerance),
-      mValid(false) {
+      mValid(false) {}
+
+template <class T>
+NurbsCurve<T>::NurbsCurve(int degree, int n, const vec3<T>* points, int m, const T* knots, bool rational,
+                          const T* weights, T tolerance)
+    : NurbsCurve(degree, rational, tolerance) {
     mPeriodic = m == n + 1 || m == n;
     const int stored = mPeriodic ? m : n;
     if (!points || !knots || (rational && !weights) || degree < 1 || degree > kMaxDegree || n < degree + 1 || m < 2)
@@ -528,18 +533,7 @@ void approximate(PointOnCurve<T>& poc, NmList<T>& list, int a, int b, T tol, int
 template <class T>
 NurbsCurve<T>::NurbsCurve(int n, const vec3<T>* points, KnotParameterization spacing, const vec3<T>* startTangent,
                           const vec3<T>* endTangent, T tolerance)
-    : mDegree(3),
-      mRational(false),
-      mPeriodic(false),
-      mControlPoints(nullptr),
-      mNumControlPoints(0),
-      mKnots(nullptr),
-      mNumKnots(0),
-      mWeights(nullptr),
-      mMultiEvalMode(false),
-      mEvaluator(nullptr),
-      mKnotTolerance(tolerance) ,
-      mValid(false) {
+    : NurbsCurve(3, false, tolerance) {
     if (!points || n < 2 || n > (1 << 24)) return;
     for (int i = 0; i < n; ++i)
         if (!Finite(points[i])) return;

@@ -135,6 +135,7 @@ public:
     static GeomTol<T> mTol;
 
 private:
+    NurbsCurve(int degree, bool rational, T tolerance);
     EvalDataNurbCrv<T>* NewEvaluator() const;
     bool SpanValid(const EvalDataNurbCrv<T>* e, T u) const;
     int FindSpan(T t, int lo, int hi) const;
