@@ -64,6 +64,36 @@ void BM_NurbsEvaluate(benchmark::State& state) {
 }
 BENCHMARK(BM_NurbsEvaluate)->Arg(0)->Arg(1);
 
+// The span evaluator alone, one loaded span: de Boor's triangle per point
+// against Horner's rule on the power basis formed once.
+void BM_SpanDeBoor(benchmark::State& state) {
+    Cubic c;
+    EvalDataNurbCrv<double> e(3, 4, false, false);
+    e.SetNurbCurrentData(c.knots.data(), &c.points[0].x, nullptr, 2, 11);
+    double t = 2.0, p[3];
+    for (auto _ : state) {
+        e.DeBoorEvalPointFromColumn(0, t);
+        e.GetDeBoorPoint(p, nullptr);
+        benchmark::DoNotOptimize(p);
+        t = t < 2.99 ? t + 0.001 : 2.0;
+    }
+}
+BENCHMARK(BM_SpanDeBoor);
+
+void BM_SpanPowerBasis(benchmark::State& state) {
+    Cubic c;
+    EvalDataNurbCrv<double> e(3, 4, false, false);
+    e.SetNurbCurrentData(c.knots.data(), &c.points[0].x, nullptr, 2, 11);
+    e.EvalPowerBasis(2.0);
+    double t = 2.0, p[3];
+    for (auto _ : state) {
+        e.PowerBasisEvaluator(0, t, p);
+        benchmark::DoNotOptimize(p);
+        t = t < 2.99 ? t + 0.001 : 2.0;
+    }
+}
+BENCHMARK(BM_SpanPowerBasis);
+
 void BM_AdaptiveSampling(benchmark::State& state) {
     std::vector<vec3<double>> pts;
     std::vector<double> knots;
