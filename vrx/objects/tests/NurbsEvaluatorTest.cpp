@@ -347,3 +347,94 @@ TEST(NurbsEvaluatorShapeTest, RefusedShapesDoNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(NurbsEvaluatorTableTest, RowsColumnsDiagonalsAndColumnCopies) {
+    // Quadratic span, three points (x, y, z) = (i, 10 i, 100 i).
+    const double knots[] = {0, 0, 0, 1, 1, 1};
+    const double pts[] = {0, 0, 0, 1, 10, 100, 2, 20, 200};
+    EvalDataNurbCrv<double> e(3, 3, false, false);
+    e.SetNurbCurrentData(knots, pts, nullptr, 0, 5);
+    e.DeBoorEvalPointFromColumn(0, 0.5);
+    double col[9];
+    e.GetColumn(0, 1, 0, 1, col);  // rows 1 and 2, coordinates x and y
+    EXPECT_EQ(col[0], 1);
+    EXPECT_EQ(col[1], 10);
+    EXPECT_EQ(col[2], 2);
+    EXPECT_EQ(col[3], 20);
+    double row[3], rev[3];
+    e.GetRow(2, 0, 0, row);
+    e.GetRowReverse(2, 0, 0, rev);
+    for (int j = 0; j < 3; ++j) EXPECT_EQ(row[j], rev[2 - j]);
+    double diag[3], diagRev[3];
+    e.GetDiagonal(2, 2, diag);
+    e.GetDiagonalReverse(2, 2, diagRev);
+    EXPECT_EQ(diag[0], 0);
+    EXPECT_NEAR(diag[2], 100, 1e-12);  // the z value at t = 0.5
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(diag[i], diagRev[2 - i]);
+    double in[3] = {7, 8, 9};
+    e.SetColumn(1, 0, 2, 2, in);
+    e.GetColumn(1, 0, 2, 2, col);
+    EXPECT_EQ(col[2], 9);
+    double untouched[3] = {5, 5, 5};
+    e.GetColumn(1, 0, 2, 1, untouched);  // c1 < c0: nothing
+    EXPECT_EQ(untouched[0], 5);
+
+    // Copy from a larger, rational evaluator: bounds clamp to the common
+    // dimension, rows beyond the smaller order... here this one is smaller.
+    EvalDataNurbCrv<double> big(4, 4, false, true);
+    const double k4[] = {0, 0, 0, 0, 1, 1, 1, 1};
+    const double p4[] = {1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4};
+    const double w4[] = {1, 1, 1, 1};
+    big.SetNurbCurrentData(k4, p4, w4, 0, 7);
+    e.SetColumn(0, 0, big, -3, 9);
+    e.GetColumn(0, 0, 0, 2, col);
+    EXPECT_EQ(col[0], 1);
+    EXPECT_EQ(col[3], 2);
+    EXPECT_EQ(col[8], 3);
+    // Copy into the larger one: its extra row becomes 0.
+    big.SetColumn(0, 0, e, 0, 0);
+    double bigCol[4];
+    big.GetColumn(0, 0, 0, 0, bigCol);
+    EXPECT_EQ(bigCol[2], 3);
+    EXPECT_EQ(bigCol[3], 0);
+}
+
+TEST(NurbsEvaluatorTableTest, PeriodicSeamKeepsOneOccurrence) {
+    // Periodic quadratic over 4 points, knots 0 .. 4; remove the knot at 0
+    // (the seam) with a generous tolerance: one occurrence always stays.
+    const double knots[] = {0, 1, 2, 3, 4};
+    double pts[3 * 6] = {1, 0, 0, 0, 1, 0, -1, 0, 0, 0, -1, 0};
+    EvalDataNurbCrv<double> e(3, 3, true, false);
+    const int removed = e.RemoveKnot(knots, pts, nullptr, -2, 1, 4, 0.0, 1e-6, 1e9);
+    EXPECT_EQ(removed, 0);
+}
+
+TEST(NurbsEvaluatorTableTest, FloatAndDoubleAgree) {
+    std::mt19937 rng(21);
+    std::uniform_real_distribution<double> u(-3, 3);
+    const double knots[] = {0, 0, 0, 0, 1, 2, 2, 2, 2};
+    std::vector<double> pd(15);
+    for (auto& v : pd) v = u(rng);
+    std::vector<float> pf(pd.begin(), pd.end());
+    const float kf[] = {0, 0, 0, 0, 1, 2, 2, 2, 2};
+    EvalDataNurbCrv<double> ed(3, 4, false, false);
+    EvalDataNurbCrv<float> ef(3, 4, false, false);
+    for (int span = 3; span <= 4; ++span) {
+        ed.SetNurbCurrentData(knots, pd.data(), nullptr, span - 3, 8);
+        ef.SetNurbCurrentData(kf, pf.data(), nullptr, span - 3, 8);
+        for (double f : {0.1, 0.6}) {
+            const double t = knots[span] + f;
+            ed.DeBoorEvalPointFromColumn(0, t);
+            ef.DeBoorEvalPointFromColumn(0, float(t));
+            double a[3];
+            float b[3];
+            ed.GetDeBoorPoint(a, nullptr);
+            ef.GetDeBoorPoint(b, nullptr);
+            for (int c = 0; c < 3; ++c) EXPECT_NEAR(a[c], b[c], 1e-4);
+        }
+    }
+}
+
+}  // namespace
