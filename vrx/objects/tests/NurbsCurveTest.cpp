@@ -201,10 +201,13 @@ TYPED_TEST(NurbsCurveTest, KnotsSpansAndMultiplicity) {
     EXPECT_EQ(c->MultiplicityAt(0), 4);
     EvalDataNurbCrv<T> e(3, 4, false, false);
     c->SetCurrentDataLeft(T(1), e);
-    // Loaded the span [0, 1): control points 0 to 3.
+    // Loaded the span [0, 1): control points 0 to 3, with its own bounds.
     T col[4];
     e.GetColumn(0, 0, 0, 0, col);
     EXPECT_EQ(col[0], T(0));
+    EXPECT_EQ(e.mSpanStart, T(0));
+    EXPECT_EQ(e.mSpanEnd, T(1));
+    EXPECT_EQ(e.mCurrentInterval, 3);
     c->SetCurrentData(T(1), e);
     e.GetColumn(0, 0, 0, 0, col);
     EXPECT_EQ(col[0], T(2));

@@ -250,12 +250,14 @@ void NurbsCurve<T>::SetCurrentDataLeft(T t, EvalDataNurbCrv<T>& e) const {
     const int m = mNumKnots, p = mDegree;
     const int lo = mPeriodic ? 0 : p;
     int i = mPeriodic ? FindSpan(t, 0, m - 2) : FindSpan(t, p, m - p - 2);
+    const int mult = MultiplicityAt(i);
+    // Only move left onto a span the evaluator can load. The bounds recorded
+    // are those of the span loaded, so later evaluations through e that test
+    // them never read the wrong control points.
+    if (std::fabs(mKnots[i] - t) < mKnotTolerance && mult > 0 && i >= mult && i - mult >= lo) i -= mult;
     e.mSpanStart = mKnots[i];
     e.mSpanEnd = mKnots[i + 1];
     e.SetCurrentInterval(i);
-    const int mult = MultiplicityAt(i);
-    // Only move left onto a span the evaluator can load.
-    if (std::fabs(mKnots[i] - t) < mKnotTolerance && mult > 0 && i >= mult && i - mult >= lo) i -= mult;
     e.SetNurbCurrentData(mKnots, &mControlPoints[0].x, mWeights, i - p, m - 1);
 }
 
