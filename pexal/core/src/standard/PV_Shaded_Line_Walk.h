@@ -39,6 +39,8 @@ inline PX_Vector line_direction(PX_Point const& a, PX_Point const& b, float& len
 {
     float const dx = b.x - a.x, dy = b.y - a.y;
     length = std::sqrt(dx * dx + dy * dy);
+    if (std::isinf(length) && std::isfinite(dx) && std::isfinite(dy))  // the squares overflowed
+        length = static_cast<float>(std::hypot(double(dx), double(dy)));
     if (!(length > 0.0f) || !std::isfinite(length)) {
         length = 0.0f;
         return PX_Vector{1.0f, 0.0f, 0.0f};
@@ -163,6 +165,7 @@ private:
             t = ((start.x < m_outer_l ? m_outer_l : m_outer_r) - start.x) / v.x;
         if (v.y != 0.0f && outside_y)
             t = std::max(t, ((start.y < m_outer_b ? m_outer_b : m_outer_t) - start.y) / v.y);
+        t = std::min(t, len);  // never past the segment's end
         float const cycle = m_dashes.cycle() * m_segment_unit;
         if (!(t > cycle) || !(cycle > 0.0f))
             return 0.0f;

@@ -1,0 +1,85 @@
+// Input a caller can pass that once read outside tables, ran without bound or
+// converted out of range: each case draws on the clip-checking canvas (or calls
+// the routine directly) and checks that nothing is read or drawn outside, that
+// the work stays bounded (counted in device calls, not timed) and that
+// out-of-range numbers are held at the ends of their range.
+#include "testing/Canvas_Device.h"
+#include "testing/Recording_Renderer.h"
+
+#include "pexal/PV_Geometry.h"
+#include "pexal/PV_Standard_2D.h"
+#include "pexal/PX_Pattern.h"
+#include "pexal/PX_Renderer_Options.h"
+#include "pexal/PX_Rendition.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+using cgtest::Canvas_Device;
+using cgtest::Recording_Renderer;
+
+namespace {
+
+constexpr float Inf = std::numeric_limits<float>::infinity();
+
+// A dashed line style: weight, pattern code, pattern factor, adapted patterns
+// and the dash end cap.
+void dashed(PX_Rendition& r, int weight, int pattern, float factor = 1.0f, bool adapt = false, int dash_cap = 0)
+{
+    PX_Line_Data* l = r.writeable_line();
+    l->line_weight = weight;
+    l->line_pattern = pattern;
+    l->line_pattern_factor = factor;
+    l->adapt_patterns = adapt;
+    l->dash_start_cap = dash_cap;
+    l->dash_end_cap = dash_cap;
+}
+
+} // namespace
+
+// ---- Shaded polylines: non-finite and overflowing points ----
+
+TEST(HostileShadedPolyline, NonFinitePointsSplitTheLineAndTheDashWalkStaysInItsPattern)
+{
+    auto canvas = Canvas_Device::make(64, 48);
+    std::vector<std::vector<PX_Point>> const lines = {
+        {{10, 10, 0}, {-2.1e9f, -2.3e19f, 0}, {Inf, 29, 0}, {-Inf, 2.1e9f, 0}, {30, 20, 0}, {40, 40, 0}},
+        {{-2.1e9f, -2.3e19f, 0}, {Inf, 29, 0}, {Inf, 29, 0}, {-Inf, 2.1e9f, 0}, {20, 20, 0}},
+        {{5, 5, 0}, {-3e38f, 7, 0}, {3e38f, 9, 0}, {-3e38f, 11, 0}, {50, 30, 0}},
+        {{10, 10, 0}, {-2.1e9f, -2.3e19f, 0}, {30, 20, 0}, {-100, 5, 0}, {-200, 6, 0}, {-300, 7, 0},
+         {-400, 8, 0}, {-500, 9, 0}, {-600, 9, 0}, {-700, 9, 0}, {20, 30, 0}},
+    };
+    for (int weight : {1, 2, 7}) {
+        for (auto const& pts : lines) {
+            canvas->clear();
+            PX_Rendition r(canvas.get());
+            r.set_hard_clip(PX_Int_Rectangle{2, 60, 2, 44});
+            dashed(r, weight, 21);
+            int const n = static_cast<int>(pts.size());
+            std::vector<PX_RGB32> const colours(pts.size(), PX_RGB32(200, 40, 40));
+            std::vector<PX_Vector> const normals(pts.size(), PX_Vector{0, 0, 1});
+            std::vector<PX_Point_D> dpts;
+            std::vector<PX_DCI_Point> ipts;
+            for (auto const& p : pts) {
+                dpts.push_back(PX_Point_D{p.x, p.y, p.z});
+                ipts.push_back(PX_DCI_Point{std::isfinite(p.x) ? int(std::fmax(-2e9f, std::fmin(2e9f, p.x))) : 0,
+                                            std::isfinite(p.y) ? int(std::fmax(-2e9f, std::fmin(2e9f, p.y))) : 0,
+                                            0});
+            }
+            PV_Standard_Draw_2D_Gouraud_Polyline(canvas.get(), &r, n, pts.data(), colours.data());
+            PV_Standard_Draw_2DD_Gouraud_Polyline(canvas.get(), &r, n, dpts.data(), colours.data());
+            PV_Standard_Draw_2DI_Gouraud_Polyline(canvas.get(), &r, n, ipts.data(), colours.data());
+            PV_Standard_Draw_2D_Phong_Polyline(canvas.get(), &r, n, pts.data(), normals.data(), colours.data(),
+                                               nullptr, nullptr);
+            PV_Standard_Draw_2DD_Phong_Polyline(canvas.get(), &r, n, dpts.data(), normals.data(), colours.data(),
+                                                nullptr, nullptr);
+            PV_Standard_Draw_2DI_Phong_Polyline(canvas.get(), &r, n, ipts.data(), normals.data(), colours.data(),
+                                                nullptr, nullptr);
+            ASSERT_TRUE(canvas->clean()) << canvas->violations().front();
+        }
+    }
+}
