@@ -83,3 +83,56 @@ TEST(HostileShadedPolyline, NonFinitePointsSplitTheLineAndTheDashWalkStaysInItsP
         }
     }
 }
+
+// ---- Wide dashed lines far beyond the window: work bounded by the clip ----
+
+namespace {
+
+// A recorder of every 2D slot a line breaks down into; the pieces are only
+// counted (not drawn), so the count is the work the breakdown did.
+PX_Pointer<Recording_Renderer> piece_counter()
+{
+    return Recording_Renderer::make(46, 8, {PX_Action::Draw_2D_Polytriangle, PX_Action::Draw_2D_Colorized_Polytriangle,
+                                            PX_Action::Draw_2D_Gouraud_Polytriangle,
+                                            PX_Action::Draw_2D_Phong_Polytriangle, PX_Action::Draw_2D_Polygon,
+                                            PX_Action::Draw_2D_Ellipse, PX_Action::Draw_2D_Elliptical_Arc,
+                                            PX_Action::Draw_2D_Polyline, PX_Action::Draw_2D_Colorized_Polyline,
+                                            PX_Action::Draw_2D_Gouraud_Polyline, PX_Action::Draw_2D_Phong_Polyline,
+                                            PX_Action::Draw_2D_Dot});
+}
+
+} // namespace
+
+TEST(HostileWideDashes, PiecesBeyondTheWindowAreSkippedNotDrawnOneByOne)
+{
+    struct Case {
+        char const* name;
+        int weight, pattern;
+        float factor;
+        bool adapt;
+        int dash_cap;
+        PX_Point from, to;
+    };
+    Case const cases[] = {
+        {"plain, fine pattern", 1395, 9, 0.01f, false, 0, {0, 10, 0}, {1e9f, 10, 0}},
+        {"adapted, round dash caps", 500, 21, 1.0f, true, 2, {3, 3, 0}, {2.3e24f, 1e20f, 0}},
+        {"square dash caps, back in", 800, 21, 0.05f, false, 1, {1e7f, 4, 0}, {-1e7f, 5, 0}},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto rec = piece_counter();
+        PX_Rendition r(rec.get());
+        dashed(r, c.weight, c.pattern, c.factor, c.adapt, c.dash_cap);
+        PX_Point const pts[2] = {c.from, c.to};
+        PX_RGB32 const colours[2] = {PX_RGB32(10, 20, 30), PX_RGB32(200, 100, 0)};
+        PX_Vector const normals[2] = {{0, 0, 1}, {0, 1, 0}};
+        PV_Standard_Draw_2D_Polyline(rec.get(), &r, 2, pts);
+        EXPECT_LT(rec->calls.size(), 6000u) << "plain";
+        rec->calls.clear();
+        PV_Standard_Draw_2D_Gouraud_Polyline(rec.get(), &r, 2, pts, colours);
+        EXPECT_LT(rec->calls.size(), 6000u) << "Gouraud";
+        rec->calls.clear();
+        PV_Standard_Draw_2D_Phong_Polyline(rec.get(), &r, 2, pts, normals, colours, nullptr, nullptr);
+        EXPECT_LT(rec->calls.size(), 6000u) << "Phong";
+    }
+}

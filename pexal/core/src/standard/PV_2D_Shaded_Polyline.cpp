@@ -201,7 +201,7 @@ void break_down(Shading kind, PX_Renderer_Data const* renderer, PX_Rendition con
     if (PV_Clip(outer, count, points, codes.get()) == 0)
         return;
     Shaded_Line_Walk<P> walk(kind, renderer, rendition, count, points, arrays, w, unit, array);
-    walk.set_window(outer, codes.get());
+    walk.set_window(pv2d::piece_reach(rendition->transform().hard_clip, w, outer), codes.get());
     if (w <= 1.0f)
         walk.thin_patterned();
     else

@@ -131,17 +131,19 @@ public:
 
     // Breaks the line down for the 2D actions: the thin pieces go to the 2D
     // actions, segments beyond one edge of the outer rectangle are carried
-    // without drawing, whole cycles before it are skipped, and caps, joins and
-    // round dots are drawn only at points inside it (codes: one outcode per
-    // point against outer).
-    void set_window(PX_Int_Rectangle const& outer, short const* codes)
+    // without drawing, and caps, joins and round dots at the line's points are
+    // drawn only at points inside it (codes: one outcode per point against
+    // outer). Along a segment, whole cycles before the reach rectangle (the
+    // window grown by what a piece with its caps can cover) are skipped, and
+    // pieces beyond one of its edges are walked without drawing.
+    void set_window(PX_Int_Rectangle const& reach, short const* codes)
     {
         m_window = true;
         m_codes = codes;
-        m_outer_l = float(outer.left);
-        m_outer_r = float(outer.right);
-        m_outer_b = float(outer.bottom);
-        m_outer_t = float(outer.top);
+        m_outer_l = float(reach.left);
+        m_outer_r = float(reach.right);
+        m_outer_b = float(reach.bottom);
+        m_outer_t = float(reach.top);
     }
 
     void thin_patterned();
@@ -645,11 +647,13 @@ void Shaded_Line_Walk<P>::wide()
                 float const test = m_dashes.L;
                 bool const dash = m_drawing;
                 bool const skipped_piece = m_dashes.entry == 0 && round_dots;
+                bool hidden_piece = false;
                 if (!skipped_piece) {
                     bool out = false;
                     if (beyond(start, end, d, out)) {
                         if (out)
                             break;
+                        hidden_piece = true;  // nor are its caps drawn
                     } else {
                         wide_piece(start, end, o, test, dash, vs, ve);
                     }
@@ -657,15 +661,18 @@ void Shaded_Line_Walk<P>::wide()
                         start = end;
                     else if (!dash_caps)
                         start = along(end, d, 1.0f);
+                } else {
+                    bool out = false;
+                    hidden_piece = beyond(start, start, d, out);
                 }
                 vs = ve;
-                if (!skipped_piece && dash && dash_caps)
+                if (!skipped_piece && !hidden_piece && dash && dash_caps)
                     cap(m_line.dash_end_cap, start, d, -m_h, shaded(*m_plain, vs, nullptr));
                 float const before = m_p;
                 m_dashes.read(m_segment_unit);
                 m_drawing = !m_drawing;
                 m_p += m_dashes.L;
-                if (!dash && dash_caps) {
+                if (!dash && dash_caps && !hidden_piece) {
                     PX_RGB32 const c = shaded(*m_plain, vs, nullptr);
                     if (m_dashes.entry == 0 && round_dots)
                         round_dot(start, c);
