@@ -6,6 +6,7 @@
 #include "testing/Canvas_Device.h"
 #include "testing/Recording_Renderer.h"
 
+#include "pexal/PV_Clip.h"
 #include "pexal/PV_Geometry.h"
 #include "pexal/PV_Standard_2D.h"
 #include "pexal/PX_Pattern.h"
@@ -135,4 +136,64 @@ TEST(HostileWideDashes, PiecesBeyondTheWindowAreSkippedNotDrawnOneByOne)
         PV_Standard_Draw_2D_Phong_Polyline(rec.get(), &r, 2, pts, normals, colours, nullptr, nullptr);
         EXPECT_LT(rec->calls.size(), 6000u) << "Phong";
     }
+}
+
+// ---- Conversions out of range: held at the ends of the range or refused ----
+
+TEST(HostileConversions, PreclipHoldsFarDepthsAtTheEndsOfTheIntegerRange)
+{
+    PX_Int_Rectangle const r{0, 99, 0, 99};
+    PX_Point_D const far_in[2] = {{50, 50, 1e300}, {150, 50, 1e300}};
+    PX_Point_D const far_out[2] = {{50, 50, -1e300}, {150, 50, -1e300}};
+    PX_DCI_Point out{};
+    PV_Preclip_Tail(PV_Clip_Right, r, far_in, &out, nullptr, nullptr);
+    EXPECT_EQ(out.x, 99);
+    EXPECT_EQ(out.z, INT32_MAX);
+    PV_Preclip_Tail(PV_Clip_Right, r, far_out, &out, nullptr, nullptr);
+    EXPECT_EQ(out.z, INT32_MIN);
+
+    // A thin 2D polyline cut at the guard rectangle carries its far depth the same way.
+    auto rec = Recording_Renderer::make(100, 100, {PX_Action::Draw_2DI_Polyline});
+    PX_Rendition rendition(rec.get());
+    PX_Point const line[2] = {{-3e9f, 10, 1e12f}, {20, 10, 0}};
+    PV_Standard_Draw_2D_Polyline(rec.get(), &rendition, 2, line);
+    ASSERT_EQ(rec->calls.size(), 1u);
+    EXPECT_EQ(rec->calls[0].points[0].z, double(INT32_MAX));
+}
+
+TEST(HostileConversions, FarStartsOfDashedShadedLinesAndFarHatchOriginsDrawOnlyInside)
+{
+    auto canvas = Canvas_Device::make(64, 48);
+    PX_Rendition r(canvas.get());
+    r.set_hard_clip(PX_Int_Rectangle{2, 60, 2, 44});
+    dashed(r, 3, 2);
+    PX_Point const pts[2] = {{-1e20f, 10, 0}, {30, 20, 0}};
+    PX_RGB32 const colours[2] = {PX_RGB32(0, 0, 255), PX_RGB32(255, 0, 0)};
+    PV_Standard_Draw_2D_Gouraud_Polyline(canvas.get(), &r, 2, pts, colours);
+    EXPECT_TRUE(canvas->clean());
+
+    // Families whose origin lies far beyond the integer range are skipped;
+    // the ordinary family beside them is still drawn.
+    float const dashes[2] = {3, 2};
+    PX_Parallel_Line_Set const sets[3] = {PX_Parallel_Line_Set(1e30f, 0, 0.5f, 1, 0, 0, nullptr),
+                                          PX_Parallel_Line_Set(0, -1e30f, 0, 1, 0.1f, 2, dashes),
+                                          PX_Parallel_Line_Set(0, 0, 0, 1, 0, 0, nullptr)};
+    canvas->clear();
+    canvas->current_renderer_options().set_pattern_scale(10.0f);
+    PX_Rendition h(canvas.get());
+    h.set_face_pattern(PX_Hatch_Pattern(3, sets, true));
+    h.set_contrast_color(PX_RGB32(0xFF0000FFu));
+    PX_Point const square[4] = {{5, 5, 0}, {40, 5, 0}, {40, 40, 0}, {5, 40, 0}};
+    PV_Standard_Draw_2D_Polygon(canvas.get(), &h, 4, square, nullptr);
+    EXPECT_TRUE(canvas->clean());
+    EXPECT_GT(canvas->pixels_written(), 0);
+}
+
+TEST(HostileConversions, RankOfAFaceWithTheLowestLengthReadsOnlyTheList)
+{
+    PX_Point const pts[4] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+    int const face[5] = {INT_MIN, 0, 1, 2, 3};
+    EXPECT_EQ(PV_Rank_Polygon(pts, face, face + 5), 0);  // the four corners the list holds
+    int const negative[5] = {-4, 0, 1, 2, 3};
+    EXPECT_EQ(PV_Rank_Polygon(pts, negative, negative + 5), 0);
 }

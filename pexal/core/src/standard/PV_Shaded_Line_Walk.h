@@ -152,6 +152,10 @@ public:
 private:
     bool inside(int i) const { return !m_window || m_codes[i] == 0; }
 
+    // Whether k whole cycles (any size a float holds) flip dash and gap: only
+    // for patterns of an odd number of entries.
+    bool odd_cycles(float k) const { return (m_dashes.n & 1) != 0 && std::fmod(double(k), 2.0) != 0.0; }
+
     // Whole cycles of the pattern before the outer rectangle: the start moves
     // over them, the segment shrinks; returns the distance skipped.
     float skip_ahead(PX_Point& start, PX_Vector const& v, float& len)
@@ -175,7 +179,7 @@ private:
         float const skip = k * cycle;
         start = along(start, v, skip);
         len -= skip;
-        if ((int64_t(k) & int64_t(m_dashes.n & 1)) != 0)
+        if (odd_cycles(k))
             m_drawing = !m_drawing;
         return skip;
     }
@@ -221,7 +225,7 @@ private:
             float const k = std::trunc((len - m_p) / cycle);
             if (k > 0.0f) {
                 len -= k * cycle;
-                if ((int64_t(k) & int64_t(m_dashes.n & 1)) != 0)
+                if (odd_cycles(k))
                     m_drawing = !m_drawing;
             }
         }
