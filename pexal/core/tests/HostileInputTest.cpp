@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <limits>
@@ -196,4 +197,75 @@ TEST(HostileConversions, RankOfAFaceWithTheLowestLengthReadsOnlyTheList)
     EXPECT_EQ(PV_Rank_Polygon(pts, face, face + 5), 0);  // the four corners the list holds
     int const negative[5] = {-4, 0, 1, 2, 3};
     EXPECT_EQ(PV_Rank_Polygon(pts, negative, negative + 5), 0);
+}
+
+// ---- Huge filled ellipses and sectors: cut to the window before filling ----
+
+TEST(HostileEllipse, HugeEllipsesAndSectorsReachTheFillAsTheirVisiblePartOnly)
+{
+    struct Case {
+        char const* name;
+        PX_Point centre;
+        float rx, ry;
+        double start, end;
+        long pixels;  // of the 46 x 1 canvas
+    };
+    Case const cases[] = {
+        {"whole, covering the canvas", {20, 0, 0}, 1e9f, 1e9f, 0.0, 6.3, 46},
+        {"sector missing the canvas row", {20, 0, 0}, 1e9f, 1e9f, 0.3, 1.0, 0},
+        {"sector over the right half", {23, 0, 0}, 5e8f, 5e8f, -0.5, 0.5, 23},
+        {"edge through the canvas", {20, 1e9f, 0}, 1e9f, 1e9f, 0.0, 6.3, -1},
+        {"far corner", {-5e8f, 3e8f, 0}, 1e9f, 1e9f, 0.3, 4.0, -1},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto rec = Recording_Renderer::make(46, 1, {PX_Action::Draw_2D_Polygon, PX_Action::Draw_2DI_Polygon});
+        rec->set_pass_on(true);
+        PX_Rendition r(rec.get());
+        PX_Point const radii{c.rx, c.ry, 0};
+        PV_Standard_Draw_2D_Ellipse(rec.get(), &r, &c.centre, &radii, c.start, c.end, 0.0, nullptr);
+        PX_DCI_Point const ic{static_cast<int>(c.centre.x), static_cast<int>(c.centre.y), 0};
+        PX_DCI_Point const ir{static_cast<int>(c.rx), static_cast<int>(c.ry), 0};
+        PV_Standard_Draw_2DI_Ellipse(rec.get(), &r, &ic, &ir, c.start, c.end, 0.0, nullptr);
+        // The fill sees a handful of points, not the thousands of the outline.
+        for (auto const& call : rec->calls)
+            EXPECT_LT(call.count, 16);
+
+        auto canvas = Canvas_Device::make(46, 1);
+        PX_Rendition cr(canvas.get());
+        PV_Standard_Draw_2D_Ellipse(canvas.get(), &cr, &c.centre, &radii, c.start, c.end, 0.0, nullptr);
+        EXPECT_TRUE(canvas->clean());
+        if (c.pixels >= 0) {
+            EXPECT_EQ(canvas->count_not(PX_RGB32(0xFFFFFFFFu)), c.pixels);
+        }
+    }
+}
+
+TEST(HostileEllipse, EllipsesReachingPastTheMarginKeepTheirVisibleShape)
+{
+    // A circle of radius 1500 whose edge crosses a 64 x 64 canvas: cut (it
+    // reaches more than the margin past the window) yet every pixel centre
+    // inside the circle is filled and none outside it, a pixel of tolerance
+    // at the edge.
+    auto canvas = Canvas_Device::make(64, 64);
+    PX_Rendition r(canvas.get());
+    PX_Point const centre{-1450.5f, 30.5f, 0};
+    PX_Point const radii{1500, 1500, 0};
+    PV_Standard_Draw_2D_Ellipse(canvas.get(), &r, &centre, &radii, 0.0, 6.3, 0.0, nullptr);
+    EXPECT_TRUE(canvas->clean());
+    long filled = 0;
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 64; ++x) {
+            double const d = std::hypot(x - centre.x, y - centre.y) - 1500.0;
+            bool const set = canvas->rgb(x, y) != PX_RGB32(0xFFFFFFFFu);
+            filled += set;
+            if (d < -1.5) {
+                EXPECT_TRUE(set) << x << "," << y;
+            }
+            if (d > 1.5) {
+                EXPECT_FALSE(set) << x << "," << y;
+            }
+        }
+    }
+    EXPECT_GT(filled, 1000);
 }
