@@ -50,7 +50,7 @@ public:
                                            -std::numeric_limits<double>::infinity(),
                                            1e9, -2.1e9, -2.3e19, 2.3e24, 1e20, -1e20, 1e30, 1e300, -3e9,
                                            2147483647.0, -2147483648.0, 1e12, 3e38};
-        return special[kind % 16];
+        return special[(kind - 232) % 16];
     }
     float number_f() { return static_cast<float>(number()); }
     int32_t integer()
@@ -62,7 +62,7 @@ public:
             return i32();
         static int32_t const special[4] = {std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max(),
                                            1073741824, -1073741824};
-        return special[kind % 4];
+        return special[(kind - 240) % 4];
     }
 
     // Up to max bytes as a string.

@@ -131,8 +131,9 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
         for (int f = 0; f < faces; ++f) {
             int const n = in.byte() < 240 ? 3 + in.below(static_cast<int>(pts.size()) - 2) : in.integer();
             face.push_back(n);
-            int const m = n > 0 && n <= static_cast<int>(pts.size()) ? n : 0;
-            for (int i = 0; i < m; ++i)
+            if (!(n > 0 && n <= static_cast<int>(pts.size())))
+                break;  // a length the list cannot hold ends it: what follows would be read as indices
+            for (int i = 0; i < n; ++i)
                 face.push_back(in.below(static_cast<int>(pts.size())));
         }
         int const corners = face[0] > 0 && face[0] <= static_cast<int>(pts.size()) ? face[0] : 0;

@@ -17,6 +17,8 @@
 #include "pexal/PX_Polygon.h"
 #include "pexal/PX_Rendition.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 using cgfuzz::Fuzz_Input;
@@ -73,6 +75,7 @@ void style(Fuzz_Input& in, PX_Rendition& r)
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
 {
     Fuzz_Input in(data, size);
+    static bool const trace = std::getenv("CG_FUZZ_TRACE") != nullptr;  // prints each decoded operation
     int const width = 1 + in.below(64), height = 1 + in.below(48);
     auto canvas = cgtest::Canvas_Device::make(width, height, in.below(5));
     for (int op = 0; op < 24 && !in.empty(); ++op) {
@@ -99,7 +102,22 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
         PX_Point const radii{in.number_f(), in.number_f(), 0.0f};
         PX_DCI_Point const iradii{in.integer(), in.integer(), 0};
         PX_Point_D const dradii{radii.x, radii.y, 0.0};
-        switch (in.below(30)) {
+        int const routine = in.below(30);
+        if (trace) {
+            PX_Line_Data const& line = r.line();
+            std::fprintf(stderr,
+                         "op %d: routine %d, clip %d..%d x %d..%d, weight %d, pattern %d, factor %g, adapt %d, caps "
+                         "%d %d, dash caps %d %d, join %d, mode %d, n %d:",
+                         op, routine, r.transform().hard_clip.left, r.transform().hard_clip.right,
+                         r.transform().hard_clip.bottom, r.transform().hard_clip.top, line.line_weight,
+                         line.line_pattern, double(line.line_pattern_factor), int(line.adapt_patterns),
+                         line.start_cap, line.end_cap, line.dash_start_cap, line.dash_end_cap, line.line_join,
+                         r.pattern_mode(), n);
+            for (int i = 0; i < n; ++i)
+                std::fprintf(stderr, " (%g, %g, %g | %d, %d, %d)", d[i].x, d[i].y, d[i].z, k[i].x, k[i].y, k[i].z);
+            std::fprintf(stderr, "\n");
+        }
+        switch (routine) {
         case 0: PV_Standard_Draw_2D_Polyline(canvas.get(), &r, n, p.data()); break;
         case 1: PV_Standard_Draw_2DI_Polyline(canvas.get(), &r, n, k.data()); break;
         case 2: PV_Standard_Draw_2DD_Polyline(canvas.get(), &r, n, d.data()); break;

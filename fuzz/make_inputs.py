@@ -68,7 +68,7 @@ def write(target, name, data):
 
 # ---- standard routines ----
 
-OPS = {"polyline": 0, "2di polyline": 1, "gouraud": 6, "2dd gouraud": 8, "phong": 9, "polygon": 12,
+OPS = {"polyline": 0, "2di polyline": 1, "gouraud": 6, "2dd gouraud": 8, "phong": 9, "2di phong": 10, "polygon": 12,
        "2di polygon": 13, "ellipse": 21, "2di ellipse": 22, "arc": 23, "2dd arc": 25}
 
 
@@ -79,7 +79,7 @@ def routine(d, op, points, weight=0, pattern=0, factor=1.0, adapt=False, dash_ca
         d.byte(size[0] - 1).byte(size[1] - 1).byte(1)
     w, h = size
     l, r, b, t = clip if clip else (0, w - 1, 0, h - 1)
-    d.byte(l).byte(r - l + 1).byte(b).byte(t - b + 1)
+    d.byte(l).byte(b).byte(r - l + 1).byte(t - b + 1)
     if weight < 12:
         d.byte(weight)
     else:
@@ -128,7 +128,8 @@ def standard_routines():
     for op in ("gouraud", "phong", "2dd gouraud"):
         write(t, "regress-dash-cursor-" + op.replace(" ", "-"), routine(Input(), op, [
             (10, 10, 0), (-2.1e9, -2.3e19, 0), (30, 20, 0), (-100, 5, 0), (-120, 6, 0), (-121, 7, 0),
-            (-122, 8, 0), (-123, 9, 0), (-124, 9, 0), (-125, 9, 0), (20, 30, 0)], weight=2, pattern=21).b)
+            (-122, 8, 0), (-123, 9, 0), (-124, 9, 0), (-125, 9, 0), (20, 30, 0)], weight=2, pattern=21,
+            clip=(2, 60, 2, 44)).b)
     write(t, "regress-non-finite-points", routine(Input(), "gouraud", [
         (10, 10, 0), (-2.1e9, -2.3e19, 0), (INF, 29, 0), ("-inf", 2.1e9, 0), (30, 20, 0)], weight=2, pattern=21).b)
     # Class 2: wide dashed lines far past the window.
@@ -136,11 +137,16 @@ def standard_routines():
                                                  weight=500, pattern=21, adapt=True, dash_cap=2).b)
     write(t, "regress-wide-fine-pattern", routine(Input(), "polyline", [(0, 10, 0), (1e9, 10, 0)],
                                                   weight=1395, pattern=9, factor=0.01).b)
+    # Found by the target: short dashes with dash caps keep their start, so
+    # the walk along a segment leaving the window ran to the piece cap.
+    write(t, "regress-short-dashes-leaving", routine(Input(), "2di phong", [
+        (0, 47, 0), (113, 113, 0), (-2**30, -2**30, 0), (3, 0, 0)], weight=1395, pattern=9, factor=0.01,
+        dash_cap=2, clip=(0, 0, 16, 30)).b)
     # Class 4: huge filled ellipses and arcs on a thin canvas.
     d = Input()
-    routine(d, "ellipse", [(20, 0, 0)], radii=(1e9, 1e9), size=(46, 1))
+    routine(d, "ellipse", [(20, 0, 0)], radii=(1e9, 1e9), angles=(3, 10, 0), size=(46, 1))
     routine(d, "arc", [(20, 0, 0)], weight=3, radii=(1e9, 1e9), size=(46, 1))
-    routine(d, "2di ellipse", [(20, 0, 0)], iradii=(1000000000, 1000000000), size=(46, 1))
+    routine(d, "2di ellipse", [(20, 0, 0)], iradii=(1000000000, 500000000), angles=(3, 10, 2), size=(46, 1))
     write(t, "regress-huge-ellipses", d.b)
     # Class 5: depth, skip-ahead and hatch origin conversions.
     write(t, "regress-far-depth", routine(Input(), "polyline", [(-3e9, 10, 1e12), (20, 10, 0)]).b)

@@ -114,11 +114,14 @@ TEST(HostileWideDashes, PiecesBeyondTheWindowAreSkippedNotDrawnOneByOne)
         bool adapt;
         int dash_cap;
         PX_Point from, to;
+        unsigned most;  // calls: the pieces and caps that can reach the window
     };
     Case const cases[] = {
-        {"plain, fine pattern", 1395, 9, 0.01f, false, 0, {0, 10, 0}, {1e9f, 10, 0}},
-        {"adapted, round dash caps", 500, 21, 1.0f, true, 2, {3, 3, 0}, {2.3e24f, 1e20f, 0}},
-        {"square dash caps, back in", 800, 21, 0.05f, false, 1, {1e7f, 4, 0}, {-1e7f, 5, 0}},
+        {"plain, fine pattern", 1395, 9, 0.01f, false, 0, {0, 10, 0}, {1e9f, 10, 0}, 6000},
+        {"adapted, round dash caps", 500, 21, 1.0f, true, 2, {3, 3, 0}, {2.3e24f, 1e20f, 0}, 6000},
+        {"square dash caps, back in", 800, 21, 0.05f, false, 1, {1e7f, 4, 0}, {-1e7f, 5, 0}, 6000},
+        {"round dash caps on short dashes, leaving", 1395, 9, 0.01f, false, 2, {113, 113, 0}, {-1e9f, -1e9f, 0},
+         12000},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.name);
@@ -129,13 +132,13 @@ TEST(HostileWideDashes, PiecesBeyondTheWindowAreSkippedNotDrawnOneByOne)
         PX_RGB32 const colours[2] = {PX_RGB32(10, 20, 30), PX_RGB32(200, 100, 0)};
         PX_Vector const normals[2] = {{0, 0, 1}, {0, 1, 0}};
         PV_Standard_Draw_2D_Polyline(rec.get(), &r, 2, pts);
-        EXPECT_LT(rec->calls.size(), 6000u) << "plain";
+        EXPECT_LT(rec->calls.size(), c.most) << "plain";
         rec->calls.clear();
         PV_Standard_Draw_2D_Gouraud_Polyline(rec.get(), &r, 2, pts, colours);
-        EXPECT_LT(rec->calls.size(), 6000u) << "Gouraud";
+        EXPECT_LT(rec->calls.size(), c.most) << "Gouraud";
         rec->calls.clear();
         PV_Standard_Draw_2D_Phong_Polyline(rec.get(), &r, 2, pts, normals, colours, nullptr, nullptr);
-        EXPECT_LT(rec->calls.size(), 6000u) << "Phong";
+        EXPECT_LT(rec->calls.size(), c.most) << "Phong";
     }
 }
 
@@ -269,3 +272,4 @@ TEST(HostileEllipse, EllipsesReachingPastTheMarginKeepTheirVisibleShape)
     }
     EXPECT_GT(filled, 1000);
 }
+

@@ -525,6 +525,12 @@ private:
                     PV_Draw_Line_Cap(m_renderer, m_plain, m_rendition->line().dash_start_cap, m_piece[1], v, m_h,
                              line_colour(m_segment));
             }
+            // The walk has passed the reach heading out: nothing later on the
+            // segment can be seen (short pieces with dash caps keep their
+            // start, so the piece's start does not tell).
+            if ((E.x < m_L && v.x < 0.0f) || (E.x > m_R && v.x > 0.0f) || (E.y < m_B && v.y < 0.0f) ||
+                (E.y > m_T && v.y > 0.0f))
+                break;
         }
         // The last piece runs to the segment's end.
         if (m_wide) {

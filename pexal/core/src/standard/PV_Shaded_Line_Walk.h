@@ -652,6 +652,13 @@ void Shaded_Line_Walk<P>::wide()
                 bool const dash = m_drawing;
                 bool const skipped_piece = m_dashes.entry == 0 && round_dots;
                 bool hidden_piece = false;
+                // The walk has passed the reach heading out: nothing later on
+                // the segment can be seen. (With dash caps, short pieces keep
+                // their start, so a start inside does not stop the walk, but
+                // every later piece would lie within the last one drawn below.)
+                bool leaving = false;
+                bool const end_beyond = beyond(end, end, d, leaving);
+                leaving = leaving && end_beyond;
                 if (!skipped_piece) {
                     bool out = false;
                     if (beyond(start, end, d, out)) {
@@ -685,6 +692,8 @@ void Shaded_Line_Walk<P>::wide()
                 }
                 if (!(m_p > before) && m_dashes.L > 0.0f)
                     m_pieces = Max_Line_Pieces;
+                if (leaving)
+                    break;
             }
             if (m_pieces >= Max_Line_Pieces)
                 break;
