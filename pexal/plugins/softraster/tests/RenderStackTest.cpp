@@ -18,9 +18,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The test bundles, copied under the names the stack loads into a folder that
-// lives as long as the process; the loader searches it after the Frameworks
-// folder. Returns false when a test bundle is missing.
+// The stand-in device and font engine, copied under the names the stack loads
+// into a folder that lives as long as the process; the loader searches it after
+// the Frameworks folder, where it finds the real softraster14.bundle. Returns
+// false when a bundle is missing.
 bool prepare_bundles()
 {
     static cgtest::TempDir folder;
@@ -29,7 +30,6 @@ bool prepare_bundles()
             char const* from;
             wchar_t const* to;
         } const copies[] = {{"test_void_device.bundle", szb_render_stack_loader::Device_Bundle},
-                            {"test_soft_raster.bundle", szb_render_stack_loader::Renderer_Bundle},
                             {"test_glyph_kit.bundle", szb_render_stack_loader::Font_Engine_Bundle}};
         for (auto const& c : copies) {
             std::error_code error;
@@ -44,10 +44,11 @@ bool prepare_bundles()
     return ready;
 }
 
+// Pixel (x, y) of the image, row 0 at the bottom (device y).
 uint32_t pixel(PX_Image_Data const* image, int x, int y)
 {
     uint32_t value = 0;
-    std::memcpy(&value, image->rows[y] + 4 * x, 4);
+    std::memcpy(&value, image->rows_bottom_up[y] + 4 * x, 4);
     return value;
 }
 
@@ -151,10 +152,15 @@ TEST(RenderStack, FontEngineDrawsIntoTheImage)
     ASSERT_EQ(stack.configure(origin, size), 0);
     PX_Rendition rendition(stack.renderer());
     rendition.set_front_color(PX_RGB32(0xFFFF0000u));
+    // The stand-in engine draws each glyph as the triangle (x, 3), (x + 2, 3),
+    // (x, 7): spans of 2, 2, 1 and 1 pixels on rows 3 to 6.
     stack.font_engine()->draw_2d_text(rendition, PX_DCI_Point{2, 3, 0}, "ab", 2);
     EXPECT_EQ(pixel(stack.image(), 2, 3), 0xFFFF0000u);
-    EXPECT_EQ(pixel(stack.image(), 6, 7), 0xFFFF0000u);
-    EXPECT_EQ(painted(stack.image()), 30);
+    EXPECT_EQ(pixel(stack.image(), 3, 3), 0xFFFF0000u);
+    EXPECT_EQ(pixel(stack.image(), 6, 6), 0xFFFF0000u);
+    EXPECT_EQ(pixel(stack.image(), 4, 3), 0u);
+    EXPECT_EQ(pixel(stack.image(), 2, 7), 0u);
+    EXPECT_EQ(painted(stack.image()), 12);
 }
 
 TEST(RenderStack, EstablishFailureIsReportedAsFailure)
@@ -187,9 +193,9 @@ TEST(RenderStack, SeveralThreadsBuildStacks)
                 if (stack.configure(origin, size) != 0)
                     return;
                 PX_Rendition rendition(stack.renderer());
-                PX_DCI_Point const dot[1] = {{1, 1, 0}};
-                PV_Call_Action<PX_Action::Draw_DCI_Polyline>(*stack.renderer(), &rendition, 1, dot);
-                if (painted(stack.image()) == 1)
+                PX_DCI_Point const triangle[3] = {{1, 1, 0}, {3, 1, 0}, {1, 3, 0}};
+                PV_Call_Action<PX_Action::Draw_DCI_Polytriangle>(*stack.renderer(), &rendition, 3, triangle);
+                if (painted(stack.image()) == 3)
                     ++good;
             }
         });
