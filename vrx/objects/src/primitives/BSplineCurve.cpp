@@ -179,12 +179,12 @@ vec3<T> BSplineCurve<T>::PositionDDD(T) const {
 
 template <class T>
 vec3<T> BSplineCurve<T>::Binormal(T t) const {
-    return Cross(PositionD(t), PositionDD(t));
+    return BinormalOf(*this, t);
 }
 
 template <class T>
 vec3<T> BSplineCurve<T>::Normal(T t) const {
-    return Cross(PositionD(t), Binormal(t));
+    return NormalOf(*this, t);
 }
 
 template <class T>
@@ -194,10 +194,7 @@ T BSplineCurve<T>::Curvature(T t) const {
 
 template <class T>
 vec3<T> BSplineCurve<T>::EvaluatePosition(T t, int n, ListOfPoints3D<T>& derivatives) const {
-    derivatives.Clear();
-    if (n >= 1) derivatives.Append(PositionD(t));
-    if (n >= 2) derivatives.Append(PositionDD(t));
-    return Position(t);
+    return PositionWithDerivatives(*this, t, n, derivatives);
 }
 
 template <class T>

@@ -69,12 +69,12 @@ vec3<T> BezierCurve<T>::PositionDDD(T) const {
 
 template <class T>
 vec3<T> BezierCurve<T>::Binormal(T t) const {
-    return Cross(PositionD(t), PositionDD(t));
+    return BinormalOf(*this, t);
 }
 
 template <class T>
 vec3<T> BezierCurve<T>::Normal(T t) const {
-    return Cross(PositionD(t), Binormal(t));
+    return NormalOf(*this, t);
 }
 
 template <class T>
@@ -87,10 +87,7 @@ void BezierCurve<T>::ClosestPointTo(const vec3<T>&, vec3<T>&) const {}
 
 template <class T>
 vec3<T> BezierCurve<T>::EvaluatePosition(T t, int n, ListOfPoints3D<T>& derivatives) const {
-    derivatives.Clear();
-    if (n >= 1) derivatives.Append(PositionD(t));
-    if (n >= 2) derivatives.Append(PositionDD(t));
-    return Position(t);
+    return PositionWithDerivatives(*this, t, n, derivatives);
 }
 
 template <class T>
