@@ -92,6 +92,27 @@ TEST(BSplineSurface, SamplesOntoTheSurface) {
     EXPECT_FALSE(b.SamplePoints(&vb, &ib, c, nullptr));
 }
 
+TEST(BezierSurface, SamplesEqualEvaluation) {
+    auto net = Net(4, 3, 9);
+    BezierSurface<double> z(3, 2, net.data());
+    z.IntervalU(ParamInterval<double>(0.2, 0.9, 0, 1));
+    vrxtest::FullRecordingBuilder vb;
+    SimpleIndexBufferBuilder ib(16);
+    ListOfInts c = vrxtest::UV(5, 4);
+    ASSERT_TRUE(z.SamplePoints(&vb, &ib, c, nullptr));
+    ASSERT_EQ(vb.Count(), 20);
+    const vec3<double> o = z.GeometryOffset();
+    for (int r = 0; r < 5; ++r)
+        for (int k = 0; k < 4; ++k) {
+            const double u = 0.2 + 0.7 * r / 4, v = k / 3.0;
+            const vec3<double> p = z.Position(u, v);
+            vrxtest::ExpectNear(vb.At(r * 4 + k), vec3<double>{p.x - o.x, p.y - o.y, p.z - o.z}, 1e-5);
+            vec3<double> n = z.Normal(u, v);
+            const double len = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+            vrxtest::ExpectNear(vb.normals[size_t(r * 4 + k)], vec3<double>{n.x / len, n.y / len, n.z / len}, 1e-5);
+        }
+}
+
 TEST(BezierSurface, BilinearDerivativesSamplingAndWinding) {
     vec3<float> p[4] = {{0, 0, 0}, {0, 1, 0}, {1, 0, 0}, {1, 1, 0}};
     BezierSurface<float> z(1, 1, p);

@@ -2,6 +2,7 @@
 
 #include "vrx/objects/surfaces/BSplineSurface.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "SurfaceMath.h"
@@ -343,14 +344,53 @@ bool BezierSurface<T>::SamplePoints(IVertexBufferBuilder* vb, IIndexBufferBuilde
     const int nU = counts[0], nV = counts[1];
     const ParamInterval<T> iu = this->IntervalU(), iv = this->IntervalV();
     const T du = (iu.Upper() - iu.Lower()) / T(nU - 1), dv = (iv.Upper() - iv.Lower()) / T(nV - 1);
-    T u = 0;
-    auto row = [&](T value) { u = value; };
-    auto point = [&](T v, bool normals, vec3<T>& P, vec3<T>& n) {
-        P = Position(u, v);
-        if (normals) n = this->Normal(u, v);
+    const int p = mUDegree, q = mVDegree;
+    // Bernstein values of a row (degrees p and p - 1) and of a column
+    // (degrees q and q - 1), computed once each: the sums below are those of
+    // Position, DU and DV.
+    std::vector<T> bu(size_t(p + 1)), bu1(size_t(p + 1)), bv(size_t(q + 1)), bv1(size_t(q + 1));
+    auto fill = [](int n, T t, std::vector<T>& b, std::vector<T>& b1) {
+        for (int i = 0; i <= n; ++i) b[size_t(i)] = CurveSegment<T>::BersteinBasis(n, i, t);
+        for (int i = 0; i < n; ++i) b1[size_t(i)] = CurveSegment<T>::BersteinBasis(n - 1, i, t);
+    };
+    // Every row meets the same columns: their values are kept from the first.
+    std::vector<T> columns, columns1;
+    int row = -1, column = 0;
+    auto startRow = [&](T u) {
+        fill(p, u, bu, bu1);
+        ++row;
+        column = 0;
+    };
+    auto point = [&](T v, bool normals, vec3<T>& pos, vec3<T>& n) {
+        const size_t at = size_t(column++) * size_t(q + 1);
+        if (row == 0) {
+            fill(q, v, bv, bv1);
+            columns.insert(columns.end(), bv.begin(), bv.end());
+            columns1.insert(columns1.end(), bv1.begin(), bv1.end());
+        } else {
+            std::copy(columns.begin() + std::ptrdiff_t(at), columns.begin() + std::ptrdiff_t(at + size_t(q + 1)), bv.begin());
+            std::copy(columns1.begin() + std::ptrdiff_t(at), columns1.begin() + std::ptrdiff_t(at + size_t(q + 1)),
+                      bv1.begin());
+        }
+        for (int i = 0; i <= p; ++i) {
+            if (bu[size_t(i)] == T(0)) continue;
+            for (int j = 0; j <= q; ++j)
+                if (bv[size_t(j)] != T(0)) pos = Add(pos, Mul(P(i, j), bu[size_t(i)] * bv[size_t(j)]));
+        }
+        if (!normals) return;
+        vec3<T> tu{}, tv{};
+        for (int j = 0; j <= q && p > 0; ++j)
+            for (int k = 0; k < p; ++k)
+                if (bv[size_t(j)] != T(0) && bu1[size_t(k)] != T(0))
+                    tu = Add(tu, Mul(Sub(P(k + 1, j), P(k, j)), bv[size_t(j)] * bu1[size_t(k)]));
+        for (int i = 0; i <= p && q > 0; ++i)
+            for (int k = 0; k < q; ++k)
+                if (bu[size_t(i)] != T(0) && bv1[size_t(k)] != T(0))
+                    tv = Add(tv, Mul(Sub(P(i, k + 1), P(i, k)), bu[size_t(i)] * bv1[size_t(k)]));
+        n = Cross(Mul(tu, T(p)), Mul(tv, T(q)));
     };
     return SampleGrid(vb, ib, nU, nV, this->ActiveGeometryOffset(context), context, iu.Lower(), du, iu.Upper(),
-                      iv.Lower(), dv, iv.Upper(), row, point);
+                      iv.Lower(), dv, iv.Upper(), startRow, point);
 }
 
 // ---------------------------------------------------------------------------
