@@ -135,9 +135,11 @@ void Sphere<T>::GetSampleCurves(ListOfCurves<T>& curves, int count) const {
 
 template <class T>
 bool Sphere<T>::Intersect(const Ray<T>& ray, T& t0, T& t1) const {
-    T t;
-    ray.ClosestPointTo(mCenter, t);
-    const vec3<T> q = Sub(Add(ray.Origin(), Mul(ray.Direction(), t)), mCenter);
+    // The foot of the centre on the ray's line (its ClosestPointTo).
+    const vec3<T>& o = ray.Origin();
+    const vec3<T>& d = ray.Direction();
+    const T t = Dot(Sub(mCenter, o), d);
+    const vec3<T> q = Sub(Add(o, Mul(d, t)), mCenter);
     const T disc = mRadius * mRadius - Dot(q, q);
     if (!(disc >= Tolerance<T>())) return false;
     const T root = std::sqrt(disc);
