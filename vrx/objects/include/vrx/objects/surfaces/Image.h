@@ -6,15 +6,10 @@
 
 #include <cstdint>
 
+#include "vrx/objects/TextureEnums.h"
 #include "vrx/objects/surfaces/Surface.h"
 
 namespace VRX::Objects {
-
-// The device layer's texture kinds, pixel formats and texture filters; the
-// image stores, compares and hands on their 32-bit values.
-enum ETextureType : int {};
-enum EFormat : int {};
-enum ETextureFilter : int {};
 
 class ImageAttribute : public ARefCounted, public NetObjectCountImpl<ImageAttribute> {
 public:
