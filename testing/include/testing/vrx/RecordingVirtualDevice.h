@@ -238,6 +238,8 @@ public:
 struct RecordingDeviceConfig {
     bool mFailCreateDevice = false;
     bool mFailCreations = false;
+    // Resource state of new targets and swap chains (0: not created on the device).
+    short mCreatedTargetState = 1;
     int mFeatureLevel = 50;
     std::function<void(RecordingDeviceCaps&)> mConfigureCaps;
 };
@@ -342,10 +344,10 @@ public:
                              int quality) override;
     ASwapChain* NewSwapChain(void* window, int width, int height, EFormat format, int samples) override;
     ASwapChain* NewSwapChain(const ACreationParameters* parameters) override;
-    ATarget* NewDepthStencil(int width, int height, EFormat format, EMultiSampleType type,
-                             int quality) override;
-    ATarget* NewTarget(int width, int height, EFormat format, EMultiSampleType type, int quality,
-                       int layers) override;
+    ATarget* NewDepthStencil(int width, int height, EFormat format, EMultiSampleType type, int quality,
+                             int layers, EResourceUsage usage, EAccessFlags access, bool pageable) override;
+    ATarget* NewTarget(int width, int height, int kind, EFormat format, int layers, EResourceUsage usage,
+                       EAccessFlags access, EMultiSampleType type, int quality) override;
     ADeviceQuery* NewQuery(EQUERYTYPE type) override;
     VRX::Objects::IBaseInterface* NewFXEffect(const VRX::Objects::KString&, ShaderMacro*,
                                               unsigned int) override;
