@@ -1,6 +1,7 @@
 #include "testing/vrx/RecordingVirtualDevice.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "vrx/devices/caches/ResourceCache.h"
 #include "vrx/devices/states/DeviceStates.h"
@@ -522,10 +523,29 @@ ATarget* RecordingVirtualDevice::NewTarget(int width, int height, int kind, EFor
     return t;
 }
 
-ADeviceQuery* RecordingVirtualDevice::NewQuery(EQUERYTYPE) {
-    Record("NewQuery");
+ADeviceQuery* RecordingVirtualDevice::NewQuery(EQUERYTYPE type) {
+    Record("NewQuery " + std::to_string(type));
     if (mConfig.mFailCreations) return nullptr;
-    return new TestQuery(this);
+    return new TestQuery(this, type);
+}
+
+IBaseInterface* RecordingVirtualDevice::NewDeviceContext(int number) {
+    Record("NewDeviceContext " + std::to_string(number));
+    if (mConfig.mFailCreations) return nullptr;
+    auto* context = new RecordingVirtualDevice(*this);
+    context->RealDevice(this);
+    context->mContextNumber = number;
+    return context;
+}
+
+void RecordingVirtualDevice::FinishCommands(EFinishCommandOptions options) {
+    Record("FinishCommands " + std::to_string(options));
+}
+
+bool TestQuery::GetData(void* buffer, int size, bool) {
+    if (!mReady) return false;
+    if (buffer && size > 0) std::memcpy(buffer, &mResult, size < 4 ? size : 4);
+    return true;
 }
 
 IBaseInterface* RecordingVirtualDevice::NewFXEffect(const KString&, ShaderMacro*, unsigned int) {

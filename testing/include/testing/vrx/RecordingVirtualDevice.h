@@ -151,16 +151,20 @@ public:
 
 class TestQuery : public ADeviceQuery {
 public:
-    explicit TestQuery(AVirtualDevice* device) : ADeviceQuery(device) {}
+    explicit TestQuery(AVirtualDevice* device, EQUERYTYPE type = 0) : ADeviceQuery(device), mType(type) {}
     int GetDataSize() const override { return 8; }
-    EQUERYTYPE QueryType() const override { return 0; }
-    bool GetData(void*, int, bool) override { return true; }
+    EQUERYTYPE QueryType() const override { return mType; }
+    // Writes mResult (4 bytes at most) when mReady.
+    bool GetData(void* buffer, int size, bool) override;
     bool Begin(ADrawContext&) override { return true; }
     bool End(ADrawContext&, bool) override { return true; }
     bool DisposeResource() override { return true; }
     bool OnDeviceLost() override { return true; }
     bool OnDeviceDispose() override { return true; }
     bool OnDeviceRestored() override { return true; }
+    EQUERYTYPE mType;
+    bool mReady = true;
+    int mResult = 0;
 };
 
 // A plain cacheable resource with a name, a client and settable answers.
@@ -349,6 +353,10 @@ public:
     ATarget* NewTarget(int width, int height, int kind, EFormat format, int layers, EResourceUsage usage,
                        EAccessFlags access, EMultiSampleType type, int quality) override;
     ADeviceQuery* NewQuery(EQUERYTYPE type) override;
+    // A copy of this device whose real device is this one, numbered `number`.
+    VRX::Objects::IBaseInterface* NewDeviceContext(int number) override;
+    void FinishCommands(EFinishCommandOptions options) override;
+    int mContextNumber = 0;
     VRX::Objects::IBaseInterface* NewFXEffect(const VRX::Objects::KString&, ShaderMacro*,
                                               unsigned int) override;
     VRX::Objects::IBaseInterface* NewFXEffect(const void*, unsigned int, ShaderMacro*, unsigned int) override;

@@ -1,4 +1,7 @@
 #include "vrx/devices/caches/ResourceCache.h"
+#include "vrx/devices/caches/ConstantsCache.h"
+#include "vrx/devices/caches/DeviceContextCache.h"
+#include "vrx/devices/caches/QueryCache.h"
 #include "vrx/devices/caches/TargetCache.h"
 
 #include <atomic>
@@ -469,8 +472,15 @@ AResourceCache* ACacheManager::LineStyles() {
 // DevCacheManager
 
 DevCacheManager::DevCacheManager(AVirtualDevice* device) : ACacheManager(device) {
+    mQueryCache = new QueryCache(device);
+    mQueryResourceCache = mQueryCache;
     mTargetCache = new TargetCache(device);
+    mConstantsCache = new ConstantsCache(device);
+    mDeviceContextCache = new DeviceContextCache(device);
+    AppendCache(mQueryCache);
     AppendCache(mTargetCache);
+    AppendCache(mDeviceContextCache);
+    AppendCache(mConstantsCache);
 }
 
 UString* DevCacheManager::InterfaceID() {
