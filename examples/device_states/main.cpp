@@ -2,7 +2,8 @@
 // "libvrxglcore.so" (until the OpenGL core device exists), creates the device
 // by class name, asks for compatible formats, binds stock states by name and
 // through a state setter over two frames, and prints what the device recorded
-// and the frame stamp. The plug-in folder it makes is device_states_plugins/
+// and the frame stamp, borrows a target from the target cache twice and
+// prints the pipeline state dump. The plug-in folder it makes is device_states_plugins/
 // in the working folder.
 
 #include <cstdio>
@@ -12,6 +13,8 @@
 #include "testing/vrx/RecordingVirtualDevice.h"
 #include "vrx/devices/caches/ResourceCache.h"
 #include "vrx/devices/draw/DrawContext.h"
+#include "vrx/devices/Resources/Bitmaps/Rasters.h"
+#include "vrx/devices/states/StateBlock.h"
 #include "vrx/devices/states/StateCaches.h"
 #include "vrx/devices/states/StateSetter.h"
 #include "vrx/devices/system/Sys.h"
@@ -96,6 +99,22 @@ int main() {
         std::printf("frame %d done (%s), frame stamp now %d\n", frame + 1,
                     replayed ? "setter replayed" : "setter built", Sys::FrameStamp());
     }
+
+    // An offscreen target lent by the device's target cache, handed back and
+    // lent again to an equal request.
+    ATarget* target = AcquireTarget(device, 256, 256, VRX::Objects::EFORMAT_B8G8R8A8, 1, 0, 1, true, 0, false, false,
+                                    false);
+    ReleaseTargetToCache(target);
+    ATarget* again = AcquireTarget(device, 256, 256, VRX::Objects::EFORMAT_B8G8R8A8, 1, 0, 1, true, 0, false, false,
+                                   false);
+    std::printf("target cache: a 256 by 256 target %s\n",
+                target && again == target ? "was lent again after its release" : "could not be reused");
+    ReleaseTargetToCache(again);
+
+    std::printf("the device's pipeline state:\n");
+    AStateBlock block;
+    device->DumpVRXState(block);
+    block.Output(nullptr);
 
     std::printf("the device recorded:\n");
     for (const std::string& call : recording->Calls()) std::printf("  %s\n", call.c_str());

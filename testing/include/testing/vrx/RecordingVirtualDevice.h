@@ -226,18 +226,6 @@ public:
     int mTerminated = 0;
 };
 
-class RecordingStateBlock : public AStateBlock {
-public:
-    void Write(int index, unsigned int value) override {
-        if (index >= 0 && index < 64) {
-            mValues[index] = value;
-            mWritten[index] = true;
-        }
-    }
-    unsigned int mValues[64] = {};
-    bool mWritten[64] = {};
-};
-
 // What a recording device is told before it is created (clones share it).
 struct RecordingDeviceConfig {
     bool mFailCreateDevice = false;
