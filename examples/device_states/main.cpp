@@ -3,7 +3,8 @@
 // by class name, asks for compatible formats, binds stock states by name and
 // through a state setter over two frames, and prints what the device recorded
 // and the frame stamp, borrows a target from the target cache twice and
-// prints the pipeline state dump. The plug-in folder it makes is device_states_plugins/
+// prints the pipeline state dump, and writes and rereads the capabilities
+// record device_caps.xml. The plug-in folder it makes is device_states_plugins/
 // in the working folder.
 
 #include <cstdio>
@@ -12,6 +13,7 @@
 
 #include "testing/vrx/RecordingVirtualDevice.h"
 #include "vrx/devices/caches/ResourceCache.h"
+#include "vrx/devices/caps/DeviceCaps.h"
 #include "vrx/devices/draw/DrawContext.h"
 #include "vrx/devices/Resources/Bitmaps/Rasters.h"
 #include "vrx/devices/states/StateBlock.h"
@@ -41,6 +43,9 @@ int main() {
     const std::filesystem::path folder = std::filesystem::absolute("device_states_plugins");
     std::filesystem::create_directories(folder);
     std::filesystem::copy_file(DEVICE_PLUGIN_MODULE, folder / "libvrxglcore.so",
+                               std::filesystem::copy_options::overwrite_existing);
+    // The file handler reads the capabilities record back.
+    std::filesystem::copy_file(FILE_HANDLER_MODULE, folder / "libvrxfileio.so",
                                std::filesystem::copy_options::overwrite_existing);
     Sys::PluginDirectory(KString((folder.wstring() + L"/").c_str()));
     Sys::Plugins()->Append(Intern(L"libvrxglcore.so"));
@@ -115,6 +120,16 @@ int main() {
     AStateBlock block;
     device->DumpVRXState(block);
     block.Output(nullptr);
+
+    // The capabilities record, written and read back.
+    KString recordPath(std::filesystem::absolute("device_caps.xml").wstring().c_str());
+    device->Caps().ToXMLFile(recordPath);
+    DeviceInfo info;
+    FeatureDesc desc;
+    device->Caps().FromXMLFile(recordPath, info, desc);
+    std::printf("capabilities record device_caps.xml read back: %ls, API %ls %.1f, %d targets, 2D textures up to %d\n",
+                info.FeatureLevel.ToChars(), info.API.ToChars(), info.APIVersion, desc.MaxTargets,
+                desc.Tex2D.MaxWidth);
 
     std::printf("the device recorded:\n");
     for (const std::string& call : recording->Calls()) std::printf("  %s\n", call.c_str());

@@ -45,13 +45,18 @@ public:
     bool mSeparateAlphaBlend = true;
     int mMaxMultiSample = 8;
 
-    VRX::Objects::KString& Adapter() override { return mText; }
+    // Identity answers (settable).
+    VRX::Objects::KString mAdapterName{L"Recording adapter"}, mDriver{L"1.0"}, mDeviceID{L"RECORDING"},
+        mAPI{L"Recording"};
+    int mVendorID = 0;
+    float mAPIVersion = 4.1f;
+    VRX::Objects::KString& Adapter() override { return mAdapterName; }
     int AdapterIndex() const override { return 0; }
-    VRX::Objects::KString& Driver() override { return mText; }
-    VRX::Objects::KString& DeviceID() override { return mText; }
-    int VendorID() override { return 0; }
-    VRX::Objects::KString& API() override { return mText; }
-    float APIVersion() override { return 4.1f; }
+    VRX::Objects::KString& Driver() override { return mDriver; }
+    VRX::Objects::KString& DeviceID() override { return mDeviceID; }
+    int VendorID() override { return mVendorID; }
+    VRX::Objects::KString& API() override { return mAPI; }
+    float APIVersion() override { return mAPIVersion; }
     EFormat DisplayFormat() const override { return VRX::Objects::EFORMAT_B8G8R8A8; }
     vec2<int> DisplayResolution() const override { return {1920, 1080}; }
     int DisplayDPI() const override { return 96; }
@@ -113,7 +118,6 @@ public:
     bool RequiresClippingInShader() const override { return false; }
 
 private:
-    VRX::Objects::KString mText;
     FormatList mFormats;
     MultiSampleList mMultiSamples;
     bool mSupportAll = false;
