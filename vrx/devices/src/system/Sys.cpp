@@ -9,6 +9,7 @@
 #include "vrx/devices/draw/DrawContext.h"
 #include "vrx/devices/draw/DrawManager.h"
 #include "vrx/devices/effects/RenderEffect.h"
+#include "vrx/devices/system/Statistics.h"
 #include "vrx/devices/system/VirtualDevice.h"
 #include "vrx/devices/views/Filters.h"
 #include "vrx/devices/views/SystemShaderParameters.h"
@@ -169,6 +170,7 @@ bool Sys::Initialize() {
             return false;
         }
         if (!ObjModel::Initialize()) return false;
+        if (!mStats) mStats = new Statistics;
     }
     InternalInitialize();
     if (!mCacheManagerInitialized) {
@@ -299,6 +301,11 @@ int Sys::Shutdown() {
     mImageHandlerIsPlugin = false;
     if (mMemoryQueryHandler) mMemoryQueryHandler->Delete();
     mMemoryQueryHandler = nullptr;
+    if (mStats) {
+        if (mStats->mEnabled) mStats->Dump();
+        delete mStats;
+        mStats = nullptr;
+    }
     ObjModel::Release();
     mFragmentManager = nullptr;
     mStyleEngine = nullptr;
