@@ -1,0 +1,124 @@
+#include "vrx/devices/caches/TextureCache.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <new>
+
+using namespace VRX::Objects;
+
+namespace VRX::Devices {
+
+TextureCache::TextureCache(AVirtualDevice* device) : ResourceHashCache(device) {
+    Name(Intern(L"TextureCache"));
+}
+
+EEnvMapType TextureCache::GetEnvMapType(int width, int height, ETextureType type) {
+    if (type == eTextureCube) return eEnvMapCube;
+    if (type != eTexture2D || height == 0) return eEnvMapOther;
+    const float x = static_cast<float>(width) / static_cast<float>(height);
+    if (std::fabs(x - 0.75f) < 0.0075f) return eEnvMapVerticalCross;
+    if (std::fabs(x - 4.0f / 3.0f) < 0.013333334f) return eEnvMapHorizontalCross;
+    if (std::fabs(x - 2.0f) < 0.02f) return eEnvMapTwoToOne;
+    if (std::fabs(x - 4.0f) < 0.04f) return eEnvMapFourToOne;
+    if (std::fabs(x - 1.0f) < 0.01f) return eEnvMapSquare;
+    return eEnvMapOther;
+}
+
+TextureCache::EnvMapConvertor::Tables TextureCache::EnvMapConvertor::Init(bool zUp, bool horizontal) {
+    // Corners (x, y): top-left (0, 0), top-right (1, 0), bottom-left (0, 1),
+    // bottom-right (1, 1); steps +x (1, 0), -x (-1, 0), +y (0, 1), -y (0, -1).
+    constexpr Walk kTopLeftXY{0, 0, 1, 0, 0, 1};
+    constexpr Walk kBottomRightBack{1, 1, -1, 0, 0, -1};
+    constexpr Walk kTopRightMirror{1, 0, -1, 0, 0, 1};
+    constexpr Walk kBottomLeftUp{0, 1, 1, 0, 0, -1};
+    Tables t{};
+    const int zUpOrder[6] = {1, 0, 4, 5, 2, 3};
+    for (int i = 0; i < 6; ++i) t.faceOrder[i] = zUp ? zUpOrder[i] : i;
+    if (horizontal) {
+        const int columns[6] = {1, 1, 0, 2, 1, 3}, rows[6] = {0, 2, 1, 1, 1, 1};
+        t.facesPerRow = 4;
+        for (int i = 0; i < 6; ++i) {
+            t.faceColumn[i] = columns[i];
+            t.faceRow[i] = rows[i];
+            t.walks[i] = i < 5 ? kTopLeftXY : kBottomRightBack;
+        }
+    } else {
+        const int columns[6] = {0, 2, 1, 1, 1, 1}, rows[6] = {1, 1, 0, 2, 1, 3};
+        t.facesPerRow = 3;
+        for (int i = 0; i < 6; ++i) {
+            t.faceColumn[i] = columns[i];
+            t.faceRow[i] = rows[i];
+            t.walks[i] = i < 5 ? kTopRightMirror : kBottomLeftUp;
+        }
+        if (zUp) {
+            const Walk zUpWalks[6] = {kBottomRightBack, kTopLeftXY, kBottomLeftUp,
+                                      kTopRightMirror,  kBottomLeftUp, kBottomLeftUp};
+            for (int i = 0; i < 6; ++i) t.walks[i] = zUpWalks[i];
+        }
+    }
+    return t;
+}
+
+void TextureCache::EnvMapConvertor::ConvertCrossFace(const unsigned char* face, size_t rowBytes, size_t pixelSize,
+                                                     size_t e, int startX, int startY, int innerX, int innerY,
+                                                     int outerX, int outerY, unsigned char* out) {
+    const long long last = static_cast<long long>(e) - 1;
+    long long rowX = startX ? last : 0, rowY = startY ? last : 0;
+    for (size_t r = 0; r < e; ++r) {
+        long long x = rowX, y = rowY;
+        for (size_t c = 0; c < e; ++c) {
+            std::memcpy(out, face + static_cast<size_t>(y) * rowBytes + static_cast<size_t>(x) * pixelSize, pixelSize);
+            out += pixelSize;
+            x += innerX;
+            y += innerY;
+        }
+        rowX += outerX;
+        rowY += outerY;
+    }
+}
+
+int TextureCache::EnvMapConvertor::ConvertBuffer(const void* pixels, unsigned pixelSize, unsigned width,
+                                                 unsigned height, const void** out, bool zUp) {
+    if (!out) return eEnvMapOther;
+    const uint64_t w = width, h = height;
+    if (w == 2 * h) {
+        *out = pixels;
+        return eEnvMapTwoToOne;
+    }
+    if (w == h) {
+        *out = pixels;
+        return eEnvMapSquare;
+    }
+    *out = nullptr;
+    bool horizontal;
+    if (w * 4 == h * 3)
+        horizontal = false;
+    else if (w * 3 == h * 4)
+        horizontal = true;
+    else
+        return eEnvMapOther;
+    if (!pixels || pixelSize == 0) return eEnvMapOther;
+    const Tables t = Init(zUp, horizontal);
+    const uint64_t e = horizontal ? w / 4 : h / 4;
+    const uint64_t faceBytes = e * e * pixelSize;
+    const uint64_t rowBytes = e * static_cast<uint64_t>(t.facesPerRow) * pixelSize;
+    if (e == 0 || faceBytes > (SIZE_MAX / 6)) return eEnvMapOther;
+    auto* faces = new (std::nothrow) unsigned char[static_cast<size_t>(faceBytes * 6)];
+    if (!faces) return eEnvMapOther;
+    const auto* cross = static_cast<const unsigned char*>(pixels);
+    for (int i = 0; i < 6; ++i) {
+        const int f = t.faceOrder[i];
+        const unsigned char* face = cross + static_cast<size_t>(t.faceRow[f] * e) * rowBytes +
+                                    static_cast<size_t>(t.faceColumn[f] * e) * pixelSize;
+        const Walk& walk = t.walks[f];
+        const bool swap = zUp && f <= 1;
+        ConvertCrossFace(face, static_cast<size_t>(rowBytes), pixelSize, static_cast<size_t>(e), walk.startX,
+                         walk.startY, swap ? walk.bx : walk.ax, swap ? walk.by : walk.ay, swap ? walk.ax : walk.bx,
+                         swap ? walk.ay : walk.by, faces + static_cast<size_t>(faceBytes) * static_cast<size_t>(i));
+    }
+    *out = faces;
+    return eEnvMapCube;
+}
+
+}  // namespace VRX::Devices
