@@ -44,6 +44,14 @@ bool prepare_bundles()
     return ready;
 }
 
+// Whether the stack loads the stand-in font engine: the loader looks in the
+// Frameworks folder (the build's library folder) first, where the real
+// glyphkit14.bundle shadows the copy once it is built.
+bool stand_in_font_engine()
+{
+    return !fs::exists(cgtest::libDir() / fs::path(std::wstring(szb_render_stack_loader::Font_Engine_Bundle)));
+}
+
 // Pixel (x, y) of the image, row 0 at the bottom (device y).
 uint32_t pixel(PX_Image_Data const* image, int x, int y)
 {
@@ -72,6 +80,12 @@ TEST(RenderStack, MissingBundlesLeaveTheStackIncomplete)
 {
     if (szb_render_stack_loader::g_loader != nullptr)
         GTEST_SKIP() << "the bundles were loaded earlier in this process";
+    bool all_built = true;
+    for (wchar_t const* name : {szb_render_stack_loader::Device_Bundle, szb_render_stack_loader::Renderer_Bundle,
+                                szb_render_stack_loader::Font_Engine_Bundle})
+        all_built = all_built && fs::exists(cgtest::libDir() / fs::path(std::wstring(name)));
+    if (all_built)
+        GTEST_SKIP() << "every bundle the stack loads is built in the library folder";
     szb_render_stack stack;
     EXPECT_FALSE(stack.complete());
     EXPECT_EQ(stack.device(), nullptr);
@@ -89,7 +103,9 @@ TEST(RenderStack, BuildsFromTheBundlesAndSetsItsOptions)
     EXPECT_EQ(first.font_engine()->renderer(), first.renderer());
     EXPECT_TRUE(option_is(first.renderer()->own_option_table(), L"Alpha Blending", true));
     EXPECT_TRUE(option_is(first.renderer()->own_option_table(), L"Use Mask", true));
-    EXPECT_TRUE(option_is(first.font_engine()->options(), L"Native Rasterization", true));
+    if (stand_in_font_engine()) {
+        EXPECT_TRUE(option_is(first.font_engine()->options(), L"Native Rasterization", true));
+    }
     EXPECT_EQ(first.font_provider(), nullptr);
 
     szb_render_stack second;
@@ -146,6 +162,8 @@ TEST(RenderStack, ConfigureSizes)
 TEST(RenderStack, FontEngineDrawsIntoTheImage)
 {
     ASSERT_TRUE(prepare_bundles());
+    if (!stand_in_font_engine())
+        GTEST_SKIP() << "the real glyphkit14.bundle shadows the stand-in engine";
     szb_render_stack stack;
     ASSERT_TRUE(stack.complete());
     PX_Int_XY origin{0, 0}, size{32, 16};
@@ -168,15 +186,10 @@ TEST(RenderStack, EstablishFailureIsReportedAsFailure)
     ASSERT_TRUE(prepare_bundles());
     szb_render_stack stack;
     ASSERT_TRUE(stack.complete());
-    PX_Option* const refuse = stack.device()->own_option_table().find(PX_String(L"Refuse Establish"));
-    // The real voiddevice14 bundle in the Frameworks folder is found before the
-    // test device, and the null device never refuses to establish.
-    if (refuse == nullptr)
-        GTEST_SKIP() << "the null device of voiddevice14 was loaded; it cannot refuse";
-    refuse->set(PX_Option_Value(true));
-    PX_Int_XY origin{0, 0}, size{8, 8};
-    EXPECT_NE(stack.configure(origin, size), 0);
-    refuse->unset();
+    // The software z-buffer refuses windows wider than its walks can address:
+    // the failure must reach the caller, and a later valid window still works.
+    PX_Int_XY origin{0, 0}, wide{40000, 2}, size{8, 8};
+    EXPECT_NE(stack.configure(origin, wide), 0);
     EXPECT_EQ(stack.configure(origin, size), 0);
 }
 
