@@ -35,22 +35,19 @@ TextureCache::EnvMapConvertor::Tables TextureCache::EnvMapConvertor::Init(bool z
     Tables t{};
     const int zUpOrder[6] = {1, 0, 4, 5, 2, 3};
     for (int i = 0; i < 6; ++i) t.faceOrder[i] = zUp ? zUpOrder[i] : i;
+    // Faces 0 to 4 share a walk; face 5 has its own.
+    auto place = [&t](int facesPerRow, const int (&columns)[6], const int (&rows)[6], Walk walk, Walk last) {
+        t.facesPerRow = facesPerRow;
+        for (int i = 0; i < 6; ++i) {
+            t.faceColumn[i] = columns[i];
+            t.faceRow[i] = rows[i];
+            t.walks[i] = i < 5 ? walk : last;
+        }
+    };
     if (horizontal) {
-        const int columns[6] = {1, 1, 0, 2, 1, 3}, rows[6] = {0, 2, 1, 1, 1, 1};
-        t.facesPerRow = 4;
-        for (int i = 0; i < 6; ++i) {
-            t.faceColumn[i] = columns[i];
-            t.faceRow[i] = rows[i];
-            t.walks[i] = i < 5 ? kTopLeftXY : kBottomRightBack;
-        }
+        place(4, {1, 1, 0, 2, 1, 3}, {0, 2, 1, 1, 1, 1}, kTopLeftXY, kBottomRightBack);
     } else {
-        const int columns[6] = {0, 2, 1, 1, 1, 1}, rows[6] = {1, 1, 0, 2, 1, 3};
-        t.facesPerRow = 3;
-        for (int i = 0; i < 6; ++i) {
-            t.faceColumn[i] = columns[i];
-            t.faceRow[i] = rows[i];
-            t.walks[i] = i < 5 ? kTopRightMirror : kBottomLeftUp;
-        }
+        place(3, {0, 2, 1, 1, 1, 1}, {1, 1, 0, 2, 1, 3}, kTopRightMirror, kBottomLeftUp);
         if (zUp) {
             const Walk zUpWalks[6] = {kBottomRightBack, kTopLeftXY, kBottomLeftUp,
                                       kTopRightMirror,  kBottomLeftUp, kBottomLeftUp};

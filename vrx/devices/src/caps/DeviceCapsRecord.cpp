@@ -9,6 +9,7 @@
 #include <cstring>
 #include <cwchar>
 #include <locale.h>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -220,19 +221,44 @@ void ADeviceCaps::FromXMLFile(KString& path, DeviceInfo& info, FeatureDesc& desc
     TiXmlElement* zup = std::strcmp(root->Value(), "ZUP") == 0 ? root : root->FirstChildElement("ZUP");
     if (!zup) return;
 
+    // The identity texts and the limits by element name.
+    const std::map<std::string, KString*> texts = {{"FeatureLevel", &info.FeatureLevel},
+                                                   {"DeviceName", &info.DeviceName},
+                                                   {"DeviceID", &info.DeviceID},
+                                                   {"Driver", &info.Driver}};
+    std::map<std::string, int*> integers = {
+        {"MaxVertexIndex", &desc.MaxVertexIndex}, {"MaxPrimitives", &desc.MaxPrimitives},
+        {"MaxStreams", &desc.MaxStreams},         {"MaxTexcoords", &desc.MaxTexcoords},
+        {"MaxClipPlanes", &desc.MaxClipPlanes},   {"MaxTargets", &desc.MaxTargets},
+        {"MaxUAVs", &desc.MaxUAVs},               {"MaxMultiSampleCount", &desc.MaxMultiSampleCount}};
+    std::map<std::string, bool*> flags = {{"ShortIndex", &desc.ShortIndex},
+                                          {"TargetsDifferentFormats", &desc.TargetsDifferentFormats}};
+    std::map<std::string, float*> versions;
+    for (int s = 0; s < 3; ++s) {
+        ShaderDesc& shader = desc.Shaders[kStages[s]];
+        const std::string stage = kStageNames[s];
+        versions[stage + "_Version"] = &shader.Version;
+        integers[stage + "_Instructions"] = &shader.Instructions;
+        integers[stage + "_Textures"] = &shader.Textures;
+        integers[stage + "_ConstSlots"] = &shader.ConstSlots;
+        integers[stage + "_ConstsPerSlot"] = &shader.ConstsPerSlot;
+    }
+    TexDesc* const textures[] = {&desc.Tex2D, &desc.TexCube, &desc.TexVolume};
+    for (int t = 0; t < 3; ++t) {
+        const std::string texture = kTextureNames[t];
+        integers[texture + "_MaxWidth"] = &textures[t]->MaxWidth;
+        integers[texture + "_MaxHeight"] = &textures[t]->MaxHeight;
+        integers[texture + "_MaxDepth"] = &textures[t]->MaxDepth;
+        flags[texture + "_NonPowOfTwoSize"] = &textures[t]->NonPowOfTwoSize;
+    }
+
     CLocale numbers;
     for (TiXmlElement* e = zup->FirstChildElement(); e; e = e->NextSiblingElement()) {
         const std::string name = e->Value();
         const char* text = e->GetText() ? e->GetText() : "";
         const bool yes = std::strcmp(text, "TRUE") == 0;
-        if (name == "FeatureLevel") {
-            info.FeatureLevel = Text(text);
-        } else if (name == "DeviceName") {
-            info.DeviceName = Text(text);
-        } else if (name == "DeviceID") {
-            info.DeviceID = Text(text);
-        } else if (name == "Driver") {
-            info.Driver = Text(text);
+        if (KString* field = texts.count(name) ? texts.at(name) : nullptr) {
+            *field = Text(text);
         } else if (name == "API") {
             // The first word (at most 255 characters) and the number after it.
             char word[256] = {};
@@ -242,44 +268,12 @@ void ADeviceCaps::FromXMLFile(KString& path, DeviceInfo& info, FeatureDesc& desc
             if (read == 2) info.APIVersion = version;
         } else if (name == "VendorID") {
             info.VendorID = ToInt(text, 16);
-        } else if (name == "ShortIndex") {
-            desc.ShortIndex = yes;
-        } else if (name == "MaxVertexIndex") {
-            desc.MaxVertexIndex = ToInt(text, 10);
-        } else if (name == "MaxPrimitives") {
-            desc.MaxPrimitives = ToInt(text, 10);
-        } else if (name == "MaxStreams") {
-            desc.MaxStreams = ToInt(text, 10);
-        } else if (name == "MaxTexcoords") {
-            desc.MaxTexcoords = ToInt(text, 10);
-        } else if (name == "MaxClipPlanes") {
-            desc.MaxClipPlanes = ToInt(text, 10);
-        } else if (name == "MaxTargets") {
-            desc.MaxTargets = ToInt(text, 10);
-        } else if (name == "MaxUAVs") {
-            desc.MaxUAVs = ToInt(text, 10);
-        } else if (name == "TargetsDifferentFormats") {
-            desc.TargetsDifferentFormats = yes;
-        } else if (name == "MaxMultiSampleCount") {
-            desc.MaxMultiSampleCount = ToInt(text, 10);
-        } else {
-            for (int s = 0; s < 3; ++s) {
-                ShaderDesc& shader = desc.Shaders[kStages[s]];
-                const std::string stage = kStageNames[s];
-                if (name == stage + "_Version") shader.Version = ToFloat(text);
-                else if (name == stage + "_Instructions") shader.Instructions = ToInt(text, 10);
-                else if (name == stage + "_Textures") shader.Textures = ToInt(text, 10);
-                else if (name == stage + "_ConstSlots") shader.ConstSlots = ToInt(text, 10);
-                else if (name == stage + "_ConstsPerSlot") shader.ConstsPerSlot = ToInt(text, 10);
-            }
-            TexDesc* const textures[] = {&desc.Tex2D, &desc.TexCube, &desc.TexVolume};
-            for (int t = 0; t < 3; ++t) {
-                const std::string texture = kTextureNames[t];
-                if (name == texture + "_MaxWidth") textures[t]->MaxWidth = ToInt(text, 10);
-                else if (name == texture + "_MaxHeight") textures[t]->MaxHeight = ToInt(text, 10);
-                else if (name == texture + "_MaxDepth") textures[t]->MaxDepth = ToInt(text, 10);
-                else if (name == texture + "_NonPowOfTwoSize") textures[t]->NonPowOfTwoSize = yes;
-            }
+        } else if (int* number = integers.count(name) ? integers.at(name) : nullptr) {
+            *number = ToInt(text, 10);
+        } else if (bool* flag = flags.count(name) ? flags.at(name) : nullptr) {
+            *flag = yes;
+        } else if (float* version = versions.count(name) ? versions.at(name) : nullptr) {
+            *version = ToFloat(text);
         }
     }
 }
