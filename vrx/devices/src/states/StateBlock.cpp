@@ -8,7 +8,7 @@ namespace VRX::Devices {
 
 namespace {
 
-const wchar_t* const kStateTypeString[AStateBlock::kEntries] = {
+const wchar_t* const StateTypeString[AStateBlock::kEntries] = {
     L"CullMode",          L"FrontCounterClockWise", L"FillMode",
     L"ColorInterpolatable/ShadeMode", L"DepthBias", L"DepthBiasClamp(DX10)",
     L"SlopeScaleDepthBias", L"DepthClipEnable",      L"AntiAliasedLineEnable",
@@ -23,10 +23,10 @@ const wchar_t* const kStateTypeString[AStateBlock::kEntries] = {
     L"StencilReadMask",   L"StencilWriteMask",      L"StencilReference",
 };
 
-const wchar_t* const kCullModeString[] = {L"", L"CullNone", L"CullFront", L"CullBack"};
-const wchar_t* const kFillModeString[] = {L"", L"FillPoint", L"FillWireFrame", L"FillSolid"};
-const wchar_t* const kBlendOpString[] = {L"", L"Add", L"Substract", L"ReverseSubstract", L"Min", L"Max"};
-const wchar_t* const kBlendString[] = {L"",
+const wchar_t* const CullModeString[] = {L"", L"CullNone", L"CullFront", L"CullBack"};
+const wchar_t* const FillModeString[] = {L"", L"FillPoint", L"FillWireFrame", L"FillSolid"};
+const wchar_t* const BlendOpString[] = {L"", L"Add", L"Substract", L"ReverseSubstract", L"Min", L"Max"};
+const wchar_t* const BlendString[] = {L"",
                                        L"Zero",
                                        L"One",
                                        L"SourceColor",
@@ -41,9 +41,9 @@ const wchar_t* const kBlendString[] = {L"",
                                        L"BothSourceAlpha",
                                        L"BothInvSourceAlpha",
                                        L"BlendFactor"};
-const wchar_t* const kCompareString[] = {L"",        L"Never",    L"Less",         L"Equal",  L"LessEqual",
+const wchar_t* const CompareString[] = {L"",        L"Never",    L"Less",         L"Equal",  L"LessEqual",
                                          L"Greater", L"NotEqual", L"GreaterEqual", L"Always"};
-const wchar_t* const kStencilOpString[] = {L"",
+const wchar_t* const StencilOpString[] = {L"",
                                            L"Keep",
                                            L"ZeroStencil",
                                            L"Replace",
@@ -52,7 +52,7 @@ const wchar_t* const kStencilOpString[] = {L"",
                                            L"Invert",
                                            L"Increment",
                                            L"Decrement"};
-const wchar_t* const kBooleanString[] = {L"false", L"true"};
+const wchar_t* const BooleanString[] = {L"false", L"true"};
 
 enum class Kind { Cull, Fill, BlendOp, Blend, Compare, StencilOp, Boolean, Float, Hex, Mask };
 
@@ -85,13 +85,13 @@ std::wstring Hex(int value) {
 
 std::wstring ValueText(int index, int value) {
     switch (kKinds[index]) {
-        case Kind::Cull: return Named(kCullModeString, value);
-        case Kind::Fill: return Named(kFillModeString, value);
-        case Kind::BlendOp: return Named(kBlendOpString, value);
-        case Kind::Blend: return Named(kBlendString, value);
-        case Kind::Compare: return Named(kCompareString, value);
-        case Kind::StencilOp: return Named(kStencilOpString, value);
-        case Kind::Boolean: return Named(kBooleanString, value);
+        case Kind::Cull: return Named(CullModeString, value);
+        case Kind::Fill: return Named(FillModeString, value);
+        case Kind::BlendOp: return Named(BlendOpString, value);
+        case Kind::Blend: return Named(BlendString, value);
+        case Kind::Compare: return Named(CompareString, value);
+        case Kind::StencilOp: return Named(StencilOpString, value);
+        case Kind::Boolean: return Named(BooleanString, value);
         case Kind::Hex: return Hex(value);
         case Kind::Float: {
             if (index == eStateDepthBiasClamp && value == -1) return L"undefined";
@@ -165,7 +165,7 @@ void AStateBlock::DumpHEX(int value) { Dump(Hex(value).c_str()); }
 
 void AStateBlock::DumpEntry(ESTATETYPE type, int value) {
     if (type < 0 || type >= kEntries) return;
-    Dump(kStateTypeString[type]);
+    Dump(StateTypeString[type]);
     Dump(L"\t");
     Dump(ValueText(type, value).c_str());
 }
