@@ -79,7 +79,7 @@ const Layout kLayouts[] = {
 TEST(CubeCross, FacesMatchAPlainWalk) {
     std::mt19937 random(125);
     for (const Layout& layout : kLayouts) {
-        for (unsigned pixelSize = 1; pixelSize <= 16; pixelSize += 3) {
+        for (unsigned pixelSize : {1u, 2u, 3u, 4u, 8u, 12u, 16u}) {
             const int e = 1 + static_cast<int>(random() % 9);
             const int width = layout.horizontal ? 4 * e : 3 * e;
             const int height = layout.horizontal ? 3 * e : 4 * e;

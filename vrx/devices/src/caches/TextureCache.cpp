@@ -1,6 +1,7 @@
 #include "vrx/devices/caches/TextureCache.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -57,21 +58,42 @@ TextureCache::EnvMapConvertor::Tables TextureCache::EnvMapConvertor::Init(bool z
     return t;
 }
 
+namespace {
+
+// One output row: `count` pixels of N bytes, `stride` bytes apart in the source.
+template <size_t N>
+void CopyPixels(const unsigned char* from, ptrdiff_t stride, size_t count, unsigned char* to) {
+    for (size_t i = 0; i < count; ++i, from += stride, to += N) std::memcpy(to, from, N);
+}
+
+void CopyPixels(const unsigned char* from, ptrdiff_t stride, size_t count, size_t pixelSize, unsigned char* to) {
+    switch (pixelSize) {
+        case 1: return CopyPixels<1>(from, stride, count, to);
+        case 2: return CopyPixels<2>(from, stride, count, to);
+        case 4: return CopyPixels<4>(from, stride, count, to);
+        case 8: return CopyPixels<8>(from, stride, count, to);
+        case 16: return CopyPixels<16>(from, stride, count, to);
+        default:
+            for (size_t i = 0; i < count; ++i, from += stride, to += pixelSize) std::memcpy(to, from, pixelSize);
+    }
+}
+
+}  // namespace
+
 void TextureCache::EnvMapConvertor::ConvertCrossFace(const unsigned char* face, size_t rowBytes, size_t pixelSize,
                                                      size_t e, int startX, int startY, int innerX, int innerY,
                                                      int outerX, int outerY, unsigned char* out) {
-    const long long last = static_cast<long long>(e) - 1;
-    long long rowX = startX ? last : 0, rowY = startY ? last : 0;
-    for (size_t r = 0; r < e; ++r) {
-        long long x = rowX, y = rowY;
-        for (size_t c = 0; c < e; ++c) {
-            std::memcpy(out, face + static_cast<size_t>(y) * rowBytes + static_cast<size_t>(x) * pixelSize, pixelSize);
-            out += pixelSize;
-            x += innerX;
-            y += innerY;
-        }
-        rowX += outerX;
-        rowY += outerY;
+    const ptrdiff_t last = static_cast<ptrdiff_t>(e) - 1;
+    const ptrdiff_t pitch = static_cast<ptrdiff_t>(rowBytes), pixel = static_cast<ptrdiff_t>(pixelSize);
+    const unsigned char* row = face + (startY ? last : 0) * pitch + (startX ? last : 0) * pixel;
+    const ptrdiff_t inner = innerY * pitch + innerX * pixel;
+    const ptrdiff_t outer = outerY * pitch + outerX * pixel;
+    const size_t outRow = e * pixelSize;
+    for (size_t r = 0; r < e; ++r, row += outer, out += outRow) {
+        if (inner == pixel)
+            std::memcpy(out, row, outRow);  // a source row read left to right
+        else
+            CopyPixels(row, inner, e, pixelSize, out);
     }
 }
 
