@@ -259,10 +259,10 @@ TEST_F(Dx11Contexts, EachThreadGetsItsOwnNumberedContext) {
 TEST_F(DeviceFixture, DeviceCacheListInOrder) {
     DevCacheManager* manager = device->CacheManager();
     // The caches of this library so far, in the device's list order.
-    const wchar_t* const expected[] = {L"SamplerStateCache", L"RenderStateCache", L"QueryCache",
-                                       L"TargetCache",       L"DeviceContextCache", L"ConstantsCache"};
-    ASSERT_EQ(manager->ResourceCacheCount(), 6);
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(manager->IndexOfCache(Intern(expected[i])), i) << i;
+    const wchar_t* const expected[] = {L"SamplerStateCache", L"RenderStateCache",   L"QueryCache",    L"TargetCache",
+                                       L"TextureCache",      L"DeviceContextCache", L"ConstantsCache"};
+    ASSERT_EQ(manager->ResourceCacheCount(), 7);
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(manager->IndexOfCache(Intern(expected[i])), i) << i;
 }
 
 }  // namespace

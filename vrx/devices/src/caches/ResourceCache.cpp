@@ -3,6 +3,7 @@
 #include "vrx/devices/caches/DeviceContextCache.h"
 #include "vrx/devices/caches/QueryCache.h"
 #include "vrx/devices/caches/TargetCache.h"
+#include "vrx/devices/caches/TextureCache.h"
 
 #include <atomic>
 #include <cmath>
@@ -475,10 +476,12 @@ DevCacheManager::DevCacheManager(AVirtualDevice* device) : ACacheManager(device)
     mQueryCache = new QueryCache(device);
     mQueryResourceCache = mQueryCache;
     mTargetCache = new TargetCache(device);
+    mTextureCache = new TextureCache(device);
     mConstantsCache = new ConstantsCache(device);
     mDeviceContextCache = new DeviceContextCache(device);
     AppendCache(mQueryCache);
     AppendCache(mTargetCache);
+    AppendCache(mTextureCache);
     AppendCache(mDeviceContextCache);
     AppendCache(mConstantsCache);
 }
