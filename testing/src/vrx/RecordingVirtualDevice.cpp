@@ -440,12 +440,12 @@ bool RecordingVirtualDevice::SetVertexStreams(int count, AVertexBuffer**, int*) 
     return true;
 }
 
-bool RecordingVirtualDevice::Draw(EPrimitiveType type, int start, int count) {
+bool RecordingVirtualDevice::Draw(VRX::Devices::EPrimitiveType type, int start, int count) {
     Record("Draw " + std::to_string(type) + " " + std::to_string(start) + " " + std::to_string(count));
     return true;
 }
 
-bool RecordingVirtualDevice::DrawInstanced(EPrimitiveType type, int start, int count, int instances) {
+bool RecordingVirtualDevice::DrawInstanced(VRX::Devices::EPrimitiveType type, int start, int count, int instances) {
     Record("DrawInstanced " + std::to_string(type) + " " + std::to_string(start) + " " +
            std::to_string(count) + " " + std::to_string(instances));
     return true;

@@ -44,6 +44,7 @@ public:
     int mArbitrarySize = 0;
     bool mSeparateAlphaBlend = true;
     int mMaxMultiSample = 8;
+    int mMaxTexCoords = 8;
 
     // Identity answers (settable).
     VRX::Objects::KString mAdapterName{L"Recording adapter"}, mDriver{L"1.0"}, mDeviceID{L"RECORDING"},
@@ -71,7 +72,7 @@ public:
     int MaxVertexIndex() const override { return 1 << 24; }
     int MaxPrimitives() const override { return 1 << 24; }
     int MaxVertexStreams() const override { return 16; }
-    int MaxVertexTextureCoordinates() const override { return 8; }
+    int MaxVertexTextureCoordinates() const override { return mMaxTexCoords; }
     int MaxTextures(EShaderType) override { return mMaxTextures; }
     vec3<int> MaxTextureSize(ETextureType) override { return mMaxTextureSize; }
     int SupportsArbitraryTextureSize(ETextureType) override { return mArbitrarySize; }
@@ -203,19 +204,12 @@ public:
     static inline std::atomic<int> mLive{0};
 };
 
-class TestVertexFormat : public AVertexFormat {
+// A vertex format answering the code bits the test sets.
+class TestVertexFormat : public VertexFormat {
 public:
-    TestVertexFormat(AVirtualDevice* device, unsigned int bits) : AVertexFormat(device), mBits(bits) {}
-    unsigned int FormatBits(bool) const override { return mBits; }
-    int CurObjectCount() const override { return 0; }
+    TestVertexFormat(AVirtualDevice* device, unsigned int bits) : mBits(bits) { VirtualDevice(device); }
+    int FormatBits(bool) override { return static_cast<int>(mBits); }
     AResourceCache* Owner() const override { return nullptr; }
-    VRX::Objects::UString* Name() const override { return nullptr; }
-    void Name(VRX::Objects::UString*) override {}
-    int SizeInMemory(EMemoryScope) const override { return 0; }
-    bool OnDeviceLost() override { return true; }
-    bool OnDeviceDispose() override { return true; }
-    bool OnDeviceRestored() override { return true; }
-    bool DisposeResource() override { return true; }
     unsigned int mBits;
 };
 
