@@ -10,9 +10,10 @@ class AVertexFormat;
 class EffectInstance;
 class ShaderStageSet;
 
-class IRenderEffect {
+// Reference counted: effect caches hold one reference per entry.
+class IRenderEffect : public VRX::Objects::ARefCounted {
 public:
-    virtual ~IRenderEffect() = default;
+    ~IRenderEffect() override = default;
     // Ends the effect's current activation.
     virtual bool Terminate() = 0;
     // The vertex format the effect needs, or null.
