@@ -12,12 +12,10 @@
 namespace devtest {
 namespace {
 
-class StressEffect : public IRenderEffect {
+class StressEffect : public cgtest::TestEffect {
 public:
     StressEffect() { ++mLive; }
     ~StressEffect() override { --mLive; }
-    bool Terminate() override { return true; }
-    AVertexFormat* RequiredVertexFormat(EffectInstance*, ShaderStageSet*) override { return nullptr; }
     static inline std::atomic<int> mLive{0};
 };
 

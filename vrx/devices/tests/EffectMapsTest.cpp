@@ -14,12 +14,10 @@
 namespace devtest {
 namespace {
 
-class CountedEffect : public IRenderEffect {
+class CountedEffect : public cgtest::TestEffect {
 public:
     CountedEffect() { ++mLive; }
     ~CountedEffect() override { --mLive; }
-    bool Terminate() override { return true; }
-    AVertexFormat* RequiredVertexFormat(EffectInstance*, ShaderStageSet*) override { return nullptr; }
     static inline std::atomic<int> mLive{0};
 };
 

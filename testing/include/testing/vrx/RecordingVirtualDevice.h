@@ -215,19 +215,50 @@ public:
 
 class TestEffect : public IRenderEffect {
 public:
+    explicit TestEffect(AVirtualDevice* device = nullptr) : mDevice(device) {}
     bool Terminate() override {
         ++mTerminated;
         return true;
     }
     AVertexFormat* RequiredVertexFormat(EffectInstance*, ShaderStageSet*) override { return mRequired; }
+    IRenderEffect* CloneEffect(AVirtualDevice& device) override { return new TestEffect(&device); }
+    AVirtualDevice* VirtualDevice() const override { return mDevice; }
     AVertexFormat* mRequired = nullptr;
     int mTerminated = 0;
+    AVirtualDevice* mDevice;
+};
+
+// An effect file or source double with the techniques a test sets; clones
+// keep the techniques and the active index.
+class TestFXEffect : public AFXEffect {
+public:
+    TestFXEffect(AVirtualDevice* device, std::vector<VRX::Objects::UString*> techniques)
+        : mDevice(device), mTechniques(std::move(techniques)) {
+        ++mLive;
+    }
+    ~TestFXEffect() override { --mLive; }
+    bool Terminate() override { return true; }
+    AVertexFormat* RequiredVertexFormat(EffectInstance*, ShaderStageSet*) override { return nullptr; }
+    IRenderEffect* CloneEffect(AVirtualDevice& device) override;
+    AVirtualDevice* VirtualDevice() const override { return mDevice; }
+    const std::vector<VRX::Objects::UString*>& Techniques() const override { return mTechniques; }
+    unsigned int GetActiveTechnique() const override { return mActive; }
+    bool SetTechnique(unsigned int index) override;
+
+    AVirtualDevice* mDevice;
+    std::vector<VRX::Objects::UString*> mTechniques;
+    unsigned int mActive = 0;
+    static inline std::atomic<int> mLive{0};
 };
 
 // What a recording device is told before it is created (clones share it).
 struct RecordingDeviceConfig {
     bool mFailCreateDevice = false;
     bool mFailCreations = false;
+    // Effect files and sources are answered by a TestFXEffect with these
+    // techniques unless mFailEffects is set.
+    std::vector<std::wstring> mEffectTechniques{L"Main"};
+    bool mFailEffects = false;
     // Resource state of new targets and swap chains (0: not created on the device).
     short mCreatedTargetState = 1;
     int mFeatureLevel = 50;
@@ -358,6 +389,8 @@ public:
 
 private:
     void Record(std::string call);
+    // The effect double a file or source creation answers, or null.
+    VRX::Objects::IBaseInterface* NewEffectDouble();
     static std::string Describe(const void* object);
     mutable std::mutex mCallsMutex;
     std::vector<std::string> mCalls;
