@@ -262,7 +262,8 @@ TEST_F(DeviceFixture, DeviceCacheListInOrder) {
     // The caches of this library so far, in the device's list order.
     const wchar_t* const expected[] = {L"BufferCache",         L"FormatCache",        L"SamplerStateCache",
                                        L"RenderStateCache",    L"ShaderStageSetCache", L"QueryCache",
-                                       L"TargetCache",         L"TextureCache",        L"EffectInstanceCache",
+                                       L"TargetCache",         L"TextureCache",        L"EffectCache",
+                                       L"EffectInstanceCache",
                                        L"DeviceContextCache",  L"ConstantsCache"};
     const int n = static_cast<int>(sizeof expected / sizeof expected[0]);
     // The device's second stage-set cache shares the first one's name.

@@ -1,6 +1,7 @@
 #include "vrx/devices/caches/ResourceCache.h"
 
 #include "vrx/devices/caches/BufferCache.h"
+#include "vrx/devices/caches/EffectCache.h"
 #include "vrx/devices/caches/ConstantsCache.h"
 #include "vrx/devices/caches/DeviceContextCache.h"
 #include "vrx/devices/caches/QueryCache.h"
@@ -485,6 +486,7 @@ DevCacheManager::DevCacheManager(AVirtualDevice* device) : ACacheManager(device)
     mQueryResourceCache = mQueryCache;
     mTargetCache = new TargetCache(device);
     mTextureCache = new TextureCache(device);
+    mEffectCache = new EffectCache(device);
     mEffectInstanceCache = new EffectInstanceCache(device);
     mConstantsCache = new ConstantsCache(device);
     mDeviceShaderStageSetCache = new ShaderStageSetCache(device);
@@ -492,6 +494,7 @@ DevCacheManager::DevCacheManager(AVirtualDevice* device) : ACacheManager(device)
     AppendCache(mQueryCache);
     AppendCache(mTargetCache);
     AppendCache(mTextureCache);
+    AppendCache(mEffectCache);
     AppendCache(mEffectInstanceCache);
     AppendCache(mDeviceContextCache);
     AppendCache(mConstantsCache);

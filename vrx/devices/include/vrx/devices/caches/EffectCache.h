@@ -1,0 +1,92 @@
+#pragma once
+// The effect cache of a device's caches: one factory effect per key (made
+// from a name, an effect file or source text in memory) and, for each real
+// device, the clone of it that device draws with. Look-ups try the device's
+// map first, then the factory, and make the effect only when both miss.
+
+#include "vrx/devices/caches/EffectMaps.h"
+#include "vrx/devices/caches/ResourceCache.h"
+#include "vrx/objects/KString.h"
+#include "vrx/objects/Threads.h"
+
+namespace VRX::Devices {
+
+class EffectCache : public OwningResourceCache, public VRX::Objects::NetObjectCountImpl<EffectCache> {
+public:
+    explicit EffectCache(AVirtualDevice* device);
+    ~EffectCache() override;
+
+    // In the look-ups below a null device means the cache's own device.
+    // Every effect answered is owned by a map or by the cache.
+
+    // A stock effect by name, made on a miss; null for other names.
+    IRenderEffect* Acquire(VRX::Objects::UString* name, AVirtualDevice* device);
+    // An effect file; the name (not the path) identifies it in the key.
+    IRenderEffect* Acquire(VRX::Objects::UString* name, const VRX::Objects::KString& path,
+                           VRX::Objects::UString* technique, ShaderMacro* macros, unsigned int count,
+                           AVirtualDevice* device);
+    // Effect source text in memory.
+    IRenderEffect* Acquire(const void* source, unsigned int length, VRX::Objects::UString* technique,
+                           ShaderMacro* macros, unsigned int count, AVirtualDevice* device);
+    // The counterpart of an effect on another device.
+    IRenderEffect* Acquire(IRenderEffect* effect, AVirtualDevice* device);
+
+    // Factory look-up only; the device is not used.
+    IRenderEffect* Find(VRX::Objects::UString* name, VRX::Objects::UString* technique, ShaderMacro* macros,
+                        unsigned int count, AVirtualDevice* device);
+    // Look-up in the device's buffer map only.
+    IRenderEffect* Find(const void* source, unsigned int length, VRX::Objects::UString* technique,
+                        ShaderMacro* macros, unsigned int count, AVirtualDevice* device);
+
+    // Registers an effect made elsewhere and replaces it by its device clone.
+    bool Add(IRenderEffect** effect, EffectHashKey& key);
+    bool Add(IRenderEffect** effect, EffectBufferHashKey& key);
+    // Adds to the factory only and replaces the effect by the stored one.
+    bool AddToFactory(IRenderEffect** effect, EffectHashKey& key);
+    bool AddToFactory(IRenderEffect** effect, EffectBufferHashKey& key);
+    // Clones the effect for the device and stores the clone in its map.
+    IRenderEffect* AddFXToDeviceCache(IRenderEffect* effect, EffectHashKey& key, AVirtualDevice* device);
+    IRenderEffect* AddFXToDeviceCache(IRenderEffect* effect, EffectBufferHashKey& key, AVirtualDevice* device);
+
+    bool RemoveEffect(VRX::Objects::UString* name, VRX::Objects::UString* technique, ShaderMacro* macros,
+                      unsigned int count, AVirtualDevice* device);
+    bool RemoveEffect(const void* source, unsigned int length, VRX::Objects::UString* technique,
+                      ShaderMacro* macros, unsigned int count, AVirtualDevice* device);
+    bool RemoveFXFromDeviceCache(const EffectHashKey& key, AVirtualDevice* device);
+    bool RemoveFXFromDeviceCache(const EffectBufferHashKey& key, AVirtualDevice* device);
+    bool RemoveFromFactory(const EffectHashKey& key);
+    bool RemoveFromFactory(const EffectBufferHashKey& key);
+
+    EffectHashMap* CreateDeviceEffectHashMap();
+    EffectBufferHashMap* CreateDeviceEffectBufferHashMap();
+    void ClearCacheAndFactory();
+
+    IRenderEffect* ErrorEffect() const { return mErrorEffect; }
+    // Ignored for an effect of another device.
+    void ErrorEffect(IRenderEffect* effect);
+    // Entries of the two factory maps together.
+    int Count() const override;
+
+    EffectHashMap* Factory() const { return mFactory; }
+    EffectBufferHashMap* BufferFactory() const { return mBufferFactory; }
+
+private:
+    AVirtualDevice* Target(AVirtualDevice* device) const { return device ? device : mDevice; }
+    // The maps of the device's real device, made on first use.
+    static EffectHashMap* DeviceMap(AVirtualDevice* device);
+    static EffectBufferHashMap* DeviceBufferMap(AVirtualDevice* device);
+    // The stock effect of that name for the device, or null.
+    IRenderEffect* MakeStockEffect(VRX::Objects::UString* name, AVirtualDevice* device);
+    template <class Key, class Map>
+    IRenderEffect* CloneIntoDevice(IRenderEffect* effect, Key& key, Map* map, AVirtualDevice* device);
+
+    EffectHashMap* mFactory;
+    EffectBufferHashMap* mBufferFactory;
+    IRenderEffect* mErrorEffect = nullptr;
+    VRX::Objects::_ArrayList<EffectHashMap*, VRX::Objects::NoLifetime> mDeviceMaps;
+    VRX::Objects::_ArrayList<EffectBufferHashMap*, VRX::Objects::NoLifetime> mDeviceBufferMaps;
+    VRX::Objects::Threads::SpinMutex mDeviceMapsLock;
+    VRX::Objects::Threads::SpinMutex mDeviceBufferMapsLock;
+};
+
+}  // namespace VRX::Devices

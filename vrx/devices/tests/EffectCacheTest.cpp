@@ -1,0 +1,161 @@
+// The effect cache of a device: factory effects made once per key, device
+// clones answered from the device's maps, failures answered by the error
+// effect, removal and the counterpart of an effect on another device.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "DevicesTestSupport.h"
+#include "vrx/devices/caches/EffectCache.h"
+
+namespace devtest {
+namespace {
+
+using cgtest::TestFXEffect;
+
+class EffectCacheTest : public DeviceFixture {
+protected:
+    void SetUp() override {
+        DeviceFixture::SetUp();
+        cache = device->CacheManager()->Effects();
+        ASSERT_NE(cache, nullptr);
+        liveBefore = TestFXEffect::mLive;
+    }
+    AVirtualDevice* SecondDevice() {
+        ACreationParameters parameters(nullptr, Intern(L"RecordingDevice"));
+        return Sys::CreateVirtualDevice(&parameters);
+    }
+    int Created(const std::string& prefix) const {
+        int n = 0;
+        for (const std::string& call : device->Calls()) n += call.rfind(prefix, 0) == 0;
+        return n;
+    }
+    EffectCache* cache = nullptr;
+    int liveBefore = 0;
+};
+
+TEST_F(EffectCacheTest, FileEffectsAreMadeOncePerKeyAndClonedPerDevice) {
+    UString* name = Intern(L"Shaded.fx");
+    IRenderEffect* first = cache->Acquire(name, KString(L"/fx/shaded.fx"), nullptr, nullptr, 0, nullptr);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(cache->Acquire(name, KString(L"/elsewhere.fx"), nullptr, nullptr, 0, device), first);
+    EXPECT_EQ(Created("NewFXEffect file"), 1);
+    EXPECT_EQ(cache->Count(), 1);
+    IRenderEffect* factory = cache->Find(name, nullptr, nullptr, 0, nullptr);
+    ASSERT_NE(factory, nullptr);
+    EXPECT_NE(factory, first);  // the factory effect itself is never answered
+    EXPECT_EQ(first->VirtualDevice(), device);
+    ASSERT_NE(first->GetHashKey(), nullptr);
+    EXPECT_EQ(first->GetHashKey()->Name(), name);
+
+    AVirtualDevice* other = SecondDevice();
+    ASSERT_NE(other, nullptr);
+    IRenderEffect* elsewhere = cache->Acquire(name, KString(L"/fx/shaded.fx"), nullptr, nullptr, 0, other);
+    ASSERT_NE(elsewhere, nullptr);
+    EXPECT_NE(elsewhere, first);
+    EXPECT_EQ(elsewhere->VirtualDevice(), other);
+    EXPECT_EQ(cache->Count(), 1);
+    EXPECT_EQ(cache->Acquire(first, other), elsewhere);
+    EXPECT_EQ(cache->Acquire(first, device), first);
+    EXPECT_EQ(cache->Acquire(first, nullptr), nullptr);
+}
+
+TEST_F(EffectCacheTest, TechniquesAndFailuresGiveTheErrorEffect) {
+    UString* name = Intern(L"Tech.fx");
+    UString* main = Intern(L"Main");
+    UString* missing = Intern(L"Missing");
+    device->mConfig.mEffectTechniques = {L"Other", L"Main"};
+    auto* fx = dynamic_cast<AFXEffect*>(cache->Acquire(name, KString(L"a.fx"), main, nullptr, 0, nullptr));
+    ASSERT_NE(fx, nullptr);
+    EXPECT_EQ(fx->GetActiveTechnique(), 1u);  // the clone took the factory's technique
+
+    // Without an error effect every failure answers null and caches nothing.
+    EXPECT_EQ(cache->Acquire(name, KString(L"a.fx"), missing, nullptr, 0, nullptr), nullptr);
+    device->mConfig.mFailEffects = true;
+    EXPECT_EQ(cache->Acquire(Intern(L"Broken.fx"), KString(L"b.fx"), nullptr, nullptr, 0, nullptr), nullptr);
+    EXPECT_EQ(cache->Count(), 1);
+
+    AutoPtr<TestFXEffect> error(new TestFXEffect(device, {}));
+    cache->ErrorEffect(error.Get());
+    EXPECT_EQ(cache->ErrorEffect(), error.Get());
+    EXPECT_EQ(cache->Acquire(Intern(L"Broken.fx"), KString(L"b.fx"), nullptr, nullptr, 0, nullptr), error.Get());
+    device->mConfig.mFailEffects = false;
+    EXPECT_EQ(cache->Acquire(name, KString(L"a.fx"), missing, nullptr, 0, nullptr), error.Get());
+    EXPECT_EQ(cache->Count(), 1);
+    EXPECT_EQ(TestFXEffect::mLive, liveBefore + 3);  // factory, clone, error effect
+
+    // An error effect of another device is ignored.
+    AutoPtr<TestFXEffect> foreign(new TestFXEffect(nullptr, {}));
+    cache->ErrorEffect(foreign.Get());
+    EXPECT_EQ(cache->ErrorEffect(), error.Get());
+    cache->ErrorEffect(nullptr);
+    EXPECT_EQ(cache->ErrorEffect(), nullptr);
+}
+
+TEST_F(EffectCacheTest, SourcesAreKeyedByTheirBytesAndTechnique) {
+    RecordingErrors errors;
+    const std::string text = "technique Main {}";
+    const std::string copy = text;
+    IRenderEffect* a = cache->Acquire(text.data(), static_cast<unsigned int>(text.size()), nullptr, nullptr, 0,
+                                      nullptr);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(cache->Acquire(copy.data(), static_cast<unsigned int>(copy.size()), nullptr, nullptr, 0, nullptr), a);
+    ASSERT_NE(a->GetBufferHashKey(), nullptr);
+    EXPECT_NE(a->GetBufferHashKey()->Data(), reinterpret_cast<const unsigned char*>(text.data()));
+    EXPECT_EQ(cache->Find(copy.data(), static_cast<unsigned int>(copy.size()), nullptr, nullptr, 0, nullptr), a);
+
+    IRenderEffect* other = cache->Acquire(text.data(), static_cast<unsigned int>(text.size()), Intern(L"Nope"),
+                                          nullptr, 0, nullptr);
+    ASSERT_NE(other, nullptr);
+    EXPECT_NE(other, a);
+    EXPECT_EQ(errors.Count(L"Unable to find the specified technique."), 1);
+    EXPECT_EQ(cache->Count(), 2);
+    EXPECT_EQ(cache->Acquire(nullptr, 4, nullptr, nullptr, 0, nullptr), nullptr);
+    EXPECT_EQ(cache->Acquire(text.data(), 0, nullptr, nullptr, 0, nullptr), nullptr);
+
+    // Removal: the device's clone and the factory entry both go.
+    EXPECT_TRUE(cache->RemoveEffect(copy.data(), static_cast<unsigned int>(copy.size()), nullptr, nullptr, 0, nullptr));
+    EXPECT_EQ(cache->Find(text.data(), static_cast<unsigned int>(text.size()), nullptr, nullptr, 0, nullptr), nullptr);
+    EXPECT_EQ(cache->Count(), 1);
+    EXPECT_FALSE(cache->RemoveEffect(nullptr, 3, nullptr, nullptr, 0, nullptr));
+}
+
+TEST_F(EffectCacheTest, NamesRemovalAndClearing) {
+    // No stock effect is part of this library yet: every name answers null.
+    for (const wchar_t* stock : {L"Stock_Solid", L"Stock_SolidT", L"Stock_Line", L"Unknown"})
+        EXPECT_EQ(cache->Acquire(Intern(stock), nullptr), nullptr) << stock;
+    EXPECT_EQ(cache->Acquire(Intern(L""), nullptr), nullptr);
+    EXPECT_EQ(cache->Acquire(static_cast<UString*>(nullptr), nullptr), nullptr);
+    EXPECT_EQ(cache->Count(), 0);
+
+    // An effect made elsewhere: registered in the factory and cloned for its device.
+    UString* name = Intern(L"Made");
+    EffectHashKey key(name, nullptr, nullptr, 0, kEffectKeyVariant);
+    IRenderEffect* made = new TestFXEffect(device, {Intern(L"Main")});
+    IRenderEffect* registered = made;
+    EXPECT_TRUE(cache->Add(&registered, key));
+    EXPECT_NE(registered, made);
+    EXPECT_EQ(cache->Acquire(name, nullptr), registered);  // found in the device map
+    EXPECT_EQ(cache->Find(name, nullptr, nullptr, 0, nullptr), made);
+
+    // A key only the factory holds is removed without touching the device map.
+    UString* factoryOnly = Intern(L"FactoryOnly");
+    EffectHashKey onlyKey(factoryOnly, nullptr, nullptr, 0, kEffectKeyVariant);
+    IRenderEffect* kept = new TestFXEffect(device, {});
+    EXPECT_TRUE(cache->AddToFactory(&kept, onlyKey));
+    EXPECT_EQ(cache->Count(), 2);
+    EXPECT_TRUE(cache->RemoveEffect(factoryOnly, nullptr, nullptr, 0, nullptr));
+    EXPECT_EQ(cache->Acquire(name, nullptr), registered);
+    EXPECT_FALSE(cache->RemoveEffect(factoryOnly, nullptr, nullptr, 0, nullptr));
+    EXPECT_FALSE(cache->RemoveEffect(Intern(L""), nullptr, nullptr, 0, nullptr));
+
+    cache->ClearCacheAndFactory();
+    EXPECT_EQ(cache->Count(), 0);
+    EXPECT_EQ(cache->Find(name, nullptr, nullptr, 0, nullptr), nullptr);
+    EXPECT_EQ(TestFXEffect::mLive, liveBefore);
+}
+
+}  // namespace
+}  // namespace devtest
