@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "DevicesTestSupport.h"
+#include "vrx/devices/caches/EffectCache.h"
 #include "vrx/devices/caches/EffectMaps.h"
 
 namespace devtest {
@@ -56,6 +57,44 @@ TEST(EffectMapsStress, OneEffectPerKeyAndBalancedReferences) {
         EXPECT_EQ(StressEffect::mLive, live + static_cast<int>(names.Count() + sources.Count()));
     }
     EXPECT_EQ(StressEffect::mLive, live);
+}
+
+}  // namespace
+}  // namespace devtest
+
+namespace devtest {
+namespace {
+
+TEST_F(DeviceFixture, EffectCacheMakesEachKeyOnceAcrossThreads) {
+    device->mRecording = false;
+    EffectCache* cache = device->CacheManager()->Effects();
+    ASSERT_NE(cache, nullptr);
+    constexpr int kKeys = 4;
+    UString* names[kKeys] = {Intern(L"S0.fx"), Intern(L"S1.fx"), Intern(L"S2.fx"), Intern(L"S3.fx")};
+    const std::string sources[kKeys] = {"fx 0", "fx 1", "fx 2", "fx 3"};
+    std::atomic<IRenderEffect*> byName[kKeys] = {};
+    std::atomic<IRenderEffect*> bySource[kKeys] = {};
+    std::atomic<int> clashes{0};
+    auto same = [&](std::atomic<IRenderEffect*>& slot, IRenderEffect* got) {
+        IRenderEffect* expected = nullptr;
+        if (!got || (!slot.compare_exchange_strong(expected, got) && expected != got)) ++clashes;
+    };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 200; ++i) {
+                const int k = (t + i) % kKeys;
+                same(byName[k], cache->Acquire(names[k], KString(L"shared.fx"), nullptr, nullptr, 0, nullptr));
+                const std::string text = sources[k];  // a private copy of equal bytes
+                same(bySource[k], cache->Acquire(text.data(), static_cast<unsigned int>(text.size()), nullptr,
+                                                 nullptr, 0, nullptr));
+                if (cache->Find(names[k], nullptr, nullptr, 0, nullptr) == nullptr) ++clashes;
+            }
+        });
+    }
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(clashes.load(), 0);
+    EXPECT_EQ(cache->Count(), 2 * kKeys);
 }
 
 }  // namespace
