@@ -333,6 +333,9 @@ int Software_Z_Buffer::establish_configuration()
         set_action<A::Draw_DCI_Polyline>(&entry<&SZB_DCI_Polyline_##system##_U, int, DCI const*>);                  \
         set_action<A::Draw_DCI_Colorized_Polyline>(&entry<&SZB_DCI_Polyline_##system##_C, int, DCI const*, C, bool>); \
         set_action<A::Draw_DCI_Gouraud_Polyline>(&entry<&SZB_DCI_Polyline_##system##_G, int, DCI const*, C>);       \
+        set_action<A::Draw_2DI_Polyline>(&entry<&SZB_2DI_Polyline_##system##_U, int, DCI const*>);                  \
+        set_action<A::Draw_2DI_Colorized_Polyline>(&entry<&SZB_2DI_Polyline_##system##_C, int, DCI const*, C, bool>); \
+        set_action<A::Draw_2DI_Gouraud_Polyline>(&entry<&SZB_2DI_Polyline_##system##_G, int, DCI const*, C>);       \
     } while (false)
     if (!rgb && !depth)
         SZB_INSTALL(C08_Z00);
