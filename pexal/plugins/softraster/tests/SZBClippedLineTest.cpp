@@ -1,0 +1,309 @@
+// Clipped polylines of integer screen points: exactness of the clipped walk
+// against the whole segment, the frame's joints, hand-overs and depth rules,
+// depth-tested strip edges and seeded bad input over every action.
+#include "SZBTestSupport.h"
+
+#include "../src/szb_clipped_lines.h"
+
+#include "softraster/SZB_Polyline.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+
+using namespace szbtest;
+
+namespace {
+
+using XY = std::pair<int, int>;
+using Pixels = std::vector<XY>;
+
+PX_RGB32 const Black(0, 0, 0, 255);
+PX_RGB32 const Red(255, 0, 0, 255);
+PX_RGB32 const Blue(0, 0, 255, 255);
+
+Pixels written(Stage const& s, PX_RGB32 background)
+{
+    Pixels out;
+    for (int y = 0; y < s->window_size.y; ++y)
+        for (int x = 0; x < s->window_size.x; ++x)
+            if (!(s.rgb(x, y) == background))
+                out.emplace_back(x, y);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+Pixels row(int y, int from, int to)
+{
+    Pixels p;
+    for (int x = from; x <= to; ++x)
+        p.emplace_back(x, y);
+    return p;
+}
+
+// A slanted segment walked under a clip rectangle sets, inside it, exactly
+// the pixels, colours and depths of the same walk over the whole segment.
+TEST(SZBClippedLine, ClippedWalkEqualsWholeSegmentInsideTheClip)
+{
+    std::mt19937 random(4242);
+    std::uniform_int_distribution<int> coordinate(0, 63), depth(0, 65535), byte(0, 255);
+    auto colour = [&] { return PX_RGB32(uint8_t(byte(random)), uint8_t(byte(random)), uint8_t(byte(random)), 255); };
+    int walked = 0;
+    for (int trial = 0; trial < 600; ++trial) {
+        PX_DCI_Point const ends[2] = {{coordinate(random), coordinate(random), depth(random)},
+                                      {coordinate(random), coordinate(random), depth(random)}};
+        if (ends[0].x == ends[1].x || ends[0].y == ends[1].y)
+            continue;
+        int const l = coordinate(random) % 40, b = coordinate(random) % 40;
+        PX_Int_Rectangle const clip{l, l + 4 + coordinate(random) % 20, b, b + 4 + coordinate(random) % 20};
+        short const codes[2] = {szb::code_of(clip, ends[0]), szb::code_of(clip, ends[1])};
+        if ((codes[0] & codes[1]) != 0 || (codes[0] == 0 && codes[1] == 0))
+            continue;
+        ++walked;
+        PX_RGB32 const c0 = colour(), c1 = colour();
+        Stage whole(64, 64, true, 1), part(64, 64, true, 1);
+        for (Stage const* s : {&whole, &part}) {
+            s->fill(Black);
+            szb::PX_2D_C24_Z16_G policy;
+            policy.color_start = c0;
+            policy.color_end = c1;
+            policy.segment(s->get(), nullptr, ends[0], ends[1]);
+            bool const clipped = s == &part;
+            PX_Int_Rectangle const window{0, 63, 0, 63};
+            short const none[2] = {0, 0};
+            szb::draw_diagonal_segment(clipped ? clip : window, ends, clipped ? codes : none, policy);
+        }
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x) {
+                bool const in = x >= clip.left && x <= clip.right && y >= clip.bottom && y <= clip.top;
+                PX_RGB32 const expect = in ? whole.rgb(x, y) : Black;
+                uint16_t const expect_depth = in ? whole.depth(x, y) : 65535;
+                ASSERT_EQ(part.rgb(x, y).value, expect.value)
+                    << trial << ": (" << x << "," << y << ") of " << ends[0].x << "," << ends[0].y << " to "
+                    << ends[1].x << "," << ends[1].y;
+                ASSERT_EQ(part.depth(x, y), expect_depth) << trial << ": (" << x << "," << y << ")";
+            }
+    }
+    EXPECT_GT(walked, 100);
+}
+
+TEST(SZBClippedLine, FrameJointsAndClipping)
+{
+    struct Case {
+        char const* name;
+        std::vector<XY> polyline;
+        Pixels pixels;
+    };
+    std::vector<Case> const cases = {
+        {"both inside", {{10, 10}, {14, 10}}, row(10, 10, 14)},
+        {"leaves right", {{90, 20}, {130, 20}}, row(20, 90, 99)},
+        {"enters from left", {{-30, 30}, {5, 30}}, row(30, 0, 5)},
+        {"across the window", {{-5, 40}, {105, 40}}, row(40, 0, 99)},
+        {"above top", {{-5, 140}, {105, 140}}, {}},
+        {"all left", {{-5, 1}, {-9, 50}, {-1, 99}}, {}},
+        {"middle outside", {{95, 50}, {105, 50}, {97, 50}}, row(50, 95, 99)},
+        {"from far left", {{-5000, 60}, {3, 60}}, row(60, 0, 3)},
+    };
+    for (Case const& c : cases) {
+        for (int kind = 0; kind < 3; ++kind) {
+            Stage s(100, 100, true, kind == 2 ? 1 : 0);
+            s.fill(Black);
+            PX_Rendition r = s.rendition();
+            r.set_color(Red);
+            std::vector<PX_DCI_Point> p;
+            for (XY const& q : c.polyline)
+                p.push_back(PX_DCI_Point{q.first, q.second, 100});
+            PX_RGB32 const colours[3] = {Red, Red, Red};
+            int const n = int(p.size());
+            if (kind == 0)
+                SZB_2DI_Polyline_C24_Z00_C(s.get(), &r, n, p.data(), colours, false);
+            else if (kind == 1)
+                SZB_2DI_Polyline_C24_Z00_G(s.get(), &r, n, p.data(), colours);
+            else
+                SZB_2DI_Polyline_C24_Z16_U(s.get(), &r, n, p.data());
+            Pixels expect = c.pixels;
+            std::sort(expect.begin(), expect.end());
+            EXPECT_EQ(written(s, Black), expect) << c.name << " kind " << kind;
+        }
+    }
+}
+
+TEST(SZBClippedLine, ColoursOfSegmentsAndTheLastDot)
+{
+    Stage s(20, 20);
+    s.fill(Black);
+    PX_Rendition r = s.rendition();
+    PX_RGB32 const colours[2] = {Red, Blue};
+    // Outside, inside, inside: the dot takes colour count - 2.
+    std::vector<PX_DCI_Point> const p = {{-10, 5, 0}, {5, 5, 0}, {5, 15, 0}};
+    SZB_2DI_Polyline_C24_Z00_C(s.get(), &r, 3, p.data(), colours, false);
+    EXPECT_EQ(s.rgb(0, 5).value, Red.value);
+    EXPECT_EQ(s.rgb(5, 10).value, Blue.value);
+    EXPECT_EQ(s.rgb(5, 15).value, Blue.value);
+    // One colour for all.
+    s.fill(Black);
+    SZB_2DI_Polyline_C24_Z00_C(s.get(), &r, 3, p.data(), colours, true);
+    EXPECT_EQ(s.rgb(5, 15).value, Red.value);
+    // A null colour pointer means the rendition's colour.
+    s.fill(Black);
+    r.set_color(Blue);
+    SZB_2DI_Polyline_C24_Z00_C(s.get(), &r, 3, p.data(), nullptr, false);
+    EXPECT_EQ(s.rgb(0, 5).value, Blue.value);
+    EXPECT_EQ(s.rgb(5, 15).value, Blue.value);
+}
+
+TEST(SZBClippedLine, DepthRulesOfTheClippedSegments)
+{
+    std::vector<PX_DCI_Point> const p = {{-10, 5, 500}, {30, 5, 500}};
+    PX_RGB32 const colours[1] = {Red};
+    struct Case {
+        int test;
+        bool write;
+        bool drawn;
+        uint16_t depth_after;
+    };
+    for (Case const c : {Case{2, true, true, 500}, Case{1, true, false, 500}, Case{5, true, false, 500},
+                         Case{2, false, true, 500}, Case{99, true, true, 500}}) {
+        Stage s(20, 20, true, 1);
+        s.fill(Black);
+        s.fill_depth(500);
+        s->zbuffer_test = PX_Comparison(c.test);
+        s->zbuffer_write = c.write;
+        PX_Rendition r = s.rendition();
+        SZB_2DI_Polyline_C24_Z16_C(s.get(), &r, 2, p.data(), colours, true);
+        EXPECT_EQ(s.rgb(3, 5) == Red, c.drawn) << c.test;
+        EXPECT_EQ(s.depth(3, 5), c.depth_after);
+    }
+    // A nearer depth is written only when "ZBuffer Write" is on.
+    for (bool write : {true, false}) {
+        Stage s(20, 20, true, 1);
+        s->zbuffer_write = write;
+        PX_Rendition r = s.rendition();
+        SZB_2DI_Polyline_C24_Z16_C(s.get(), &r, 2, p.data(), colours, true);
+        EXPECT_EQ(s.depth(3, 5), write ? 500 : 65535);
+        // The Gouraud form always writes.
+        Stage g(20, 20, true, 1);
+        g->zbuffer_write = write;
+        PX_Rendition gr = g.rendition();
+        PX_RGB32 const pair[2] = {Red, Red};
+        SZB_2DI_Polyline_C24_Z16_G(g.get(), &gr, 2, p.data(), pair);
+        EXPECT_EQ(g.depth(3, 5), 500);
+    }
+    // Without the depth buffer in use: the drawing of the twin, depths untouched.
+    Stage s(20, 20, true, 1);
+    s.fill(Black);
+    PX_Rendition r = s.rendition();
+    r.writeable_transform()->has_z_buffer = false;
+    SZB_2DI_Polyline_C24_Z16_C(s.get(), &r, 2, p.data(), colours, true);
+    EXPECT_EQ(written(s, Black), row(5, 0, 19));
+    EXPECT_EQ(s.depth(3, 5), 65535);
+    // Depths beyond 0..65535 are held there.
+    Stage h(20, 20, true, 1);
+    PX_Rendition hr = h.rendition();
+    std::vector<PX_DCI_Point> const far = {{-10, 5, -7000}, {30, 5, 900000}};
+    SZB_2DI_Polyline_C24_Z16_G(h.get(), &hr, 2, far.data(), std::vector<PX_RGB32>{Red, Red}.data());
+    EXPECT_LE(h.depth(0, 5), h.depth(19, 5));
+}
+
+TEST(SZBClippedLine, StripEdgesAreDepthTested)
+{
+    Stage s(20, 20, true, 1);
+    s.fill(Black);
+    s.fill_depth(0);
+    PX_Rendition r = s.rendition();
+    r.set_color(Red);
+    std::vector<PX_DCI_Point> const p = {{2, 2, 100}, {17, 2, 100}, {2, 17, 100}, {-5, 10, 100}};
+    SZB_2DI_Polyline_C24_Z16_U(s.get(), &r, 4, p.data());
+    EXPECT_EQ(written(s, Black), Pixels{});
+    s.fill_depth(65535);
+    SZB_2DI_Polyline_C24_Z16_U(s.get(), &r, 4, p.data());
+    EXPECT_EQ(s.rgb(10, 2).value, Red.value);
+    EXPECT_EQ(s.depth(10, 2), 100);
+    EXPECT_EQ(s.rgb(0, 15).value, Red.value);  // a clipped segment
+}
+
+TEST(SZBClippedLine, InstalledInTheSlots)
+{
+    Stage s(20, 20, true, 1);
+    s.fill(Black);
+    PX_Rendition r = s.rendition();
+    r.set_color(Red);
+    std::vector<PX_DCI_Point> const p = {{-10, 5, 0}, {30, 5, 0}};
+    PV_Call_Action<PX_Action::Draw_2DI_Polyline>(*s.get(), &r, 2, p.data());
+    EXPECT_EQ(written(s, Black), row(5, 0, 19));
+    PX_RGB32 const colours[2] = {Blue, Blue};
+    PV_Call_Action<PX_Action::Draw_2DI_Gouraud_Polyline>(*s.get(), &r, 2, p.data(), colours);
+    EXPECT_EQ(s.rgb(7, 5).value, Blue.value);
+}
+
+// Points anywhere in 32 bits, every action, every colour kind: no sanitizer
+// report and nothing written beyond the window's rows (the canvas is exact,
+// so a stray write would show as a sanitizer report).
+TEST(SZBClippedLine, SeededBadInput)
+{
+    using C = void (*)(Software_Z_Buffer*, PX_Rendition const*, int, PX_DCI_Point const*, PX_RGB32 const*, bool);
+    using G = void (*)(Software_Z_Buffer*, PX_Rendition const*, int, PX_DCI_Point const*, PX_RGB32 const*);
+    using U = void (*)(Software_Z_Buffer*, PX_Rendition const*, int, PX_DCI_Point const*);
+    struct Kind {
+        bool rgb;
+        bool blending;
+        std::vector<C> c;
+        std::vector<G> g;
+        std::vector<U> u;
+    };
+    std::vector<Kind> const kinds = {
+        {false, false,
+         {SZB_2DI_Polyline_C08_Z00_C, SZB_2DI_Polyline_C08_Z16_C, SZB_2DI_Polyline_C08M_Z00_C,
+          SZB_2DI_Polyline_C08M_Z16_C},
+         {SZB_2DI_Polyline_C08_Z00_G, SZB_2DI_Polyline_C08_Z16_G, SZB_2DI_Polyline_C08M_Z00_G,
+          SZB_2DI_Polyline_C08M_Z16_G},
+         {SZB_2DI_Polyline_C08_Z00_U, SZB_2DI_Polyline_C08_Z16_U}},
+        {true, false,
+         {SZB_2DI_Polyline_C24_Z00_C, SZB_2DI_Polyline_C24_Z16_C, SZB_2DI_Polyline_C24M_Z00_C,
+          SZB_2DI_Polyline_C24M_Z16_C},
+         {SZB_2DI_Polyline_C24_Z00_G, SZB_2DI_Polyline_C24_Z16_G, SZB_2DI_Polyline_C24M_Z00_G,
+          SZB_2DI_Polyline_C24M_Z16_G},
+         {SZB_2DI_Polyline_C24_Z00_U, SZB_2DI_Polyline_C24_Z16_U}},
+        {true, true,
+         {SZB_2DI_Polyline_C32_Z00_C, SZB_2DI_Polyline_C32_Z16_C, SZB_2DI_Polyline_C32M_Z00_C,
+          SZB_2DI_Polyline_C32M_Z16_C},
+         {SZB_2DI_Polyline_C32_Z00_G, SZB_2DI_Polyline_C32_Z16_G, SZB_2DI_Polyline_C32M_Z00_G,
+          SZB_2DI_Polyline_C32M_Z16_G},
+         {SZB_2DI_Polyline_C32_Z00_U, SZB_2DI_Polyline_C32_Z16_U}},
+    };
+    std::mt19937 random(77);
+    std::uniform_int_distribution<int> near(-60, 100), any(INT32_MIN, INT32_MAX), small(0, 3), count(0, 70),
+        byte(0, 255), test(0, 8);
+    for (Kind const& k : kinds) {
+        Stage s(40, 30, k.rgb, 1, k.blending);
+        ASSERT_EQ(s.result, 0);
+        if (!k.rgb)
+            use_cube(s, 4, 16);
+        for (int trial = 0; trial < 150; ++trial) {
+            int const n = count(random);
+            std::vector<PX_DCI_Point> p(size_t(n) + 1);
+            std::vector<PX_RGB32> colours(size_t(n) + 1);
+            for (int i = 0; i < n; ++i) {
+                bool const wild = small(random) == 0;
+                p[size_t(i)] = PX_DCI_Point{wild ? any(random) : near(random), wild ? any(random) : near(random),
+                                            small(random) == 0 ? any(random) : byte(random) * 200};
+                colours[size_t(i)] = PX_RGB32(uint8_t(byte(random)), uint8_t(byte(random)), uint8_t(byte(random)),
+                                              uint8_t(byte(random)));
+            }
+            PX_Rendition r = s.rendition();
+            r.set_hard_clip(PX_Int_Rectangle{near(random) / 2, 20 + near(random), near(random) / 3, 15 + near(random)});
+            int const t = test(random);
+            s->zbuffer_test = PX_Comparison(t == 8 ? 99 : t);
+            s->zbuffer_write = small(random) != 0;
+            for (C c : k.c)
+                c(s.get(), &r, n, p.data(), colours.data(), small(random) == 0);
+            for (G g : k.g)
+                g(s.get(), &r, n, p.data(), colours.data());
+            for (U u : k.u)
+                u(s.get(), &r, n, p.data());
+        }
+    }
+}
+
+}  // namespace
