@@ -350,6 +350,12 @@ int Software_Z_Buffer::establish_configuration()
     else
         SZB_INSTALL(C32_Z16);
 #undef SZB_INSTALL
+    if (boolean_option(*this, Enable_Tiling, false)) {
+        using DD = PX_Point_D const*;
+        set_action<A::Draw_2DD_Polyline>(&entry<&SZB_Draw_2DD_Polyline, int, DD>);
+        set_action<A::Draw_2DD_Colorized_Polyline>(&entry<&SZB_Draw_2DD_Colorized_Polyline, int, DD, C, bool>);
+        set_action<A::Draw_2DD_Gouraud_Polyline>(&entry<&SZB_Draw_2DD_Gouraud_Polyline, int, DD, C>);
+    }
     set_action<A::Draw_DCI_RGB32_Image>(&rgb32_image);
     set_action<A::Draw_DCI_Index8_Image>(&index8_image);
     set_action<A::Clear_Drawing_Buffer>(&clear_drawing_buffer);

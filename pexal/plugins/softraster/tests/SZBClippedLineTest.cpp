@@ -10,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <random>
+#include <stdexcept>
 
 using namespace szbtest;
 
@@ -303,6 +305,111 @@ TEST(SZBClippedLine, SeededBadInput)
             for (U u : k.u)
                 u(s.get(), &r, n, p.data());
         }
+    }
+}
+
+// ---- Double-precision polylines ------------------------------------------
+
+// What the 2DI slot received during a 2DD call.
+struct Received {
+    std::vector<std::vector<PX_DCI_Point>> pieces;
+    std::vector<PX_RGB32> first_colours;
+    std::vector<PX_Int_XY> origins;
+    std::vector<PX_Int_Rectangle> clips;
+    bool throw_now = false;
+};
+Received* received = nullptr;
+
+void record(PX_Renderer_Data const* owner, PX_Rendition const* r, int n, PX_DCI_Point const* p)
+{
+    received->pieces.emplace_back(p, p + n);
+    received->origins.push_back(static_cast<Software_Z_Buffer const*>(owner)->origin);
+    received->clips.push_back(r->transform().hard_clip);
+    if (received->throw_now)
+        throw std::runtime_error("slot");
+}
+void record_c(PX_Renderer_Data const* owner, PX_Rendition const* r, int n, PX_DCI_Point const* p,
+              PX_RGB32 const* c, bool)
+{
+    received->first_colours.push_back(c[0]);
+    record(owner, r, n, p);
+}
+
+TEST(SZBClippedLine, DoublePointsReachTheSlotsOriginRelative)
+{
+    Stage s(640, 480);
+    Received got;
+    received = &got;
+    s->set_action<PX_Action::Draw_2DI_Polyline>(&record);
+    s->set_action<PX_Action::Draw_2DI_Colorized_Polyline>(&record_c);
+    s->origin = PX_Int_XY{100, 50};
+    PX_Rendition r = s.rendition();
+    r.set_hard_clip_unrestricted(PX_Int_Rectangle{-10, 5000, -10, 5000});
+    // Rounding and the origin.
+    std::vector<PX_Point_D> const p = {{100.0, 50.0, 0}, {102.5, 50, 0}, {97.5, 50, 0}, {97.4, 50, -2.6}};
+    SZB_Draw_2DD_Polyline(s.get(), &r, 4, p.data());
+    ASSERT_EQ(got.pieces.size(), 1u);
+    EXPECT_EQ(got.pieces[0][0].x, 0);
+    EXPECT_EQ(got.pieces[0][1].x, 3);
+    EXPECT_EQ(got.pieces[0][2].x, -2);
+    EXPECT_EQ(got.pieces[0][3].x, -3);
+    EXPECT_EQ(got.pieces[0][3].z, -3);
+    EXPECT_EQ(got.origins[0].x, 0);
+    EXPECT_EQ(got.origins[0].y, 0);
+    EXPECT_EQ(got.clips[0].left, 0);
+    EXPECT_EQ(got.clips[0].right, 639);
+    EXPECT_EQ(got.clips[0].bottom, 0);
+    EXPECT_EQ(got.clips[0].top, 479);
+    EXPECT_EQ(s->origin.x, 100);
+    EXPECT_EQ(s->origin.y, 50);
+    EXPECT_EQ(r.transform().hard_clip.left, -10);  // the caller's rendition is unchanged
+
+    // A middle point beyond the guard, and points that are not numbers.
+    got = Received{};
+    double const nan = std::nan("");
+    std::vector<PX_Point_D> const q = {{0, 0, 0},    {3e9, 0, 0}, {10, 10, 0}, {nan, 5, 0},
+                                       {20, 20, 0},  {30, 30, 0}, {1e300, 1e300, 0}};
+    SZB_Draw_2DD_Polyline(s.get(), &r, int(q.size()), q.data());
+    ASSERT_EQ(got.pieces.size(), 3u);
+    EXPECT_EQ(got.pieces[0].size(), 2u);
+    EXPECT_EQ(got.pieces[0][1].x, (1 << 30));  // the exit point on the guard, origin-relative
+    EXPECT_EQ(got.pieces[1].size(), 2u);
+    EXPECT_EQ(got.pieces[1][1].x, -90);
+    EXPECT_EQ(got.pieces[2].size(), 3u);  // 20, 30 and the exit towards 1e300
+    EXPECT_EQ(got.pieces[2][0].x, -80);
+
+    // Colours of a piece start at its first segment.
+    got = Received{};
+    std::vector<PX_Point_D> const c = {{0, 0, 0}, {-3e9, 0, 0}, {-3e9, 5, 0}, {-3e9, 9, 0}, {10, 9, 0}};
+    std::vector<PX_RGB32> const colours = {Black, Black, Black, Red, Blue};
+    SZB_Draw_2DD_Colorized_Polyline(s.get(), &r, int(c.size()), c.data(), colours.data(), false);
+    ASSERT_EQ(got.first_colours.size(), 2u);
+    EXPECT_EQ(got.first_colours[1].value, Red.value);
+
+    // An action that throws: the origin is restored.
+    got = Received{};
+    got.throw_now = true;
+    EXPECT_THROW(SZB_Draw_2DD_Polyline(s.get(), &r, 4, p.data()), std::runtime_error);
+    EXPECT_EQ(s->origin.x, 100);
+    EXPECT_EQ(s->origin.y, 50);
+    received = nullptr;
+}
+
+TEST(SZBClippedLine, TilingInstallsTheDoubleForwarders)
+{
+    for (bool tiling : {false, true}) {
+        Stage s(20, 20, true, 0, false, [&](Software_Z_Buffer& z) {
+            set_option(z, L"Enable Tiling", PX_Option_Value(tiling));
+        });
+        s.fill(Black);
+        PX_Rendition r = s.rendition();
+        r.set_color(Red);
+        std::vector<PX_Point_D> const p = {{-5.2, 4.4, 0}, {30.0, 4.4, 0}};
+        PV_Call_Action<PX_Action::Draw_2DD_Polyline>(*s.get(), &r, 2, p.data());
+        EXPECT_EQ(written(s, Black), row(4, 0, 19)) << tiling;
+        bool const own = s->action(PX_Action::Draw_2DD_Polyline).function !=
+                         reinterpret_cast<PX_Action_Routine>(&PV_Standard_Draw_2DD_Polyline);
+        EXPECT_EQ(own, tiling);
     }
 }
 

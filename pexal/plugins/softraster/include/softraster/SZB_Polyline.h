@@ -190,6 +190,11 @@ SZB_LINE_U(SZB_2DI_Polyline_C24M_Z16_U)
 SZB_LINE_U(SZB_2DI_Polyline_C32M_Z16_U)
 
 // Clipped polylines of integer screen points, every colour kind, mask and depth.
+// Polylines of double-precision points through the 2DI slots (tiling).
+void SZB_Draw_2DD_Polyline(Software_Z_Buffer*, PX_Rendition const*, int, PX_Point_D const*);
+void SZB_Draw_2DD_Colorized_Polyline(Software_Z_Buffer*, PX_Rendition const*, int, PX_Point_D const*, PX_RGB32 const*,
+                                     bool);
+void SZB_Draw_2DD_Gouraud_Polyline(Software_Z_Buffer*, PX_Rendition const*, int, PX_Point_D const*, PX_RGB32 const*);
 SZB_LINE_U(SZB_2DI_Polyline_C08_Z00_U)
 SZB_LINE_U(SZB_2DI_Polyline_C24_Z00_U)
 SZB_LINE_U(SZB_2DI_Polyline_C32_Z00_U)
