@@ -29,36 +29,58 @@ struct PX_2D_Line {
     PX_Image_Data const* mask = nullptr;
     PX_DCI_Point start{};
     bool along_x = true;
-    int dither_row = 0;
     PX_RGB32 segment_color{};
-    Flat_Color flat{};
+    // 8-bit: the colour terms (channel x cube maximum x 256 + 128), the cube's
+    // strides and first index, and the dither row, which starts at the start
+    // point's y on the first drawn row and follows the rows from there.
+    uint32_t red_term = 0, green_term = 0, blue_term = 0;
+    int32_t red_stride = 0, green_stride = 0, first_index = 0;
+    int32_t first_drawn_row = 0;
+    bool row_seen = false;
     PX_RGB32 color_start{};
     PX_RGB32 color_end{};
     int32_t z_start = 0;
     int32_t z_end = 0;
-    uint32_t channel[3] = {};
-    int32_t channel_step[3] = {};
-    Depth_Walk depth{0, 0, 0};
-    int zbuffer_test = 2;
-    bool zbuffer_write = true;
+    // Accumulators at the pre-clipped start and their advance per step
+    // (16 fraction bits for colours, 15 for depth); a pixel k steps from the
+    // start takes value + k * step, whether or not earlier pixels were drawn.
+    int32_t red_fixed = 0, red_step = 0;
+    int32_t green_fixed = 0, green_step = 0;
+    int32_t blue_fixed = 0, blue_step = 0;
+    int32_t alpha_fixed = 0, alpha_step = 0;
+    int32_t z_fixed = 0, z_step = 0;
+    PX_Comparison depth_test = 2;
+    bool depth_write = true;
 
     // Starts the accumulators at the pre-clipped start and steps them over
     // count positions; copies the renderer's depth settings where they apply.
     void rgbz_setup(int count)
     {
-        if constexpr (Gouraud) {
-            int32_t const a[3] = {int32_t(color_start.red()), int32_t(color_start.green()), int32_t(color_start.blue())};
-            int32_t const b[3] = {int32_t(color_end.red()), int32_t(color_end.green()), int32_t(color_end.blue())};
-            for (int c = 0; c < 3; ++c) {
-                channel[c] = static_cast<uint32_t>(a[c]) * 65536u + 32768u;
-                channel_step[c] = fixed_step(b[c] - a[c], count, 16);
-            }
+        auto channel = [count](uint32_t a, uint32_t b, int32_t& fixed, int32_t& step) {
+            fixed = static_cast<int32_t>(a * 65536u + 32768u);
+            step = fixed_step(int32_t(b) - int32_t(a), count, 16);
+        };
+        if constexpr (Z16) {
+            z_fixed = static_cast<int32_t>(static_cast<uint32_t>(z_start) * 32768u + 16384u);
+            z_step = fixed_step(z_end - z_start, count, 15);
         }
-        if constexpr (Z16)
-            depth = Depth_Walk(z_start, z_end, count);
+        if constexpr (Gouraud && K == Line_Kind::C08) {
+            PX_Color_Cube const& cube = z->color_cube;
+            uint32_t const rm = uint32_t(cube.red_maximum), gm = uint32_t(cube.green_maximum),
+                           bm = uint32_t(cube.blue_maximum);
+            channel(color_start.red() * rm, color_end.red() * rm, red_fixed, red_step);
+            channel(color_start.green() * gm, color_end.green() * gm, green_fixed, green_step);
+            channel(color_start.blue() * bm, color_end.blue() * bm, blue_fixed, blue_step);
+        } else if constexpr (Gouraud) {
+            channel(color_start.red(), color_end.red(), red_fixed, red_step);
+            channel(color_start.green(), color_end.green(), green_fixed, green_step);
+            channel(color_start.blue(), color_end.blue(), blue_fixed, blue_step);
+            if constexpr (K == Line_Kind::C32)
+                channel(color_start.alpha(), color_end.alpha(), alpha_fixed, alpha_step);
+        }
         if constexpr (Renderer_Depth_Rule) {
-            zbuffer_test = int(z->zbuffer_test);
-            zbuffer_write = z->zbuffer_write != 0;
+            depth_test = z->zbuffer_test;
+            depth_write = z->zbuffer_write != 0;
         }
     }
 
@@ -72,22 +94,32 @@ struct PX_2D_Line {
         interpolant.setup(a, b);
         int32_t const dx = b.x - a.x, dy = b.y - a.y;
         along_x = std::abs(dx) >= std::abs(dy);
-        dither_row = a.y - renderer->origin.y;
         z_start = a.z;
         z_end = b.z;
-        if constexpr (K == Line_Kind::C08 && !Gouraud)
-            flat.prepare(renderer, segment_color);
+        if constexpr (K == Line_Kind::C08) {
+            PX_Color_Cube const& cube = renderer->color_cube;
+            red_stride = cube.red_stride;
+            green_stride = cube.green_stride;
+            first_index = cube.base;
+            red_term = segment_color.red() * uint32_t(cube.red_maximum) * 256u + 128u;
+            green_term = segment_color.green() * uint32_t(cube.green_maximum) * 256u + 128u;
+            blue_term = segment_color.blue() * uint32_t(cube.blue_maximum) * 256u + 128u;
+        }
         rgbz_setup(major_length(dx, dy));
+    }
+
+    static uint32_t at(int32_t fixed, int32_t step, int32_t k, int shift)
+    {
+        return (static_cast<uint32_t>(fixed) + static_cast<uint32_t>(k) * static_cast<uint32_t>(step)) >> shift;
     }
 
     PX_RGB32 color_at(int32_t k) const
     {
         if constexpr (Gouraud) {
-            uint32_t v[3];
-            for (int c = 0; c < 3; ++c)
-                v[c] = ((channel[c] + static_cast<uint32_t>(k) * static_cast<uint32_t>(channel_step[c])) >> 16) & 255u;
-            uint32_t const alpha = K == Line_Kind::C32 ? color_start.alpha() : 255u;
-            return PX_RGB32((alpha << 24) | (v[0] << 16) | (v[1] << 8) | v[2]);
+            uint32_t const alpha = K == Line_Kind::C32 ? at(alpha_fixed, alpha_step, k, 16) & 255u : 255u;
+            return PX_RGB32((alpha << 24) | ((at(red_fixed, red_step, k, 16) & 255u) << 16) |
+                            ((at(green_fixed, green_step, k, 16) & 255u) << 8) |
+                            (at(blue_fixed, blue_step, k, 16) & 255u));
         } else {
             return segment_color;
         }
@@ -96,9 +128,9 @@ struct PX_2D_Line {
     bool depth_passes(uint16_t n, uint16_t stored) const
     {
         if constexpr (Renderer_Depth_Rule) {
-            if (zbuffer_test == 1)
+            if (int(depth_test) == 1)
                 return n < stored;
-            if (zbuffer_test == 5)
+            if (int(depth_test) == 5)
                 return n > stored;
         }
         return n <= stored;
@@ -106,6 +138,10 @@ struct PX_2D_Line {
 
     void pixel(int32_t x, int32_t y)
     {
+        if (!row_seen) {
+            first_drawn_row = y;
+            row_seen = true;
+        }
         int const bx = x - z->origin.x, by = y - z->origin.y;
         if constexpr (Masked) {
             if (!mask_open(mask, bx, by))
@@ -113,22 +149,26 @@ struct PX_2D_Line {
         }
         int32_t const k = along_x ? std::abs(x - start.x) : std::abs(y - start.y);
         if constexpr (Z16) {
-            uint16_t const n = depth.at(k);
+            uint16_t const n = static_cast<uint16_t>(at(z_fixed, z_step, k, 15));
             uint16_t* const cell = depth_at(z, bx, by);
             if (!depth_passes(n, *cell))
                 return;
-            if (zbuffer_write)
+            if (depth_write)
                 *cell = n;
         }
         if constexpr (K == Line_Kind::C08) {
-            uint16_t const d = dither_threshold(bx, dither_row);
+            uint8_t* const p = pixel_at<uint8_t>(z, bx, by);
+            int32_t const row = start.y + (y - first_drawn_row);
+            uint32_t const t = SHARED.dither_thresholds[(row & 7) * 8 + int(reinterpret_cast<uintptr_t>(p) & 7u)];
+            uint32_t r = red_term, g = green_term, b = blue_term;
             if constexpr (Gouraud) {
-                Flat_Color f{};
-                f.prepare(z, color_at(k));
-                *pixel_at<uint8_t>(z, bx, by) = f.pick(d);
-            } else {
-                *pixel_at<uint8_t>(z, bx, by) = flat.pick(d);
+                r = at(red_fixed, red_step, k, 8);
+                g = at(green_fixed, green_step, k, 8);
+                b = at(blue_fixed, blue_step, k, 8);
             }
+            uint32_t const index = uint32_t(first_index) + ((r + t) >> 16) * uint32_t(red_stride) +
+                                   ((g + t) >> 16) * uint32_t(green_stride) + ((b + t) >> 16);
+            *p = static_cast<uint8_t>(index);
         } else if constexpr (K == Line_Kind::C32) {
             SZB_Blend_Pixel(pixel_at<PX_RGB32>(z, bx, by), color_at(k));
         } else {
@@ -167,6 +207,32 @@ using PX_2D_C32M_Z00_C = PX_2D_Line<Line_Kind::C32, true, false, false>;
 using PX_2D_C32M_Z00_G = PX_2D_Line<Line_Kind::C32, true, false, true>;
 using PX_2D_C32M_Z16_C = PX_2D_Line<Line_Kind::C32, true, true, false>;
 using PX_2D_C32M_Z16_G = PX_2D_Line<Line_Kind::C32, true, true, true>;
+
+// The pixel writers are folded into the policies.
+using PX_C08_Z00_C = PX_2D_C08_Z00_C;
+using PX_C08_Z00_G = PX_2D_C08_Z00_G;
+using PX_C08_Z16_C = PX_2D_C08_Z16_C;
+using PX_C08_Z16_G = PX_2D_C08_Z16_G;
+using PX_C08M_Z00_C = PX_2D_C08M_Z00_C;
+using PX_C08M_Z00_G = PX_2D_C08M_Z00_G;
+using PX_C08M_Z16_C = PX_2D_C08M_Z16_C;
+using PX_C08M_Z16_G = PX_2D_C08M_Z16_G;
+using PX_C24_Z00_C = PX_2D_C24_Z00_C;
+using PX_C24_Z00_G = PX_2D_C24_Z00_G;
+using PX_C24_Z16_C = PX_2D_C24_Z16_C;
+using PX_C24_Z16_G = PX_2D_C24_Z16_G;
+using PX_C24M_Z00_C = PX_2D_C24M_Z00_C;
+using PX_C24M_Z00_G = PX_2D_C24M_Z00_G;
+using PX_C24M_Z16_C = PX_2D_C24M_Z16_C;
+using PX_C24M_Z16_G = PX_2D_C24M_Z16_G;
+using PX_C32_Z00_C = PX_2D_C32_Z00_C;
+using PX_C32_Z00_G = PX_2D_C32_Z00_G;
+using PX_C32_Z16_C = PX_2D_C32_Z16_C;
+using PX_C32_Z16_G = PX_2D_C32_Z16_G;
+using PX_C32M_Z00_C = PX_2D_C32M_Z00_C;
+using PX_C32M_Z00_G = PX_2D_C32M_Z00_G;
+using PX_C32M_Z16_C = PX_2D_C32M_Z16_C;
+using PX_C32M_Z16_G = PX_2D_C32M_Z16_G;
 
 // Walks one pre-clipped crossing segment (ends, their outcodes) through the
 // policy: the clip step through the interpolant, then the rows of the walk,

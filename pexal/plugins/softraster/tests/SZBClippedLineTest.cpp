@@ -308,6 +308,58 @@ TEST(SZBClippedLine, SeededBadInput)
     }
 }
 
+TEST(SZBClippedLine, WorkedStepsOfThePixelPolicies)
+{
+    Stage s(20, 20, true, 1);
+    // A channel from 255 down to 0 over three steps; depth 100 to 200 over four.
+    szb::PX_2D_C24_Z16_G g;
+    g.color_start = PX_RGB32(255, 0, 0, 7);
+    g.color_end = PX_RGB32(0, 1, 0, 9);
+    g.segment(s.get(), nullptr, PX_DCI_Point{0, 0, 100}, PX_DCI_Point{3, 1, 200});
+    EXPECT_EQ(g.red_step, -5570560);
+    EXPECT_EQ(g.color_at(0).red(), 255u);
+    EXPECT_EQ(g.color_at(1).red(), 170u);
+    EXPECT_EQ(g.color_at(2).red(), 85u);
+    EXPECT_EQ(g.color_at(1).alpha(), 255u);  // 24-bit Gouraud pixels are opaque
+    g.segment(s.get(), nullptr, PX_DCI_Point{0, 0, 100}, PX_DCI_Point{4, 1, 200});
+    EXPECT_EQ(g.z_step, 819200);
+    // The 32-bit Gouraud writer interpolates alpha as well.
+    szb::PX_2D_C32_Z00_G a;
+    a.color_start = PX_RGB32(0, 0, 0, 0);
+    a.color_end = PX_RGB32(0, 0, 0, 200);
+    a.segment(s.get(), nullptr, PX_DCI_Point{0, 0, 0}, PX_DCI_Point{4, 1, 0});
+    EXPECT_EQ(a.color_at(2).alpha(), 100u);
+}
+
+TEST(SZBClippedLine, PaletteIndicesOfTheEightBitSegments)
+{
+    Stage s(40, 16, false);
+    use_cube(s, 6, 16);
+    PX_Rendition r = s.rendition();
+    PX_RGB32 const colour(128, 64, 255, 255);
+    // Horizontal segments entering from the left on rows 0 and 9: the dither
+    // row is the start's y, the column the byte address.
+    std::vector<PX_DCI_Point> const p = {{-5, 8, 0}, {39, 8, 0}, {39, 9, 0}, {-5, 9, 0}};
+    SZB_2DI_Polyline_C08_Z00_C(s.get(), &r, 2, p.data(), &colour, true);
+    SZB_2DI_Polyline_C08_Z00_C(s.get(), &r, 2, p.data() + 2, &colour, true);
+    int checked = 0;
+    for (int x = 0; x < 39; ++x) {
+        uintptr_t const column = reinterpret_cast<uintptr_t>(&s.index(x, 8)) & 7u;
+        if (column == 0) {
+            EXPECT_EQ(s.index(x, 8), 141) << x;  // entry 65024
+            ++checked;
+        } else if (column == 7) {
+            EXPECT_EQ(s.index(x, 8), 98) << x;  // entry 512
+            ++checked;
+        }
+        if ((reinterpret_cast<uintptr_t>(&s.index(x, 9)) & 7u) == 0 && x < 38) {
+            EXPECT_EQ(s.index(x, 9), 99) << x;  // entry 32256
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 6);
+}
+
 // ---- Double-precision polylines ------------------------------------------
 
 // What the 2DI slot received during a 2DD call.
