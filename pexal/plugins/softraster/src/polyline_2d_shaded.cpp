@@ -25,6 +25,18 @@ constexpr bool depth_of(PX_2D_Line<K, M, Z, G> const*)
     return Z;
 }
 
+// Calls a member of the family with or without the one-colour bool.
+inline void call_line(G_Line action, Software_Z_Buffer* z, PX_Rendition const* r, int n, PX_DCI_Point const* p,
+                      PX_RGB32 const* c, bool)
+{
+    action(z, r, n, p, c);
+}
+inline void call_line(C_Line action, Software_Z_Buffer* z, PX_Rendition const* r, int n, PX_DCI_Point const* p,
+                      PX_RGB32 const* c, bool all)
+{
+    action(z, r, n, p, c, all);
+}
+
 template <class P, class Line>
 void walk_shaded(Line_Variant<Line> const& v, Software_Z_Buffer* z, PX_Rendition const* r, int count,
                  PX_DCI_Point const* points, PX_RGB32 const* colours, bool one, PX_Int_Rectangle const& clip,
@@ -41,12 +53,7 @@ void shaded_frame(Line_Variant<Line> const& v, Software_Z_Buffer* z, PX_Renditio
     constexpr bool Z16 = depth_of(tag);
     constexpr bool Gouraud = std::is_same_v<Line, G_Line>;
     auto call = [&](Line action, int n, PX_DCI_Point const* p, PX_RGB32 const* c, bool all) {
-        if constexpr (Gouraud) {
-            (void)all;
-            action(z, r, n, p, c);
-        } else {
-            action(z, r, n, p, c, all);
-        }
+        call_line(action, z, r, n, p, c, all);
     };
 
     if (z == nullptr || r == nullptr || points == nullptr || count < 2 || count > INT_MAX - 2 ||
@@ -113,12 +120,7 @@ void walk_shaded(Line_Variant<Line> const& v, Software_Z_Buffer* z, PX_Rendition
     constexpr bool Z16 = depth_of(tag);
     constexpr bool Gouraud = std::is_same_v<Line, G_Line>;
     auto call = [&](Line action, int n, PX_DCI_Point const* p, PX_RGB32 const* c, bool all) {
-        if constexpr (Gouraud) {
-            (void)all;
-            action(z, r, n, p, c);
-        } else {
-            action(z, r, n, p, c, all);
-        }
+        call_line(action, z, r, n, p, c, all);
     };
     auto colour_of = [&](int i) { return colours + (Gouraud ? i : (one ? 0 : i)); };
     split_polyline(

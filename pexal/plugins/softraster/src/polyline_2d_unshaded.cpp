@@ -128,11 +128,7 @@ void unshaded_z00(Software_Z_Buffer* z, PX_Rendition const* r, int count, PX_DCI
             return;
         }
     }
-    T colour;
-    if constexpr (Rgb)
-        colour = face_color(r);
-    else
-        colour = face_index(r);
+    T const colour = drawing_value<T>(r);
     walk_uniform<T, W, false>(z, r, count, points, colour, merge(z, r), inside, dot);
 }
 
@@ -154,15 +150,11 @@ void unshaded_z16(Software_Z_Buffer* z, PX_Rendition const* r, int count, PX_DCI
         return;
     }
     if constexpr (Rgb) {
-        PX_RGB32 const colour = face_color(r);
-        if (masked_hand_over(z, r, [&] { masked(z, r, count, points, &colour, true); }))
+        PX_RGB32 const drawing = face_color(r);
+        if (masked_hand_over(z, r, [&] { masked(z, r, count, points, &drawing, true); }))
             return;
     }
-    T colour;
-    if constexpr (Rgb)
-        colour = face_color(r);
-    else
-        colour = face_index(r);
+    T const colour = drawing_value<T>(r);
     with_held_depths(count, points, [&](PX_DCI_Point const* held) {
         walk_uniform<T, W, true>(z, r, count, held, colour, false, inside, dot);
     });

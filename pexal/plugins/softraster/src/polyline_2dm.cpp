@@ -126,11 +126,7 @@ void masked_clipped(Software_Z_Buffer* z, PX_Rendition const* r, int count, PX_D
     PX_Image_Data const* mask = nullptr;
     if (!clipped_fits(z, r, count, points, Rgb, clip, mask))
         return;
-    T colour;
-    if constexpr (Rgb)
-        colour = face_color(r);
-    else
-        colour = face_index(r);
+    T const colour = drawing_value<T>(r);
     bool const pen = merge(z, r);
     auto inside = [&](PX_DCI_Point const* p, int n) {
         if constexpr (!Rgb) {
@@ -225,11 +221,7 @@ void masked_clipped_z16(Software_Z_Buffer* z, PX_Rendition const* r, int count, 
     for (int i = 0; i < count; ++i)
         if (points[i].z < 0 || points[i].z > 65535)
             return;
-    T colour;
-    if constexpr (Rgb)
-        colour = face_color(r);
-    else
-        colour = face_index(r);
+    T const colour = drawing_value<T>(r);
     auto inside = [&](PX_DCI_Point const* p, int n) {
         if constexpr (!Rgb)
             SZB_DCI_Polyline_C08_Z16_U(z, r, n, p);

@@ -14,6 +14,17 @@
 
 namespace szb {
 
+// The rendition's drawing colour as a pixel of the buffer kind: the 32-bit
+// colour, or the low byte of the drawing index.
+template <class T>
+T drawing_value(PX_Rendition const* r)
+{
+    if constexpr (std::is_same_v<T, PX_RGB32>)
+        return face_color(r);
+    else
+        return face_index(r);
+}
+
 // Passes pixels and runs to the visitor only inside the clip: v.pixel(x, y)
 // and v.run(x, y, count) with count > 0 east and < 0 west.
 template <class V>

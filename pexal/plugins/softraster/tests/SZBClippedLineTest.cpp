@@ -18,23 +18,9 @@ using namespace szbtest;
 
 namespace {
 
-using XY = std::pair<int, int>;
-using Pixels = std::vector<XY>;
-
 PX_RGB32 const Black(0, 0, 0, 255);
 PX_RGB32 const Red(255, 0, 0, 255);
 PX_RGB32 const Blue(0, 0, 255, 255);
-
-Pixels written(Stage const& s, PX_RGB32 background)
-{
-    Pixels out;
-    for (int y = 0; y < s->window_size.y; ++y)
-        for (int x = 0; x < s->window_size.x; ++x)
-            if (!(s.rgb(x, y) == background))
-                out.emplace_back(x, y);
-    std::sort(out.begin(), out.end());
-    return out;
-}
 
 Pixels row(int y, int from, int to)
 {
