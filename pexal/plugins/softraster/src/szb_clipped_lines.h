@@ -138,48 +138,73 @@ struct PX_2D_Line {
 
     void pixel(int32_t x, int32_t y)
     {
+        int32_t const k = along_x ? std::abs(x - start.x) : std::abs(y - start.y);
+        run_from(x, y, 1, k);
+    }
+    // A row run: n pixels east (n > 0) or west (n < 0); runs belong to
+    // x-major and horizontal segments, whose step index grows by one a column.
+    void run(int32_t x, int32_t y, int32_t n)
+    {
+        if (!along_x) {
+            int32_t const step = n < 0 ? -1 : 1;
+            for (int32_t i = 0; i != n; i += step)
+                pixel(x + i, y);
+            return;
+        }
+        run_from(x, y, n, std::abs(x - start.x));
+    }
+
+private:
+    // Writes |n| pixels of row y from column x, step index k upward; the row
+    // pointers are taken once.
+    void run_from(int32_t x, int32_t y, int32_t n, int32_t k)
+    {
+        if (n == 0)
+            return;
         if (!row_seen) {
             first_drawn_row = y;
             row_seen = true;
         }
-        int const bx = x - z->origin.x, by = y - z->origin.y;
-        if constexpr (Masked) {
-            if (!mask_open(mask, bx, by))
-                return;
-        }
-        int32_t const k = along_x ? std::abs(x - start.x) : std::abs(y - start.y);
-        if constexpr (Z16) {
-            uint16_t const n = static_cast<uint16_t>(at(z_fixed, z_step, k, 15));
-            uint16_t* const cell = depth_at(z, bx, by);
-            if (!depth_passes(n, *cell))
-                return;
-            if (depth_write)
-                *cell = n;
-        }
-        if constexpr (K == Line_Kind::C08) {
-            uint8_t* const p = pixel_at<uint8_t>(z, bx, by);
-            int32_t const row = start.y + (y - first_drawn_row);
-            uint32_t const t = SHARED.dither_thresholds[(row & 7) * 8 + int(reinterpret_cast<uintptr_t>(p) & 7u)];
-            uint32_t r = red_term, g = green_term, b = blue_term;
-            if constexpr (Gouraud) {
-                r = at(red_fixed, red_step, k, 8);
-                g = at(green_fixed, green_step, k, 8);
-                b = at(blue_fixed, blue_step, k, 8);
-            }
-            uint32_t const index = uint32_t(first_index) + ((r + t) >> 16) * uint32_t(red_stride) +
-                                   ((g + t) >> 16) * uint32_t(green_stride) + ((b + t) >> 16);
-            *p = static_cast<uint8_t>(index);
-        } else if constexpr (K == Line_Kind::C32) {
-            SZB_Blend_Pixel(pixel_at<PX_RGB32>(z, bx, by), color_at(k));
-        } else {
-            *pixel_at<PX_RGB32>(z, bx, by) = color_at(k);
-        }
-    }
-    void run(int32_t x, int32_t y, int32_t n)
-    {
         int32_t const step = n < 0 ? -1 : 1;
-        for (int32_t i = 0; i != n; i += step)
-            pixel(x + i, y);
+        int32_t const count = n < 0 ? -n : n;
+        int const by = y - z->origin.y;
+        int bx = x - z->origin.x;
+        using Pixel = std::conditional_t<K == Line_Kind::C08, uint8_t, PX_RGB32>;
+        Pixel* const row = pixel_at<Pixel>(z, 0, by);
+        uint16_t* const depth_row = Z16 ? depth_at(z, 0, by) : nullptr;
+        [[maybe_unused]] uint16_t const* const dither =
+            K == Line_Kind::C08 ? SHARED.dither_thresholds + ((start.y + (y - first_drawn_row)) & 7) * 8 : nullptr;
+        for (int32_t i = 0; i < count; ++i, bx += step, ++k) {
+            if constexpr (Masked) {
+                if (!mask_open(mask, bx, by))
+                    continue;
+            }
+            if constexpr (Z16) {
+                uint16_t const d = static_cast<uint16_t>(at(z_fixed, z_step, k, 15));
+                uint16_t* const cell = depth_row + bx;
+                if (!depth_passes(d, *cell))
+                    continue;
+                if (depth_write)
+                    *cell = d;
+            }
+            Pixel* const p = row + bx;
+            if constexpr (K == Line_Kind::C08) {
+                uint32_t const t = dither[int(reinterpret_cast<uintptr_t>(p) & 7u)];
+                uint32_t r = red_term, g = green_term, b = blue_term;
+                if constexpr (Gouraud) {
+                    r = at(red_fixed, red_step, k, 8);
+                    g = at(green_fixed, green_step, k, 8);
+                    b = at(blue_fixed, blue_step, k, 8);
+                }
+                uint32_t const index = uint32_t(first_index) + ((r + t) >> 16) * uint32_t(red_stride) +
+                                       ((g + t) >> 16) * uint32_t(green_stride) + ((b + t) >> 16);
+                *p = static_cast<uint8_t>(index);
+            } else if constexpr (K == Line_Kind::C32) {
+                SZB_Blend_Pixel(p, color_at(k));
+            } else {
+                *p = color_at(k);
+            }
+        }
     }
 };
 
