@@ -114,19 +114,26 @@ void unshaded_z00(Software_Z_Buffer* z, PX_Rendition const* r, int count, PX_DCI
             r, count, points, [&](PX_Rendition const* piece, int n, PX_DCI_Point const* p) { self(z, piece, n, p); });
         return;
     }
-    if (glow_passes(z, r, [&](PX_Rendition const* pass) { self(z, pass, count, points); }))
-        return;
+    if constexpr (Rgb) {
+        if (glow_passes(z, r, [&](PX_Rendition const* pass) { self(z, pass, count, points); }))
+            return;
+    }
     if (wide_or_patterned(r)) {
         PV_Standard_Draw_2DI_Polyline(z, r, count, points);
         return;
     }
+    // The 32-bit action hands anti-aliased lines on before the mask test, the
+    // 24-bit one after it.
+    bool const aa = Rgb && antialiased(r);
+    if (aa && W == Write::Blend) {
+        SZB_2DI_Polyline_C32_AAclipFixed(z, r, count, points);
+        return;
+    }
     if (masked_hand_over(z, r, [&] { masked(z, r, count, points); }))
         return;
-    if constexpr (Rgb) {
-        if (antialiased(r)) {
-            SZB_2DI_Polyline_C32_AAclipFixed(z, r, count, points);
-            return;
-        }
+    if (aa) {
+        SZB_2DI_Polyline_C32_AAclipFixed(z, r, count, points);
+        return;
     }
     T const colour = drawing_value<T>(r);
     walk_uniform<T, W, false>(z, r, count, points, colour, merge(z, r), inside, dot);
@@ -160,7 +167,76 @@ void unshaded_z16(Software_Z_Buffer* z, PX_Rendition const* r, int count, PX_DCI
     });
 }
 
+// The segment drawers in the rendition's clip: one pre-clipped segment whose
+// outcodes share no side, in one colour, through the mask pen where it is in
+// force.
+template <class T, Write W>
+void uniform_segment(Software_Z_Buffer* z, PX_Rendition const* r, PX_DCI_Point const* ends, short const* codes,
+                     T colour)
+{
+    if (z == nullptr || r == nullptr || ends == nullptr || codes == nullptr || z->color_buffer == nullptr ||
+        (codes[0] & codes[1]) != 0)
+        return;
+    PX_Int_Rectangle const clip = clip_to_window(z, r->transform().hard_clip);
+    if (clip.left > clip.right || clip.bottom > clip.top)
+        return;
+    Uniform_Line<T, W, false> line{z, colour, merge(z, r)};
+    line.segment(ends[0], ends[1]);
+    clip_line(clip, ends[0], ends[1], codes[0], codes[1], line);
+}
+
+// The row walk of a crossing segment from its first to its last row.
+template <class T, Write W>
+void uniform_rows(Software_Z_Buffer* z, PX_Rendition const* r, PX_DCI_Point const* ends, short const* codes,
+                  int first, int last, PX_Clip_Interpolant& ip, int flag, T colour)
+{
+    if (z == nullptr || r == nullptr || ends == nullptr || codes == nullptr || z->color_buffer == nullptr)
+        return;
+    PX_Int_Rectangle const clip = clip_to_window(z, r->transform().hard_clip);
+    if (clip.left > clip.right || clip.bottom > clip.top)
+        return;
+    Uniform_Line<T, W, false> line{z, colour, merge(z, r)};
+    line.segment(ends[0], ends[1]);
+    Clipped_Writer<Uniform_Line<T, W, false>> const w{clip, line};
+    draw_clipped_line(clip, ends[0], ends[1], codes[0], codes[1], first, last, ip, flag, w);
+}
+
 }  // namespace
+
+// Exported segment drawers (the row stride of the 8-bit forms is taken from
+// the colour buffer as in the other forms).
+void clip_line(Software_Z_Buffer* z, PX_Rendition const* r, PX_DCI_Point const* ends, short const* codes, int,
+               unsigned char index)
+{
+    uniform_segment<uint8_t, Write::Store>(z, r, ends, codes, index);
+}
+void clip_line(Software_Z_Buffer* z, PX_Rendition const* r, PX_DCI_Point const* ends, short const* codes,
+               PX_RGB32 colour)
+{
+    uniform_segment<PX_RGB32, Write::Store>(z, r, ends, codes, colour);
+}
+void clip_line32(Software_Z_Buffer* z, PX_Rendition const* r, PX_DCI_Point const* ends, short const* codes,
+                 PX_RGB32 colour)
+{
+    uniform_segment<PX_RGB32, Write::Blend>(z, r, ends, codes, colour);
+}
+void draw_clipped_line(Software_Z_Buffer* z, PX_Rendition const* r, PX_DCI_Point const* ends, short const* codes,
+                       int first, int last, PX_Clip_Interpolant& ip, int flag, int, unsigned char index)
+{
+    uniform_rows<uint8_t, Write::Store>(z, r, ends, codes, first, last, ip, flag, index);
+}
+void draw_clipped_line(Software_Z_Buffer* z, PX_Rendition const* r, PX_DCI_Point const* ends, short const* codes,
+                       int first, int last, PX_Clip_Interpolant& ip, int flag, int colour)
+{
+    uniform_rows<PX_RGB32, Write::Store>(z, r, ends, codes, first, last, ip, flag,
+                                         PX_RGB32(static_cast<uint32_t>(colour)));
+}
+void draw_clipped_line32(Software_Z_Buffer* z, PX_Rendition const* r, PX_DCI_Point const* ends, short const* codes,
+                         int first, int last, PX_Clip_Interpolant& ip, int flag, int colour)
+{
+    uniform_rows<PX_RGB32, Write::Blend>(z, r, ends, codes, first, last, ip, flag,
+                                         PX_RGB32(static_cast<uint32_t>(colour)));
+}
 
 extern "C" {
 

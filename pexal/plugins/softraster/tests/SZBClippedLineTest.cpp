@@ -346,6 +346,29 @@ TEST(SZBClippedLine, PaletteIndicesOfTheEightBitSegments)
     EXPECT_GT(checked, 6);
 }
 
+TEST(SZBClippedLine, ExportedSegmentDrawersMatchTheAction)
+{
+    std::vector<PX_DCI_Point> const p = {{-20, 3, 0}, {60, 25, 0}};
+    Stage a(40, 30), b(40, 30), c(40, 30);
+    for (Stage const* s : {&a, &b, &c})
+        s->fill(Black);
+    PX_Rendition r = a.rendition();
+    r.set_color(Red);
+    SZB_2DI_Polyline_C24_Z00_U(a.get(), &r, 2, p.data());
+    PX_Int_Rectangle const clip{0, 39, 0, 29};
+    short const codes[2] = {szb::code_of(clip, p[0]), szb::code_of(clip, p[1])};
+    PX_Rendition rb = b.rendition();
+    clip_line(b.get(), &rb, p.data(), codes, Red);
+    PX_Clip_Interpolant ip{};
+    ip.setup(p[0], p[1]);
+    PX_Rendition rc = c.rendition();
+    draw_clipped_line(c.get(), &rc, p.data(), codes, ip.left_clip(clip), ip.right_clip(clip), ip, 1,
+                      int(Red.value));
+    EXPECT_FALSE(written(a, Black).empty());
+    EXPECT_EQ(written(b, Black), written(a, Black));
+    EXPECT_EQ(written(c, Black), written(a, Black));
+}
+
 // ---- Double-precision polylines ------------------------------------------
 
 // What the 2DI slot received during a 2DD call.

@@ -123,6 +123,21 @@ void set_west_row(unsigned char* start, int count, unsigned char index, bool mer
 // red, green, blue moves by floor((s - d) * alphaTable[a] / 256); alpha byte 255.
 void SZB_Blend_Pixel(PX_RGB32* pixel, PX_RGB32 colour);
 
+// Segment drawers of the unshaded clipped polylines: one pre-clipped segment
+// (two points and their outcodes) in the rendition's clip, or its rows from
+// first to last through the interpolant (the last row drawn when flag is 1).
+void clip_line(Software_Z_Buffer*, PX_Rendition const*, PX_DCI_Point const* ends, short const* codes, int row_stride,
+               unsigned char index);
+void clip_line(Software_Z_Buffer*, PX_Rendition const*, PX_DCI_Point const* ends, short const* codes, PX_RGB32 colour);
+void clip_line32(Software_Z_Buffer*, PX_Rendition const*, PX_DCI_Point const* ends, short const* codes,
+                 PX_RGB32 colour);
+void draw_clipped_line(Software_Z_Buffer*, PX_Rendition const*, PX_DCI_Point const* ends, short const* codes,
+                       int first_row, int last_row, PX_Clip_Interpolant&, int flag, int row_stride, unsigned char index);
+void draw_clipped_line(Software_Z_Buffer*, PX_Rendition const*, PX_DCI_Point const* ends, short const* codes,
+                       int first_row, int last_row, PX_Clip_Interpolant&, int flag, int colour);
+void draw_clipped_line32(Software_Z_Buffer*, PX_Rendition const*, PX_DCI_Point const* ends, short const* codes,
+                         int first_row, int last_row, PX_Clip_Interpolant&, int flag, int colour);
+
 #define SZB_LINE_U(name) void name(Software_Z_Buffer*, PX_Rendition const*, int, PX_DCI_Point const*);
 #define SZB_LINE_C(name) \
     void name(Software_Z_Buffer*, PX_Rendition const*, int, PX_DCI_Point const*, PX_RGB32 const*, bool);
