@@ -167,6 +167,17 @@ void unshaded_z16(Software_Z_Buffer* z, PX_Rendition const* r, int count, PX_DCI
     });
 }
 
+// The clip of a segment drawer's call within the window; false when the call
+// cannot draw.
+bool drawer_clip(Software_Z_Buffer const* z, PX_Rendition const* r, PX_DCI_Point const* ends, short const* codes,
+                 PX_Int_Rectangle& clip)
+{
+    if (z == nullptr || r == nullptr || ends == nullptr || codes == nullptr || z->color_buffer == nullptr)
+        return false;
+    clip = clip_to_window(z, r->transform().hard_clip);
+    return clip.left <= clip.right && clip.bottom <= clip.top;
+}
+
 // The segment drawers in the rendition's clip: one pre-clipped segment whose
 // outcodes share no side, in one colour, through the mask pen where it is in
 // force.
@@ -174,11 +185,8 @@ template <class T, Write W>
 void uniform_segment(Software_Z_Buffer* z, PX_Rendition const* r, PX_DCI_Point const* ends, short const* codes,
                      T colour)
 {
-    if (z == nullptr || r == nullptr || ends == nullptr || codes == nullptr || z->color_buffer == nullptr ||
-        (codes[0] & codes[1]) != 0)
-        return;
-    PX_Int_Rectangle const clip = clip_to_window(z, r->transform().hard_clip);
-    if (clip.left > clip.right || clip.bottom > clip.top)
+    PX_Int_Rectangle clip;
+    if (!drawer_clip(z, r, ends, codes, clip) || (codes[0] & codes[1]) != 0)
         return;
     Uniform_Line<T, W, false> line{z, colour, merge(z, r)};
     line.segment(ends[0], ends[1]);
@@ -190,10 +198,8 @@ template <class T, Write W>
 void uniform_rows(Software_Z_Buffer* z, PX_Rendition const* r, PX_DCI_Point const* ends, short const* codes,
                   int first, int last, PX_Clip_Interpolant& ip, int flag, T colour)
 {
-    if (z == nullptr || r == nullptr || ends == nullptr || codes == nullptr || z->color_buffer == nullptr)
-        return;
-    PX_Int_Rectangle const clip = clip_to_window(z, r->transform().hard_clip);
-    if (clip.left > clip.right || clip.bottom > clip.top)
+    PX_Int_Rectangle clip;
+    if (!drawer_clip(z, r, ends, codes, clip))
         return;
     Uniform_Line<T, W, false> line{z, colour, merge(z, r)};
     line.segment(ends[0], ends[1]);
