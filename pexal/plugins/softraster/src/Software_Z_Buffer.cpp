@@ -2,6 +2,7 @@
 
 #include "softraster/SZB_Dots.h"
 #include "softraster/SZB_Polytriangle.h"
+#include "softraster/SZB_Polytriangle_G.h"
 
 #include "szb_raster.h"
 
@@ -328,6 +329,9 @@ int Software_Z_Buffer::establish_configuration()
             &entry<&SZB_DCI_Polytriangle_##system##_C, int, DCI const*, C, bool>);                                   \
         set_action<A::Draw_2DI_Colorized_Polytriangle>(                                                              \
             &entry<&SZB_2DI_Polytriangle_##system##_C, int, DCI const*, C, bool>);                                   \
+        set_action<A::Draw_DC_Gouraud_Polytriangle>(&entry<&SZB_DC_Polytriangle_##system##_G, int, DC const*, C>);   \
+        set_action<A::Draw_DCI_Gouraud_Polytriangle>(&entry<&SZB_DCI_Polytriangle_##system##_G, int, DCI const*, C>); \
+        set_action<A::Draw_2DI_Gouraud_Polytriangle>(&entry<&SZB_2DI_Polytriangle_##system##_G, int, DCI const*, C>); \
         set_action<A::Draw_DCI_Dot>(&entry<&SZB_DCI_Dot_##system, DCI const*, C>);                                   \
     } while (false)
     if (!rgb && !depth)

@@ -1,6 +1,8 @@
 // Clipped 2DI polytriangle members and the edge drawing of strips.
 #include "szb_policies.h"
 
+#include "softraster/SZB_Polytriangle_G.h"
+
 #include "pexal/PV_Clip.h"
 #include "pexal/PV_Standard_2D.h"
 
@@ -17,10 +19,11 @@ bool inside(PX_Int_Rectangle const& c, PX_DCI_Point const& p)
 
 // A strip wholly inside the clip goes whole to draw(count, points, colours,
 // one); any other strip triangle by triangle, each cut to the clip widened one
-// pixel right and up, as one-colour strips.
+// pixel right and up, as one-colour strips, or with per_point, as strips with
+// the colours of the cut points.
 template <class Draw>
 void clipped(Software_Z_Buffer* z, PX_Rendition const* r, int count, PX_DCI_Point const* points,
-             PX_RGB32 const* colors, bool one, Draw draw)
+             PX_RGB32 const* colors, bool one, Draw draw, bool per_point = false)
 {
     if (count < 3 || points == nullptr || z->color_buffer == nullptr)
         return;
@@ -41,12 +44,17 @@ void clipped(Software_Z_Buffer* z, PX_Rendition const* r, int count, PX_DCI_Poin
             {float(points[i + 1].x), float(points[i + 1].y), float(points[i + 1].z)},
             {float(points[i + 2].x), float(points[i + 2].y), float(points[i + 2].z)}};
         PX_DCI_Point piece[8];
+        PX_RGB32 piece_colors[8];
         int pieces = 0;
-        if (!PV_Preclip_2D_Triangle(z, r, widened, triangle, pieces, piece, nullptr, nullptr, nullptr, 0, nullptr,
-                                    nullptr, nullptr, nullptr, nullptr) ||
+        if (!PV_Preclip_2D_Triangle(z, r, widened, triangle, pieces, piece, per_point ? colors + i : nullptr,
+                                    per_point ? piece_colors : nullptr, nullptr, 0, nullptr, nullptr, nullptr,
+                                    nullptr, nullptr) ||
             pieces < 3)
             continue;
-        draw(pieces, piece, colors != nullptr ? colors + (one ? 0 : i) : nullptr, true);
+        if (per_point)
+            draw(pieces, piece, piece_colors, false);
+        else
+            draw(pieces, piece, colors != nullptr ? colors + (one ? 0 : i) : nullptr, true);
     }
 }
 
@@ -68,6 +76,18 @@ void clipped(Software_Z_Buffer* z, PX_Rendition const* r, int count, PX_DCI_Poin
         clipped(z, r, n, p, c, one, [&](int m, PX_DCI_Point const* q, PX_RGB32 const* k, bool all) {             \
             SZB_DCI_Polytriangle_##system##_C(z, r, m, q, k, all);                                               \
         });                                                                                                      \
+    }                                                                                                            \
+    void SZB_2DI_Polytriangle_##system##_G(Software_Z_Buffer* z, PX_Rendition const* r, int n,                   \
+                                           PX_DCI_Point const* p, PX_RGB32 const* c)                             \
+    {                                                                                                            \
+        if (c == nullptr)                                                                                        \
+            return;                                                                                              \
+        clipped(                                                                                                 \
+            z, r, n, p, c, false,                                                                                \
+            [&](int m, PX_DCI_Point const* q, PX_RGB32 const* k, bool) {                                         \
+                SZB_DCI_Polytriangle_##system##_G(z, r, m, q, k);                                                \
+            },                                                                                                   \
+            true);                                                                                               \
     }
 
 SZB_CLIPPED(C08_Z00)
