@@ -3,6 +3,7 @@
 #include "softraster/SZB_Dots.h"
 #include "softraster/SZB_Polytriangle.h"
 #include "softraster/SZB_Polytriangle_G.h"
+#include "softraster/SZB_Polytriangle_T.h"
 
 #include "szb_raster.h"
 
@@ -334,6 +335,20 @@ int Software_Z_Buffer::establish_configuration()
         set_action<A::Draw_2DI_Gouraud_Polytriangle>(&entry<&SZB_2DI_Polytriangle_##system##_G, int, DCI const*, C>); \
         set_action<A::Draw_DCI_Dot>(&entry<&SZB_DCI_Dot_##system, DCI const*, C>);                                   \
     } while (false)
+    using T = PX_Parameter const*;
+    using N = PX_Vector const*;
+#define SZB_INSTALL_T(system)                                                                                      \
+    do {                                                                                                           \
+        set_action<A::Draw_DC_Textured_Polytriangle>(                                                              \
+            &entry<&SZB_DC_Polytriangle_##system##_T, int, DC const*, C, T, int, float const*, N>);                \
+        set_action<A::Draw_DCI_Textured_Polytriangle>(                                                             \
+            &entry<&SZB_DCI_Polytriangle_##system##_T, int, DCI const*, C, T, int, float const*, N>);              \
+    } while (false)
+    if (rgb && depth && !blending)
+        SZB_INSTALL_T(C24_Z16);
+    else if (rgb && depth)
+        SZB_INSTALL_T(C32_Z16);
+#undef SZB_INSTALL_T
     if (!rgb && !depth)
         SZB_INSTALL(C08_Z00);
     else if (!rgb)

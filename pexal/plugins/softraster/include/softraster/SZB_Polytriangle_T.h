@@ -1,0 +1,34 @@
+#pragma once
+// Textured polytriangle members of the software z-buffer, all with the 16-bit
+// depth buffer: the dispatchers (T) of the textured slots, which choose the
+// modulated (M) or plain (P) texture member or the standard routine, and those
+// members in the RGB colour systems (C24 stored, C32 blended), in the DC
+// (float points, rounded) and DCI (integer points) forms. Sampling is the
+// nearest texel at coordinates interpolated in screen space, repeating or not
+// tiling in u and v.
+
+#include "softraster/SZB_Polytriangle.h"
+
+#define SZB_T_MEMBER(form, point, name)                                                                   \
+    void SZB_##form##_Polytriangle_##name##_T(Software_Z_Buffer*, PX_Rendition const*, int, point const*, \
+                                              PX_RGB32 const*, PX_Parameter const*, int, float const*,    \
+                                              PX_Vector const*);
+#define SZB_MP_MEMBER(form, point, name, colouring)                                                                 \
+    void SZB_##form##_Polytriangle_##name##_##colouring(Software_Z_Buffer*, PX_Rendition const*, int, point const*, \
+                                                        PX_RGB32 const*, PX_Parameter const*, int);
+
+SZB_T_MEMBER(DCI, PX_DCI_Point, C24_Z16)
+SZB_T_MEMBER(DCI, PX_DCI_Point, C32_Z16)
+SZB_T_MEMBER(DC, PX_Point, C24_Z16)
+SZB_T_MEMBER(DC, PX_Point, C32_Z16)
+SZB_MP_MEMBER(DCI, PX_DCI_Point, C24_Z16, M)
+SZB_MP_MEMBER(DCI, PX_DCI_Point, C24_Z16, P)
+SZB_MP_MEMBER(DCI, PX_DCI_Point, C32_Z16, M)
+SZB_MP_MEMBER(DCI, PX_DCI_Point, C32_Z16, P)
+SZB_MP_MEMBER(DC, PX_Point, C24_Z16, M)
+SZB_MP_MEMBER(DC, PX_Point, C24_Z16, P)
+SZB_MP_MEMBER(DC, PX_Point, C32_Z16, M)
+SZB_MP_MEMBER(DC, PX_Point, C32_Z16, P)
+
+#undef SZB_T_MEMBER
+#undef SZB_MP_MEMBER

@@ -1,0 +1,416 @@
+#pragma once
+// Textured triangles: the texture access object (texture, image and per-call
+// constants, held for one strip), texel coordinates, the textured dispatch
+// decision, and the walk that carries texel coordinates (and, for modulated
+// members, colour values) on the edges of szb_raster.h.
+
+#include "szb_policies.h"
+
+#include "softraster/SZB_Polytriangle_T.h"
+
+#include "pexal/PX_Material.h"
+#include "pexal/PX_Shared_Image.h"
+#include "pexal/PX_Texture.h"
+
+namespace szb {
+
+// ---- Texture access ---------------------------------------------------------
+
+// The rendition's diffuse texture and its image, taken once for a strip and
+// released on every way out (the handles own one reference each). usable()
+// is false for a material without texture, a texture without image, an image
+// of no pixels or of a size of 0, or one that is not 32-bit RGB.
+class Texture_Access {
+public:
+    explicit Texture_Access(PX_Rendition const* r)
+    {
+        PX_Shader_Data const* const shader = r->colors().front_shader.data();
+        if (shader == nullptr)
+            return;
+        m_texture = shader->diffuse_texture();
+        if (m_texture.empty())
+            return;
+        m_image = m_texture.data()->image(0, 0);
+        PX_Image_Data const* const image = m_image.data();
+        if (image == nullptr || image->empty() || image->rows == nullptr || image->width <= 0 || image->height <= 0 ||
+            image->format != PX_IMAGE_RGB32)
+            return;
+        PX_Texture_Data const* const t = m_texture.data();
+        column_mask = static_cast<uint32_t>(image->width - 1);
+        row_mask = static_cast<uint32_t>(image->height - 1);
+        u_range = t->tiling_u == PX_TILING_REPEAT ? 0u : 0u - static_cast<uint32_t>(image->width);
+        v_range = t->tiling_v == PX_TILING_REPEAT ? 0u : 0u - static_cast<uint32_t>(image->height);
+        width = static_cast<float>(image->width);
+        height = static_cast<float>(image->height);
+        rows = image->rows;
+        m_usable = true;
+    }
+
+    bool usable() const { return m_usable; }
+    PX_Texture_Data const* texture() const { return m_texture.data(); }
+
+    // Texel coordinates of a parameter: u W and v H truncated toward zero;
+    // false for values that are not finite or reach 2^30.
+    bool coordinates(PX_Parameter const& p, int32_t& s, int32_t& t) const
+    {
+        float const fs = p.u * width, ft = p.v * height;
+        constexpr float Limit = 1073741824.0f;
+        if (!(fs > -Limit && fs < Limit && ft > -Limit && ft < Limit))
+            return false;
+        s = static_cast<int32_t>(fs);
+        t = static_cast<int32_t>(ft);
+        return true;
+    }
+    // Whether every point's first parameter gives texel coordinates.
+    bool parameters_fit(int count, PX_Parameter const* parameters, int parameter_width) const
+    {
+        if (parameters == nullptr || parameter_width < 1)
+            return false;
+        int32_t s, t;
+        for (int i = 0; i < count; ++i)
+            if (!coordinates(parameters[size_t(i) * size_t(parameter_width)], s, t))
+                return false;
+        return true;
+    }
+    // Texel coordinates outside a non-repeating axis.
+    bool outside(uint32_t s, uint32_t t) const { return ((s & u_range) | (t & v_range)) != 0; }
+    // Texel (s, t); t = 0 is the bottom row of the picture.
+    PX_RGB32 texel(uint32_t s, uint32_t t) const
+    {
+        return reinterpret_cast<PX_RGB32 const*>(rows[~t & row_mask])[s & column_mask];
+    }
+
+    uint32_t column_mask = 0, row_mask = 0, u_range = 0, v_range = 0;
+    float width = 0, height = 0;
+    uint8_t* const* rows = nullptr;
+
+private:
+    PX_Texture m_texture;
+    PX_Shared_Image m_image;
+    bool m_usable = false;
+};
+
+// ---- Dispatch ---------------------------------------------------------------
+
+enum class Textured_Route { Edges, Blended, Standard, Modulated, Plain, Lit };
+
+// Where a textured strip goes: C24 and C32 dispatchers honour edges only and
+// C24 hands blends to C32; strips the members cannot draw (complex patterns,
+// no depth buffering, perspective, decal, clamp or mirror tiling, lights
+// beyond the lit member, and textures, images or parameters that cannot be
+// read safely) go to the standard routine.
+inline Textured_Route textured_route(bool rgb, bool c24, bool lit_member, PX_Rendition const* r, int count,
+                                     PX_RGB32 const* colors, PX_Parameter const* parameters, int parameter_width,
+                                     PX_Vector const* normals)
+{
+    if (rgb && edges_only(r))
+        return Textured_Route::Edges;
+    if (c24 && blend_requested(r))
+        return Textured_Route::Blended;
+    if (too_complex(r) || depth_off(r))
+        return Textured_Route::Standard;
+    Texture_Access const access(r);
+    if (!access.usable())
+        return Textured_Route::Standard;
+    PX_Texture_Data const* const t = access.texture();
+    auto const drawable_tiling = [](PX_Tiling_Mode m) { return m == 0 || m == PX_TILING_REPEAT; };  // 0: no tiling
+    if ((r->misc().parameter_flags & 1u) != 0 || t->decal || !drawable_tiling(t->tiling_u) ||
+        !drawable_tiling(t->tiling_v))
+        return Textured_Route::Standard;
+    if (count < 3 || !access.parameters_fit(count, parameters, parameter_width))
+        return Textured_Route::Standard;
+    PX_Light_Set const& lights = r->colors().lights;
+    if (normals != nullptr && !lights.empty() && lights.data()->count() > 0) {
+        if (lit_member && r->misc().lighting_interpolation != 3)
+            return Textured_Route::Lit;
+        return Textured_Route::Standard;
+    }
+    if (t->modulate && colors != nullptr)
+        return Textured_Route::Modulated;
+    return Textured_Route::Plain;
+}
+
+// ---- The textured walk --------------------------------------------------------
+
+template <int N>
+struct Textured_Vertex {
+    Vertex at;
+    int32_t s, t;
+    int32_t channel[N > 0 ? N : 1];
+};
+
+template <int N>
+struct Textured_Edge {
+    Edge base;
+    uint32_t s, t;
+    int32_t ds, dt;
+    int32_t value[N > 0 ? N : 1];
+    int32_t slope[N > 0 ? N : 1];
+    void step()
+    {
+        base.step();
+        s += static_cast<uint32_t>(ds);
+        t += static_cast<uint32_t>(dt);
+        for (int k = 0; k < N; ++k)
+            value[k] += slope[k];
+    }
+};
+
+// 16.16 step of a texel coordinate over n rows or pixels, in 32 bits.
+inline int32_t texel_step(int64_t difference, int32_t n)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(difference * 65536 / n)));
+}
+
+// Span of n pixels along one texel axis: start at the left integer part plus
+// one half, step by the wrapped 16-bit difference.
+struct Texel_Run {
+    uint32_t value;
+    uint32_t step;
+    Texel_Run(uint32_t left, uint32_t right, int n)
+    {
+        uint32_t const l = left >> 16;
+        int32_t const d = static_cast<int16_t>(static_cast<uint16_t>((right >> 16) - l));
+        value = l << 16 | 0x8000u;
+        step = static_cast<uint32_t>(texel_step(d, n));
+    }
+};
+
+// The textured span loop. Policy: N colour channels; edge(Textured_Vertex
+// const& a, b, rows, Textured_Edge& e) sets the colour fields;
+// span_colors(int32_t* value, int32_t* step, left, right, n, patterned);
+// pair_colors(left, right) for the solid pair; face(PX_RGB32*, PX_RGB32 texel,
+// colours, pair) -> bool written; background(PX_RGB32*) -> bool depth written.
+template <class Policy>
+void textured_span(Policy& policy, Texture_Access const& access, Frame const& frame, int row,
+                   Textured_Edge<Policy::N> const& l, Textured_Edge<Policy::N> const& r)
+{
+    constexpr int N = Policy::N;
+    int const left = l.base.column();
+    int const n = r.base.column() - left;
+    if (n <= 0)
+        return;
+    PX_RGB32* const pixel = reinterpret_cast<PX_RGB32*>(frame.color_rows[row]) + left;
+    uint16_t* const depth = reinterpret_cast<uint16_t*>(frame.depth_rows[row]) + left;
+    Pattern const& pattern = frame.pattern;
+    auto textured = [&](PX_RGB32* p, uint16_t* d, uint16_t z, uint32_t s, uint32_t t, int32_t const* colors,
+                        bool pair) {
+        if (access.outside(s, t))
+            return;
+        if (policy.face(p, access.texel(s, t), colors, pair))
+            *d = z;
+    };
+    if (pattern.solid && n <= 2) {
+        // One- and two-pixel spans: the second pixel first, from the midpoint
+        // of the edges; then the first from the left edge.
+        if (n == 2) {
+            uint16_t const z = static_cast<uint16_t>(((l.base.z >> 1) + (r.base.z >> 1)) >> 15);
+            if (fixed_test(z, depth[1])) {
+                int32_t colors[N > 0 ? N : 1];
+                for (int k = 0; k < N; ++k)
+                    colors[k] = l.value[k] + r.value[k];
+                textured(pixel + 1, depth + 1, z, (l.s + r.s) >> 17, (l.t + r.t) >> 17, colors, true);
+            }
+        }
+        uint16_t const z = static_cast<uint16_t>(l.base.z >> 15);
+        if (fixed_test(z, depth[0]))
+            textured(pixel, depth, z, l.s >> 16, l.t >> 16, l.value, false);
+        return;
+    }
+    int32_t const zl = int32_t((l.base.z >> 15) & 0xFFFFu), zr = int32_t((r.base.z >> 15) & 0xFFFFu);
+    uint32_t z_accumulator = static_cast<uint32_t>(zl) * 32768u + 16384u;
+    int32_t const z_step = step_of(zr - zl, n, 15);
+    Texel_Run s(l.s, r.s, n), t(l.t, r.t, n);
+    int32_t colors[N > 0 ? N : 1], color_step[N > 0 ? N : 1];
+    policy.span_colors(colors, color_step, l, r, n, !pattern.solid);
+    Pattern_Cursor cursor = pattern.solid ? Pattern_Cursor() : Pattern_Cursor(pattern, row, left);
+    for (int k = 0; k < n; ++k) {
+        uint16_t const z = static_cast<uint16_t>(z_accumulator >> 15);
+        bool const background = !pattern.solid && cursor.next_is_background();
+        if (fixed_test(z, depth[k])) {
+            if (!background)
+                textured(pixel + k, depth + k, z, s.value >> 16, t.value >> 16, colors, false);
+            else if (pattern.opaque && policy.background(pixel + k))
+                depth[k] = z;
+        }
+        z_accumulator += static_cast<uint32_t>(z_step);
+        s.value += s.step;
+        t.value += t.step;
+        for (int c = 0; c < N; ++c)
+            colors[c] += color_step[c];
+    }
+}
+
+template <class Policy>
+void textured_triangle(Policy& policy, Texture_Access const& access, Frame const& frame,
+                       Textured_Vertex<Policy::N> const (&corners)[3])
+{
+    using V = Textured_Vertex<Policy::N>;
+    using E = Textured_Edge<Policy::N>;
+    V v[3] = {corners[0], corners[1], corners[2]};
+    sort3(v, [](V const& p, V const& q) { return p.at.y < q.at.y; });
+    int32_t const height = v[2].at.y - v[0].at.y;
+    if (height <= 0)
+        return;
+    auto make = [&](V const& a, V const& b, int32_t rows) {
+        E e{edge(a.at, b.at, rows),
+            static_cast<uint32_t>(a.s) << 16 | 0x8000u,
+            static_cast<uint32_t>(a.t) << 16 | 0x8000u,
+            texel_step(int64_t(b.s) - a.s, rows),
+            texel_step(int64_t(b.t) - a.t, rows),
+            {},
+            {}};
+        policy.edge(a, b, rows, e);
+        return e;
+    };
+    E long_edge = make(v[0], v[2], height);
+    int row = v[0].at.y;
+    auto walk = [&](E& left, E& right, int32_t rows) {
+        for (int32_t i = 0; i < rows; ++i, ++row) {
+            textured_span(policy, access, frame, row, left, right);
+            left.step();
+            right.step();
+        }
+    };
+    int32_t const first = v[1].at.y - v[0].at.y;
+    if (first > 0) {
+        E short_edge = make(v[0], v[1], first);
+        if (short_edge.base.dx <= long_edge.base.dx)
+            walk(short_edge, long_edge, first);
+        else
+            walk(long_edge, short_edge, first);
+    }
+    int32_t const second = v[2].at.y - v[1].at.y;
+    if (second > 0) {
+        E short_edge = make(v[1], v[2], second);
+        if (short_edge.base.x < long_edge.base.x)
+            walk(short_edge, long_edge, second);
+        else
+            walk(long_edge, short_edge, second);
+    }
+}
+
+// Draws a textured strip: checks the strip, takes the texture once, walks
+// every triangle. Strips that cannot be drawn safely draw nothing.
+template <class Policy>
+void textured_strip(Policy& policy, Software_Z_Buffer const* z, PX_Rendition const* r, int count,
+                    PX_DCI_Point const* points, PX_RGB32 const* colors, PX_Parameter const* parameters,
+                    int parameter_width)
+{
+    if (!strip_fits(z, count, points) || z->depth_buffer == nullptr || (Policy::N > 0 && colors == nullptr))
+        return;
+    Frame frame{z->color_buffer->rows_bottom_up, z->depth_buffer->rows_bottom_up, nullptr, pattern_of(r)};
+    if (frame.pattern.nothing)
+        return;
+    Texture_Access const access(r);
+    if (!access.usable() || !access.parameters_fit(count, parameters, parameter_width))
+        return;
+    int32_t const bias = r->face().face_displacement;
+    for (int i = 0; i + 2 < count; ++i) {
+        Textured_Vertex<Policy::N> corners[3];
+        for (int j = 0; j < 3; ++j) {
+            PX_DCI_Point const& p = points[i + j];
+            corners[j].at = Vertex{p.x - z->origin.x, p.y - z->origin.y, biased_depth(p.z, bias)};
+            access.coordinates(parameters[size_t(i + j) * size_t(parameter_width)], corners[j].s, corners[j].t);
+            if constexpr (Policy::N > 0)
+                policy.channels(colors[i + j], corners[j].channel);
+        }
+        textured_triangle(policy, access, frame, corners);
+    }
+}
+
+// ---- RGB texture pixels -------------------------------------------------------
+
+// Span colour step: truncating division, but shifts (rounding down) for 4
+// and 8 pixels and, in patterned spans, 2.
+inline int32_t span_color_step(int32_t difference, int n, bool patterned)
+{
+    if (n == 4)
+        return difference >> 2;
+    if (n == 8)
+        return difference >> 3;
+    if (n == 2 && patterned)
+        return difference >> 1;
+    return difference / n;
+}
+
+// C24 and C32 plain (N = 0) and modulated (N = 3 for C24, 4 for C32) texture
+// pixels.
+template <bool Blended, int Channels>
+struct RGB_Texture {
+    static constexpr int N = Channels;
+    PX_RGB32 contrast;
+
+    void channels(PX_RGB32 c, int32_t* out) const
+    {
+        int32_t const bytes[4] = {int32_t(c.red()), int32_t(c.green()), int32_t(c.blue()), int32_t(c.alpha())};
+        for (int k = 0; k < N; ++k)
+            out[k] = bytes[k];
+    }
+    void edge(Textured_Vertex<N> const& a, Textured_Vertex<N> const& b, int32_t rows, Textured_Edge<N>& e) const
+    {
+        for (int k = 0; k < N; ++k) {
+            int64_t const d = int64_t(b.channel[k]) - a.channel[k];
+            if constexpr (Blended) {
+                e.value[k] = 257 * a.channel[k] + 1;
+                e.slope[k] = static_cast<int32_t>((d * 257 * 65536 / rows) >> 16);
+            } else {
+                e.value[k] = 256 * a.channel[k] + 128;
+                e.slope[k] = static_cast<int32_t>((d * 65536 / rows) >> 8);
+            }
+        }
+    }
+    void span_colors(int32_t* value, int32_t* step, Textured_Edge<N> const& l, Textured_Edge<N> const& r, int n,
+                     bool patterned) const
+    {
+        for (int k = 0; k < N; ++k) {
+            value[k] = l.value[k];
+            step[k] = span_color_step(r.value[k] - l.value[k], n, patterned);
+        }
+    }
+    // A texel channel times a colour value; a pair's sum of two values is
+    // shifted one further.
+    static uint32_t modulate(uint32_t texel, int32_t value, bool pair)
+    {
+        return static_cast<uint32_t>((uint64_t(texel) * uint64_t(uint32_t(value))) >> (pair ? 17 : 16)) & 0xFFu;
+    }
+    bool face(PX_RGB32* p, PX_RGB32 texel, int32_t const* colors, bool pair) const
+    {
+        if constexpr (N == 0) {
+            if constexpr (Blended) {
+                if (texel.alpha() == 0)
+                    return false;
+                SZB_Opaque_Blend(p, texel);
+            } else {
+                *p = texel;
+            }
+            return true;
+        } else {
+            uint32_t const m = modulate(texel.red(), colors[0], pair) << 16 |
+                               modulate(texel.green(), colors[1], pair) << 8 | modulate(texel.blue(), colors[2], pair);
+            if constexpr (Blended) {
+                uint32_t const a = modulate(texel.alpha(), colors[3], pair);
+                if (a == 0)
+                    return false;
+                SZB_Opaque_Blend(p, PX_RGB32(m | a << 24));
+            } else {
+                *p = PX_RGB32(m | 0xFF000000u);
+            }
+            return true;
+        }
+    }
+    // Opaque background pixels: C24 stores the contrast word; C32 blends it
+    // by its alpha, an alpha of 0 changing only the depth.
+    bool background(PX_RGB32* p) const
+    {
+        if constexpr (Blended) {
+            if (contrast.alpha() != 0)
+                SZB_Opaque_Blend(p, contrast);
+        } else {
+            *p = contrast;
+        }
+        return true;
+    }
+};
+
+}  // namespace szb
