@@ -344,7 +344,11 @@ int Software_Z_Buffer::establish_configuration()
         set_action<A::Draw_DCI_Textured_Polytriangle>(                                                             \
             &entry<&SZB_DCI_Polytriangle_##system##_T, int, DCI const*, C, T, int, float const*, N>);              \
     } while (false)
-    if (rgb && depth && !blending)
+    if (!rgb && depth && !blending)
+        SZB_INSTALL_T(C08_Z16);
+    else if (!rgb && depth)
+        SZB_INSTALL_T(C08A_Z16);
+    else if (rgb && depth && !blending)
         SZB_INSTALL_T(C24_Z16);
     else if (rgb && depth)
         SZB_INSTALL_T(C32_Z16);

@@ -176,31 +176,33 @@ struct Texel_Run {
     }
 };
 
-// The textured span loop. Policy: N colour channels; edge(Textured_Vertex
-// const& a, b, rows, Textured_Edge& e) sets the colour fields;
-// span_colors(int32_t* value, int32_t* step, left, right, n, patterned);
-// pair_colors(left, right) for the solid pair; face(PX_RGB32*, PX_RGB32 texel,
-// colours, pair) -> bool written; background(PX_RGB32*) -> bool depth written.
+// The textured span loop. Policy: Pixel type, N colour channels,
+// Short_Spans (solid one- and two-pixel spans drawn from the edges);
+// edge(Textured_Vertex const& a, b, rows, Textured_Edge& e) sets the colour
+// fields; span_colors(value, step, left edge, right edge, n); begin_row(row);
+// face(Pixel*, PX_RGB32 texel, colours, pair) -> whether written;
+// background(Pixel*) -> whether the depth is written.
 template <class Policy>
 void textured_span(Policy& policy, Texture_Access const& access, Frame const& frame, int row,
                    Textured_Edge<Policy::N> const& l, Textured_Edge<Policy::N> const& r)
 {
     constexpr int N = Policy::N;
+    using Pixel = typename Policy::Pixel;
     int const left = l.base.column();
     int const n = r.base.column() - left;
     if (n <= 0)
         return;
-    PX_RGB32* const pixel = reinterpret_cast<PX_RGB32*>(frame.color_rows[row]) + left;
+    Pixel* const pixel = reinterpret_cast<Pixel*>(frame.color_rows[row]) + left;
+    policy.begin_row(row);
     uint16_t* const depth = reinterpret_cast<uint16_t*>(frame.depth_rows[row]) + left;
     Pattern const& pattern = frame.pattern;
-    auto textured = [&](PX_RGB32* p, uint16_t* d, uint16_t z, uint32_t s, uint32_t t, int32_t const* colors,
-                        bool pair) {
+    auto textured = [&](Pixel* p, uint16_t* d, uint16_t z, uint32_t s, uint32_t t, int32_t const* colors, bool pair) {
         if (access.outside(s, t))
             return;
         if (policy.face(p, access.texel(s, t), colors, pair))
             *d = z;
     };
-    if (pattern.solid && n <= 2) {
+    if (Policy::Short_Spans && pattern.solid && n <= 2) {
         // One- and two-pixel spans: the second pixel first, from the midpoint
         // of the edges; then the first from the left edge.
         if (n == 2) {
@@ -222,7 +224,7 @@ void textured_span(Policy& policy, Texture_Access const& access, Frame const& fr
     int32_t const z_step = step_of(zr - zl, n, 15);
     Texel_Run s(l.s, r.s, n), t(l.t, r.t, n);
     int32_t colors[N > 0 ? N : 1], color_step[N > 0 ? N : 1];
-    policy.span_colors(colors, color_step, l, r, n, !pattern.solid);
+    policy.span_colors(colors, color_step, l, r, n);
     Pattern_Cursor cursor = pattern.solid ? Pattern_Cursor() : Pattern_Cursor(pattern, row, left);
     for (int k = 0; k < n; ++k) {
         uint16_t const z = static_cast<uint16_t>(z_accumulator >> 15);
@@ -321,26 +323,38 @@ void textured_strip(Policy& policy, Software_Z_Buffer const* z, PX_Rendition con
 
 // ---- RGB texture pixels -------------------------------------------------------
 
-// Span colour step: truncating division, but shifts (rounding down) for 4
-// and 8 pixels and, in patterned spans, 2.
-inline int32_t span_color_step(int32_t difference, int n, bool patterned)
+// Span colour step: truncating division, but shifts (rounding down) for 2,
+// 4 and 8 pixels (solid two-pixel RGB spans never step).
+inline int32_t span_color_step(int32_t difference, int n)
 {
+    if (n == 2)
+        return difference >> 1;
     if (n == 4)
         return difference >> 2;
     if (n == 8)
         return difference >> 3;
-    if (n == 2 && patterned)
-        return difference >> 1;
     return difference / n;
+}
+
+template <int N>
+void span_color_runs(int32_t* value, int32_t* step, Textured_Edge<N> const& l, Textured_Edge<N> const& r, int n)
+{
+    for (int k = 0; k < N; ++k) {
+        value[k] = l.value[k];
+        step[k] = span_color_step(r.value[k] - l.value[k], n);
+    }
 }
 
 // C24 and C32 plain (N = 0) and modulated (N = 3 for C24, 4 for C32) texture
 // pixels.
 template <bool Blended, int Channels>
 struct RGB_Texture {
+    using Pixel = PX_RGB32;
     static constexpr int N = Channels;
+    static constexpr bool Short_Spans = true;
     PX_RGB32 contrast;
 
+    void begin_row(int) {}
     void channels(PX_RGB32 c, int32_t* out) const
     {
         int32_t const bytes[4] = {int32_t(c.red()), int32_t(c.green()), int32_t(c.blue()), int32_t(c.alpha())};
@@ -360,13 +374,9 @@ struct RGB_Texture {
             }
         }
     }
-    void span_colors(int32_t* value, int32_t* step, Textured_Edge<N> const& l, Textured_Edge<N> const& r, int n,
-                     bool patterned) const
+    void span_colors(int32_t* value, int32_t* step, Textured_Edge<N> const& l, Textured_Edge<N> const& r, int n) const
     {
-        for (int k = 0; k < N; ++k) {
-            value[k] = l.value[k];
-            step[k] = span_color_step(r.value[k] - l.value[k], n, patterned);
-        }
+        span_color_runs<N>(value, step, l, r, n);
     }
     // A texel channel times a colour value; a pair's sum of two values is
     // shifted one further.
@@ -409,6 +419,68 @@ struct RGB_Texture {
         } else {
             *p = contrast;
         }
+        return true;
+    }
+};
+
+// ---- Palette texture pixels ---------------------------------------------------
+
+// C08 and C08A (alpha-tested) plain (N = 0) and modulated (N = 3) texture
+// pixels: texel times colour value (vertex byte times the channel's maximum,
+// 8 fraction bits; full intensity for plain), dithered into the cube. Values
+// are kept in 64 bits so that cubes above 128 levels do not overflow.
+template <bool Alpha_Test, int Channels>
+struct Palette_Texture {
+    using Pixel = uint8_t;
+    static constexpr int N = Channels;
+    static constexpr bool Short_Spans = false;
+    Software_Z_Buffer const* z;
+    uint8_t contrast_value;
+    uint16_t const* matrix = nullptr;
+
+    int32_t maximum(int k) const
+    {
+        PX_Color_Cube const& cube = z->color_cube;
+        return k == 0 ? cube.red_maximum : k == 1 ? cube.green_maximum : cube.blue_maximum;
+    }
+    void channels(PX_RGB32 c, int32_t* out) const
+    {
+        int32_t const bytes[3] = {int32_t(c.red()), int32_t(c.green()), int32_t(c.blue())};
+        for (int k = 0; k < N; ++k)
+            out[k] = bytes[k] * maximum(k);
+    }
+    void edge(Textured_Vertex<N> const& a, Textured_Vertex<N> const& b, int32_t rows, Textured_Edge<N>& e) const
+    {
+        for (int k = 0; k < N; ++k) {
+            e.value[k] = a.channel[k] * 256 + 128;
+            e.slope[k] = static_cast<int32_t>(((int64_t(b.channel[k]) - a.channel[k]) * 65536 / rows) >> 8);
+        }
+    }
+    void span_colors(int32_t* value, int32_t* step, Textured_Edge<N> const& l, Textured_Edge<N> const& r, int n) const
+    {
+        span_color_runs<N>(value, step, l, r, n);
+    }
+    void begin_row(int row) { matrix = matrix_row(row); }
+    bool face(Pixel* p, PX_RGB32 texel, int32_t const* colors, bool) const
+    {
+        if (Alpha_Test && texel.alpha() == 0)
+            return false;
+        PX_Color_Cube const& cube = z->color_cube;
+        uint64_t const d = threshold(matrix, p);
+        uint32_t const bytes[3] = {texel.red(), texel.green(), texel.blue()};
+        uint64_t level[3];
+        for (int k = 0; k < 3; ++k) {
+            uint64_t const c =
+                N > 0 ? uint64_t(uint32_t(colors[k < N ? k : 0])) : uint64_t(maximum(k)) * 0xFF00u + 0x80u;
+            level[k] = ((uint64_t(bytes[k]) * c >> 8) + d) >> 16;
+        }
+        *p = static_cast<uint8_t>(int64_t(cube.base) + int64_t(level[0]) * cube.red_stride +
+                                  int64_t(level[1]) * cube.green_stride + int64_t(level[2]));
+        return true;
+    }
+    bool background(Pixel* p) const
+    {
+        *p = contrast_value;
         return true;
     }
 };

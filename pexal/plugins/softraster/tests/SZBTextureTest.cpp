@@ -453,3 +453,133 @@ TEST(SZBTexture, ImageCacheUnderTwoThreads)
         EXPECT_EQ(first.data()->width, 16);
     }
 }
+
+namespace {
+
+// A palette stage with depth and a six-level cube from index 16.
+struct Palette_Stage {
+    Stage stage;
+    PX_Rendition rendition;
+    explicit Palette_Stage(bool blending = false) : stage(8, 8, false, 1, blending), rendition(stage.rendition())
+    {
+        PX_Color_Cube cube(PX_Int_RGB{6, 6, 6}, 1.0f, 16);
+        cube.validate();
+        stage->color_cube = cube;
+    }
+    // Dither rank of the pixel's cell.
+    int rank(int x, int y) const
+    {
+        uintptr_t const column = reinterpret_cast<uintptr_t>(&stage.index(x, y)) & 7u;
+        return (SHARED.dither_thresholds[(y & 7) * 8 + int(column)] - 512) / 1024;
+    }
+};
+
+int grey_entry(int level)
+{
+    return 16 + level * 36 + level * 6 + level;
+}
+
+}  // namespace
+
+// Palette texture members: texel times colour value dithered into the cube.
+// A white texel reaches entry (5,5,5) only from rank 2 (the texel path stays
+// slightly darker than a flat white face); texel 128 gives (3,3,3) from rank
+// 33; white texels under grey vertices equal texel 128 at full intensity;
+// black gives the first index.
+TEST(SZBTexture, PaletteDither)
+{
+    struct Case {
+        char const* what;
+        PX_RGB32 texel;
+        bool modulated;
+        PX_RGB32 vertex;
+        int from_rank, low, high;
+    } const cases[] = {
+        {"plain white", PX_RGB32(255, 255, 255), false, PX_RGB32(0u), 2, grey_entry(4), grey_entry(5)},
+        {"modulated white", PX_RGB32(255, 255, 255), true, PX_RGB32(255, 255, 255), 2, grey_entry(4), grey_entry(5)},
+        {"plain 128", PX_RGB32(128, 128, 128), false, PX_RGB32(0u), 33, grey_entry(2), grey_entry(3)},
+        {"white under grey", PX_RGB32(255, 255, 255), true, PX_RGB32(128, 128, 128), 33, grey_entry(2), grey_entry(3)},
+        {"black texel", PX_RGB32(0, 0, 0), false, PX_RGB32(0u), 0, 16, 16},
+        {"black vertices", PX_RGB32(255, 255, 255), true, PX_RGB32(0, 0, 0), 0, 16, 16},
+    };
+    for (Case const& c : cases) {
+        for (bool alpha_test : {false, true}) {
+            Palette_Stage s(alpha_test);
+            auto texture = make_texture(1, 1, [&](int, int) { return c.texel; });
+            use_texture(s.rendition, texture.get());
+            Square const q(8);
+            PX_RGB32 const colours[4] = {c.vertex, c.vertex, c.vertex, c.vertex};
+            Member const member = c.modulated
+                                      ? (alpha_test ? SZB_DCI_Polytriangle_C08A_Z16_M : SZB_DCI_Polytriangle_C08_Z16_M)
+                                      : (alpha_test ? SZB_DCI_Polytriangle_C08A_Z16_P : SZB_DCI_Polytriangle_C08_Z16_P);
+            member(s.stage.get(), &s.rendition, 4, q.points, c.modulated ? colours : nullptr, q.parameters, 1);
+            for (int y = 0; y < 8; ++y)
+                for (int x = 0; x < 8; ++x) {
+                    EXPECT_EQ(s.stage.index(x, y), s.rank(x, y) >= c.from_rank ? c.high : c.low)
+                        << c.what << " " << x << "," << y;
+                    EXPECT_EQ(s.stage.depth(x, y), 100);
+                }
+        }
+    }
+}
+
+// The alpha test of C08A: a texel of alpha 0 leaves index and depth, alpha 1
+// draws; C08 draws both. Opaque patterns write the contrast index there too.
+TEST(SZBTexture, PaletteAlphaTestAndPattern)
+{
+    for (bool alpha_test : {false, true}) {
+        for (unsigned alpha : {0u, 1u}) {
+            Palette_Stage s(alpha_test);
+            auto texture = make_texture(1, 1, [&](int, int) { return PX_RGB32(255, 255, 255, alpha); });
+            use_texture(s.rendition, texture.get());
+            Square const q(8);
+            (alpha_test ? SZB_DCI_Polytriangle_C08A_Z16_P : SZB_DCI_Polytriangle_C08_Z16_P)(
+                s.stage.get(), &s.rendition, 4, q.points, nullptr, q.parameters, 1);
+            bool const skipped = alpha_test && alpha == 0;
+            for (int y = 0; y < 8; ++y)
+                for (int x = 0; x < 8; ++x) {
+                    EXPECT_EQ(s.stage.depth(x, y), skipped ? 65535 : 100) << alpha_test << alpha;
+                    EXPECT_EQ(s.stage.index(x, y) == 0, skipped) << alpha_test << alpha;
+                }
+        }
+        auto texture = make_texture(1, 1, [](int, int) { return PX_RGB32(255, 255, 255, 0); });
+        Square const q(8);
+        Palette_Stage p(alpha_test);
+        use_texture(p.rendition, texture.get());
+        p.rendition.set_face_pattern(32);
+        p.rendition.writeable_misc()->pattern_mode = 1;
+        p.rendition.set_contrast_color_index(9);
+        (alpha_test ? SZB_DCI_Polytriangle_C08A_Z16_P : SZB_DCI_Polytriangle_C08_Z16_P)(
+            p.stage.get(), &p.rendition, 4, q.points, nullptr, q.parameters, 1);
+        int contrast = 0;
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x)
+                contrast += p.stage.index(x, y) == 9;
+        EXPECT_EQ(contrast, 32);
+    }
+}
+
+// The palette configurations install the C08 (or, with alpha blending, the
+// C08A) dispatchers; lit strips and the refusals go to the standard routine.
+TEST(SZBTexture, PaletteSlots)
+{
+    for (bool blending : {false, true}) {
+        Palette_Stage a(blending), b(blending);
+        auto texture = make_texture(
+            2, 2, [](int x, int y) { return PX_RGB32(unsigned(x * 255), unsigned(y * 255), 0, unsigned(x * 255)); });
+        use_texture(a.rendition, texture.get());
+        Square const q(8);
+        PV_Call_Action<PX_Action::Draw_DCI_Textured_Polytriangle>(*a.stage.get(), &a.rendition, 4, q.points, nullptr,
+                                                                  q.parameters, 1, nullptr, nullptr);
+        (blending ? SZB_DCI_Polytriangle_C08A_Z16_P : SZB_DCI_Polytriangle_C08_Z16_P)(
+            b.stage.get(), &a.rendition, 4, q.points, nullptr, q.parameters, 1);
+        EXPECT_EQ(a.stage.bytes(), b.stage.bytes()) << blending;
+        texture->tiling_u = PX_TILING_CLAMP;
+        Palette_Stage c(blending), d(blending);
+        SZB_DCI_Polytriangle_C08_Z16_T(c.stage.get(), &a.rendition, 4, q.points, nullptr, q.parameters, 1, nullptr,
+                                       nullptr);
+        PV_Standard_Draw_DCI_Textured_Polytriangle(d.stage.get(), &a.rendition, 4, q.points, nullptr, q.parameters, 1,
+                                                   nullptr, nullptr);
+        EXPECT_EQ(c.stage.bytes(), d.stage.bytes()) << blending;
+    }
+}

@@ -2,7 +2,8 @@
 // Textured polytriangle members of the software z-buffer, all with the 16-bit
 // depth buffer: the dispatchers (T) of the textured slots, which choose the
 // modulated (M) or plain (P) texture member or the standard routine, and those
-// members in the RGB colour systems (C24 stored, C32 blended), in the DC
+// members in the palette (C08, C08A with the alpha test) and RGB (C24
+// stored, C32 blended) colour systems, in the DC
 // (float points, rounded) and DCI (integer points) forms. Sampling is the
 // nearest texel at coordinates interpolated in screen space, repeating or not
 // tiling in u and v.
@@ -17,10 +18,22 @@
     void SZB_##form##_Polytriangle_##name##_##colouring(Software_Z_Buffer*, PX_Rendition const*, int, point const*, \
                                                         PX_RGB32 const*, PX_Parameter const*, int);
 
+SZB_T_MEMBER(DCI, PX_DCI_Point, C08_Z16)
+SZB_T_MEMBER(DCI, PX_DCI_Point, C08A_Z16)
+SZB_T_MEMBER(DC, PX_Point, C08_Z16)
+SZB_T_MEMBER(DC, PX_Point, C08A_Z16)
 SZB_T_MEMBER(DCI, PX_DCI_Point, C24_Z16)
 SZB_T_MEMBER(DCI, PX_DCI_Point, C32_Z16)
 SZB_T_MEMBER(DC, PX_Point, C24_Z16)
 SZB_T_MEMBER(DC, PX_Point, C32_Z16)
+SZB_MP_MEMBER(DCI, PX_DCI_Point, C08_Z16, M)
+SZB_MP_MEMBER(DCI, PX_DCI_Point, C08_Z16, P)
+SZB_MP_MEMBER(DCI, PX_DCI_Point, C08A_Z16, M)
+SZB_MP_MEMBER(DCI, PX_DCI_Point, C08A_Z16, P)
+SZB_MP_MEMBER(DC, PX_Point, C08_Z16, M)
+SZB_MP_MEMBER(DC, PX_Point, C08_Z16, P)
+SZB_MP_MEMBER(DC, PX_Point, C08A_Z16, M)
+SZB_MP_MEMBER(DC, PX_Point, C08A_Z16, P)
 SZB_MP_MEMBER(DCI, PX_DCI_Point, C24_Z16, M)
 SZB_MP_MEMBER(DCI, PX_DCI_Point, C24_Z16, P)
 SZB_MP_MEMBER(DCI, PX_DCI_Point, C32_Z16, M)
