@@ -7,6 +7,9 @@
 // renderer draws no light), draws both shells through the shell action
 // through a camera, then hands the renderer's colour buffer down to the
 // canvas, whose PNG shows where the depth test cut the shells into each other.
+// Over the shells lie two device-coordinate wireframes: a ring whose vertex
+// colours the renderer interpolates (Gouraud, in front by depth) and an
+// anti-aliased star drawn without the depth buffer.
 //
 // Usage: example_szb_scene [output.png]   (default: szb_scene.png)
 
@@ -81,6 +84,34 @@ void draw(PX_Renderer_Data& renderer, PX_Rendition const& rendition, Mesh const&
     PV_Call_Action<PX_Action::Draw_3D_Shell>(renderer, &rendition, &shell);
 }
 
+// A Gouraud ring round the shells and an anti-aliased star across them.
+void draw_wireframes(PX_Renderer_Data& renderer, PX_Rendition const& shells)
+{
+    int const n = 72;
+    std::vector<PX_DCI_Point> ring;
+    std::vector<PX_RGB32> colours;
+    for (int i = 0; i <= n; ++i) {
+        float const a = 2.0f * Pi * float(i % n) / float(n);
+        ring.push_back(PX_DCI_Point{int32_t(240.0f + 215.0f * std::cos(a)), int32_t(160.0f + 135.0f * std::sin(a)), 0});
+        auto channel = [a](float phase) { return unsigned(127.5f + 127.5f * std::cos(a + phase)); };
+        colours.push_back(PX_RGB32(channel(0.0f), channel(2.0f * Pi / 3.0f), channel(4.0f * Pi / 3.0f)));
+    }
+    PV_Call_Action<PX_Action::Draw_DCI_Gouraud_Polyline>(renderer, &shells, int(ring.size()), ring.data(),
+                                                          colours.data());
+
+    PX_Rendition smooth(shells);
+    smooth.writeable_transform()->has_z_buffer = false;
+    smooth.set_advanced_options(smooth.advanced_options() | 2u);  // anti-aliased lines
+    std::vector<PX_DCI_Point> star;
+    for (int i = 0; i <= 5; ++i) {
+        float const a = Pi / 2.0f + 4.0f * Pi * float(i % 5) / 5.0f;
+        star.push_back(PX_DCI_Point{int32_t(240.0f + 150.0f * std::cos(a)), int32_t(160.0f + 140.0f * std::sin(a)), 0});
+    }
+    PX_RGB32 const ink(30, 30, 40);
+    PV_Call_Action<PX_Action::Draw_DCI_Colorized_Polyline>(renderer, &smooth, int(star.size()), star.data(), &ink,
+                                                            true);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -129,6 +160,8 @@ int main(int argc, char** argv)
     });
     draw(*renderer, rendition, sphere);
     draw(*renderer, rendition, torus);
+
+    draw_wireframes(*renderer, rendition);
 
     renderer->update(PX_Int_Rectangle{0, Width - 1, 0, Height - 1});
     if (!canvas->write_png(path)) {

@@ -1,6 +1,7 @@
 #include "softraster/Software_Z_Buffer.h"
 
 #include "softraster/SZB_Dots.h"
+#include "softraster/SZB_Polyline.h"
 #include "softraster/SZB_Polytriangle.h"
 #include "softraster/SZB_Polytriangle_G.h"
 #include "softraster/SZB_Polytriangle_T.h"
@@ -334,6 +335,9 @@ int Software_Z_Buffer::establish_configuration()
         set_action<A::Draw_DCI_Gouraud_Polytriangle>(&entry<&SZB_DCI_Polytriangle_##system##_G, int, DCI const*, C>); \
         set_action<A::Draw_2DI_Gouraud_Polytriangle>(&entry<&SZB_2DI_Polytriangle_##system##_G, int, DCI const*, C>); \
         set_action<A::Draw_DCI_Dot>(&entry<&SZB_DCI_Dot_##system, DCI const*, C>);                                   \
+        set_action<A::Draw_DCI_Polyline>(&entry<&SZB_DCI_Polyline_##system##_U, int, DCI const*>);                  \
+        set_action<A::Draw_DCI_Colorized_Polyline>(&entry<&SZB_DCI_Polyline_##system##_C, int, DCI const*, C, bool>); \
+        set_action<A::Draw_DCI_Gouraud_Polyline>(&entry<&SZB_DCI_Polyline_##system##_G, int, DCI const*, C>);       \
     } while (false)
     using T = PX_Parameter const*;
     using N = PX_Vector const*;

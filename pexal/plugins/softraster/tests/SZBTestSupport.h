@@ -105,6 +105,18 @@ struct Stage {
     }
 };
 
+// Gives the renderer a cube of levels per channel from index base, and the
+// palette holding it.
+inline void use_cube(Stage const& s, int levels, int base)
+{
+    PX_Color_Cube cube(PX_Int_RGB{levels, levels, levels}, 1.0f, base);
+    cube.validate();
+    s->color_cube = cube;
+    PX_Palette palette;
+    palette.install(cube);
+    s->palette = palette;
+}
+
 // Columns [left, right) of a window row that differ from the background.
 inline std::pair<int, int> span_of(Stage const& s, int row, PX_RGB32 background)
 {
