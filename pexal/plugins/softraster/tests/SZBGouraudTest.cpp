@@ -43,17 +43,6 @@ Pair const Members[] = {
     {"C32M_Z00", true, true, false, &SZB_DCI_Polytriangle_C32M_Z00_G, &SZB_DCI_Polytriangle_C32_Z00_C},
 };
 
-// A palette stage whose cube has the given levels per channel from base.
-void use_cube(Stage const& s, int levels, int base)
-{
-    PX_Color_Cube cube(PX_Int_RGB{levels, levels, levels}, 1.0f, base);
-    cube.validate();
-    s->color_cube = cube;
-    PX_Palette palette;
-    palette.install(cube);
-    s->palette = palette;
-}
-
 PX_Contour_Set rectangle(float left, float bottom, float right, float top)
 {
     PX_Point const p[4] = {{left, bottom, 0}, {right, bottom, 0}, {right, top, 0}, {left, top, 0}};
