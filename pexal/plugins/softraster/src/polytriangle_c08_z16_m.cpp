@@ -6,36 +6,15 @@
 
 using namespace szb;
 
-namespace {
-
-// The members this dispatcher reaches: modulated, plain, or the standard
-// routine (lit strips included: the palette dispatchers draw no lit texture).
-template <class Standard, class Modulated, class Plain>
-void dispatch(PX_Rendition const* r, int n, PX_RGB32 const* c, PX_Parameter const* parameters, int width,
-              PX_Vector const* normals, Standard&& standard, Modulated&& modulated, Plain&& plain)
-{
-    switch (textured_route(false, false, false, r, n, c, parameters, width, normals)) {
-        case Textured_Route::Modulated:
-            modulated();
-            return;
-        case Textured_Route::Plain:
-            plain();
-            return;
-        default:
-            standard();
-            return;
-    }
-}
-
-}  // namespace
-
 void SZB_DCI_Polytriangle_C08_Z16_T(Software_Z_Buffer* z, PX_Rendition const* r, int n, PX_DCI_Point const* p,
                                     PX_RGB32 const* c, PX_Parameter const* parameters, int width, float const* w,
                                     PX_Vector const* normals)
 {
-    dispatch(
-        r, n, c, parameters, width, normals,
-        [&] { PV_Standard_Draw_DCI_Textured_Polytriangle(z, r, n, p, c, parameters, width, w, normals); },
+    auto const standard = [&] {
+        PV_Standard_Draw_DCI_Textured_Polytriangle(z, r, n, p, c, parameters, width, w, normals);
+    };
+    follow_route(
+        textured_route(false, false, false, r, n, c, parameters, width, normals), standard, standard, standard,
         [&] { SZB_DCI_Polytriangle_C08_Z16_M(z, r, n, p, c, parameters, width); },
         [&] { SZB_DCI_Polytriangle_C08_Z16_P(z, r, n, p, c, parameters, width); });
 }
@@ -44,9 +23,11 @@ void SZB_DC_Polytriangle_C08_Z16_T(Software_Z_Buffer* z, PX_Rendition const* r, 
                                    PX_RGB32 const* c, PX_Parameter const* parameters, int width, float const* w,
                                    PX_Vector const* normals)
 {
-    dispatch(
-        r, n, c, parameters, width, normals,
-        [&] { PV_Standard_Draw_DC_Textured_Polytriangle(z, r, n, p, c, parameters, width, w, normals); },
+    auto const standard = [&] {
+        PV_Standard_Draw_DC_Textured_Polytriangle(z, r, n, p, c, parameters, width, w, normals);
+    };
+    follow_route(
+        textured_route(false, false, false, r, n, c, parameters, width, normals), standard, standard, standard,
         [&] { SZB_DC_Polytriangle_C08_Z16_M(z, r, n, p, c, parameters, width); },
         [&] { SZB_DC_Polytriangle_C08_Z16_P(z, r, n, p, c, parameters, width); });
 }

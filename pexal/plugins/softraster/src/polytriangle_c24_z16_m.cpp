@@ -6,40 +6,13 @@
 
 using namespace szb;
 
-namespace {
-
-template <class Point, class Edges, class Blended, class Standard, class Modulated, class Plain>
-void dispatch(PX_Rendition const* r, int n, PX_RGB32 const* c, PX_Parameter const* parameters, int width,
-              PX_Vector const* normals, Edges&& edges, Blended&& blended, Standard&& standard, Modulated&& modulated,
-              Plain&& plain)
-{
-    switch (textured_route(true, true, false, r, n, c, parameters, width, normals)) {
-        case Textured_Route::Edges:
-            edges();
-            return;
-        case Textured_Route::Blended:
-            blended();
-            return;
-        case Textured_Route::Modulated:
-            modulated();
-            return;
-        case Textured_Route::Plain:
-            plain();
-            return;
-        default:
-            standard();
-            return;
-    }
-}
-
-}  // namespace
-
 void SZB_DCI_Polytriangle_C24_Z16_T(Software_Z_Buffer* z, PX_Rendition const* r, int n, PX_DCI_Point const* p,
                                     PX_RGB32 const* c, PX_Parameter const* parameters, int width, float const* w,
                                     PX_Vector const* normals)
 {
-    dispatch<PX_DCI_Point>(
-        r, n, c, parameters, width, normals, [&] { SZB_Polytriangle_Edges(z, r, n, p); },
+    follow_route(
+        textured_route(true, true, false, r, n, c, parameters, width, normals),
+        [&] { SZB_Polytriangle_Edges(z, r, n, p); },
         [&] { SZB_DCI_Polytriangle_C32_Z16_T(z, r, n, p, c, parameters, width, w, normals); },
         [&] { PV_Standard_Draw_DCI_Textured_Polytriangle(z, r, n, p, c, parameters, width, w, normals); },
         [&] { SZB_DCI_Polytriangle_C24_Z16_M(z, r, n, p, c, parameters, width); },
@@ -50,8 +23,9 @@ void SZB_DC_Polytriangle_C24_Z16_T(Software_Z_Buffer* z, PX_Rendition const* r, 
                                    PX_RGB32 const* c, PX_Parameter const* parameters, int width, float const* w,
                                    PX_Vector const* normals)
 {
-    dispatch<PX_Point>(
-        r, n, c, parameters, width, normals, [&] { SZB_Polytriangle_Edges(z, r, n, p); },
+    follow_route(
+        textured_route(true, true, false, r, n, c, parameters, width, normals),
+        [&] { SZB_Polytriangle_Edges(z, r, n, p); },
         [&] { SZB_DC_Polytriangle_C32_Z16_T(z, r, n, p, c, parameters, width, w, normals); },
         [&] { PV_Standard_Draw_DC_Textured_Polytriangle(z, r, n, p, c, parameters, width, w, normals); },
         [&] { SZB_DC_Polytriangle_C24_Z16_M(z, r, n, p, c, parameters, width); },

@@ -131,38 +131,10 @@ void shaded_span(Policy& policy, Frame const& frame, int row, Shaded_Edge<Policy
 template <class Policy>
 void shaded_triangle(Policy& policy, Frame const& frame, Shaded_Vertex<Policy::N> const (&corners)[3])
 {
-    using V = Shaded_Vertex<Policy::N>;
     using E = Shaded_Edge<Policy::N>;
-    V v[3] = {corners[0], corners[1], corners[2]};
-    sort3(v, [](V const& p, V const& q) { return p.at.y < q.at.y; });
-    int32_t const height = v[2].at.y - v[0].at.y;
-    if (height <= 0)
-        return;
-    E long_edge = shaded_edge(v[0], v[2], height);
-    int row = v[0].at.y;
-    auto walk = [&](E& left, E& right, int32_t rows) {
-        for (int32_t i = 0; i < rows; ++i, ++row) {
-            shaded_span(policy, frame, row, left, right);
-            left.step();
-            right.step();
-        }
-    };
-    int32_t const first = v[1].at.y - v[0].at.y;
-    if (first > 0) {
-        E short_edge = shaded_edge(v[0], v[1], first);
-        if (short_edge.base.dx <= long_edge.base.dx)
-            walk(short_edge, long_edge, first);
-        else
-            walk(long_edge, short_edge, first);
-    }
-    int32_t const second = v[2].at.y - v[1].at.y;
-    if (second > 0) {
-        E short_edge = shaded_edge(v[1], v[2], second);
-        if (short_edge.base.x < long_edge.base.x)
-            walk(short_edge, long_edge, second);
-        else
-            walk(long_edge, short_edge, second);
-    }
+    walk_triangle(
+        corners, [](auto const& a, auto const& b, int32_t rows) { return shaded_edge(a, b, rows); },
+        [&](int row, E const& left, E const& right) { shaded_span(policy, frame, row, left, right); });
 }
 
 // Which colours a member compares to call a triangle near-flat.
@@ -184,23 +156,9 @@ void gouraud_strip(Policy& policy, Flat_Test test, Software_Z_Buffer const* z, P
 {
     if (colors == nullptr || !strip_fits(z, count, points))
         return;
-    Frame frame{z->color_buffer->rows_bottom_up, nullptr, nullptr, pattern_of(r)};
-    if (frame.pattern.nothing)
+    Frame frame;
+    if (!prepare_frame<Policy::Depth, Policy::Masked>(z, r, frame))
         return;
-    if constexpr (Policy::Depth != Depth_Rule::None) {
-        if (z->depth_buffer == nullptr)
-            return;
-        frame.depth_rows = z->depth_buffer->rows_bottom_up;
-    }
-    if constexpr (Policy::Masked) {
-        Frame_Buffer_Mask const* mask = z->mask_cache ? z->mask_cache->current_mask() : nullptr;
-        if (mask == nullptr || mask->mask_image.data() == nullptr)
-            return;
-        PX_Image_Data const* image = mask->mask_image.data();
-        if (image->width < z->window_size.x || image->height < z->window_size.y)
-            return;
-        frame.mask_rows = image->rows_bottom_up;
-    }
     int32_t const bias = Policy::Depth != Depth_Rule::None ? r->face().face_displacement : 0;
     for (int i = 0; i + 2 < count; ++i) {
         if (near_flat(test, colors + i)) {
@@ -210,8 +168,7 @@ void gouraud_strip(Policy& policy, Flat_Test test, Software_Z_Buffer const* z, P
         Shaded_Vertex<Policy::N> corners[3];
         for (int j = 0; j < 3; ++j) {
             PX_DCI_Point const& p = points[i + j];
-            corners[j].at = Vertex{p.x - z->origin.x, p.y - z->origin.y,
-                                   Policy::Depth != Depth_Rule::None ? biased_depth(p.z, bias) : 0};
+            corners[j].at = window_vertex(z, p, Policy::Depth != Depth_Rule::None, bias);
             policy.channels(colors[i + j], corners[j].channel);
         }
         shaded_triangle(policy, frame, corners);

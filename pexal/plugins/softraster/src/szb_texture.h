@@ -130,6 +130,31 @@ inline Textured_Route textured_route(bool rgb, bool c24, bool lit_member, PX_Ren
     return Textured_Route::Plain;
 }
 
+// Runs the dispatcher's branch for the route (Lit has no member here: it
+// takes the standard routine).
+template <class Edges, class Blended, class Standard, class Modulated, class Plain>
+void follow_route(Textured_Route route, Edges&& edges, Blended&& blended, Standard&& standard, Modulated&& modulated,
+                  Plain&& plain)
+{
+    switch (route) {
+        case Textured_Route::Edges:
+            edges();
+            return;
+        case Textured_Route::Blended:
+            blended();
+            return;
+        case Textured_Route::Modulated:
+            modulated();
+            return;
+        case Textured_Route::Plain:
+            plain();
+            return;
+        default:
+            standard();
+            return;
+    }
+}
+
 // ---- The textured walk --------------------------------------------------------
 
 template <int N>
@@ -249,47 +274,20 @@ void textured_triangle(Policy& policy, Texture_Access const& access, Frame const
 {
     using V = Textured_Vertex<Policy::N>;
     using E = Textured_Edge<Policy::N>;
-    V v[3] = {corners[0], corners[1], corners[2]};
-    sort3(v, [](V const& p, V const& q) { return p.at.y < q.at.y; });
-    int32_t const height = v[2].at.y - v[0].at.y;
-    if (height <= 0)
-        return;
-    auto make = [&](V const& a, V const& b, int32_t rows) {
-        E e{edge(a.at, b.at, rows),
-            static_cast<uint32_t>(a.s) << 16 | 0x8000u,
-            static_cast<uint32_t>(a.t) << 16 | 0x8000u,
-            texel_step(int64_t(b.s) - a.s, rows),
-            texel_step(int64_t(b.t) - a.t, rows),
-            {},
-            {}};
-        policy.edge(a, b, rows, e);
-        return e;
-    };
-    E long_edge = make(v[0], v[2], height);
-    int row = v[0].at.y;
-    auto walk = [&](E& left, E& right, int32_t rows) {
-        for (int32_t i = 0; i < rows; ++i, ++row) {
-            textured_span(policy, access, frame, row, left, right);
-            left.step();
-            right.step();
-        }
-    };
-    int32_t const first = v[1].at.y - v[0].at.y;
-    if (first > 0) {
-        E short_edge = make(v[0], v[1], first);
-        if (short_edge.base.dx <= long_edge.base.dx)
-            walk(short_edge, long_edge, first);
-        else
-            walk(long_edge, short_edge, first);
-    }
-    int32_t const second = v[2].at.y - v[1].at.y;
-    if (second > 0) {
-        E short_edge = make(v[1], v[2], second);
-        if (short_edge.base.x < long_edge.base.x)
-            walk(short_edge, long_edge, second);
-        else
-            walk(long_edge, short_edge, second);
-    }
+    walk_triangle(
+        corners,
+        [&](V const& a, V const& b, int32_t rows) {
+            E e{edge(a.at, b.at, rows),
+                static_cast<uint32_t>(a.s) << 16 | 0x8000u,
+                static_cast<uint32_t>(a.t) << 16 | 0x8000u,
+                texel_step(int64_t(b.s) - a.s, rows),
+                texel_step(int64_t(b.t) - a.t, rows),
+                {},
+                {}};
+            policy.edge(a, b, rows, e);
+            return e;
+        },
+        [&](int row, E const& left, E const& right) { textured_span(policy, access, frame, row, left, right); });
 }
 
 // Draws a textured strip: checks the strip, takes the texture once, walks
@@ -301,8 +299,8 @@ void textured_strip(Policy& policy, Software_Z_Buffer const* z, PX_Rendition con
 {
     if (!strip_fits(z, count, points) || z->depth_buffer == nullptr || (Policy::N > 0 && colors == nullptr))
         return;
-    Frame frame{z->color_buffer->rows_bottom_up, z->depth_buffer->rows_bottom_up, nullptr, pattern_of(r)};
-    if (frame.pattern.nothing)
+    Frame frame;
+    if (!prepare_frame<Depth_Rule::Fixed, false>(z, r, frame))
         return;
     Texture_Access const access(r);
     if (!access.usable() || !access.parameters_fit(count, parameters, parameter_width))
@@ -312,7 +310,7 @@ void textured_strip(Policy& policy, Software_Z_Buffer const* z, PX_Rendition con
         Textured_Vertex<Policy::N> corners[3];
         for (int j = 0; j < 3; ++j) {
             PX_DCI_Point const& p = points[i + j];
-            corners[j].at = Vertex{p.x - z->origin.x, p.y - z->origin.y, biased_depth(p.z, bias)};
+            corners[j].at = window_vertex(z, p, true, bias);
             access.coordinates(parameters[size_t(i + j) * size_t(parameter_width)], corners[j].s, corners[j].t);
             if constexpr (Policy::N > 0)
                 policy.channels(colors[i + j], corners[j].channel);
