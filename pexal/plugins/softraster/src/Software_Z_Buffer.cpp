@@ -347,6 +347,8 @@ int Software_Z_Buffer::establish_configuration()
             &entry<&SZB_DC_Polytriangle_##system##_T, int, DC const*, C, T, int, float const*, N>);                \
         set_action<A::Draw_DCI_Textured_Polytriangle>(                                                             \
             &entry<&SZB_DCI_Polytriangle_##system##_T, int, DCI const*, C, T, int, float const*, N>);              \
+        set_action<A::Draw_2DI_Textured_Polytriangle>(                                                             \
+            &entry<&SZB_2DI_Polytriangle_##system##_T, int, DCI const*, C, T, int, float const*, N>);              \
     } while (false)
     if (!rgb && depth && !blending)
         SZB_INSTALL_T(C08_Z16);

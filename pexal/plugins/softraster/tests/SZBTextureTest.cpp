@@ -583,3 +583,54 @@ TEST(SZBTexture, PaletteSlots)
         EXPECT_EQ(c.stage.bytes(), d.stage.bytes()) << blending;
     }
 }
+
+// Clipped textured strips: wholly inside the clip they equal the DCI strip;
+// across it they write only inside; the textured 2DI slot holds them.
+TEST(SZBTexture, ClippedStrips)
+{
+    using Clipped = Dispatcher;
+    struct Case {
+        bool rgb, blending;
+        Clipped clipped;
+        Dispatcher dci;
+    } const cases[] = {
+        {false, false, &SZB_2DI_Polytriangle_C08_Z16_T, &SZB_DCI_Polytriangle_C08_Z16_T},
+        {false, true, &SZB_2DI_Polytriangle_C08A_Z16_T, &SZB_DCI_Polytriangle_C08A_Z16_T},
+        {true, false, &SZB_2DI_Polytriangle_C24_Z16_T, &SZB_DCI_Polytriangle_C24_Z16_T},
+        {true, true, &SZB_2DI_Polytriangle_C32_Z16_T, &SZB_DCI_Polytriangle_C32_Z16_T},
+    };
+    auto texture =
+        make_texture(4, 4, [](int x, int y) { return PX_RGB32(unsigned(x * 60 + 10), unsigned(y * 60), 90, 255); });
+    texture->modulate = true;
+    PX_RGB32 const colours[4] = {PX_RGB32(255, 255, 255), PX_RGB32(200, 100, 255), PX_RGB32(90, 255, 255),
+                                 PX_RGB32(255, 255, 40)};
+    for (Case const& c : cases) {
+        Stage whole(16, 16, c.rgb, 1, c.blending), direct(16, 16, c.rgb, 1, c.blending),
+            slot(16, 16, c.rgb, 1, c.blending);
+        PX_Rendition r = whole.rendition();
+        use_texture(r, texture.get());
+        Square const q(16, 2.0f);
+        c.clipped(whole.get(), &r, 4, q.points, colours, q.parameters, 1, nullptr, nullptr);
+        c.dci(direct.get(), &r, 4, q.points, colours, q.parameters, 1, nullptr, nullptr);
+        PV_Call_Action<PX_Action::Draw_2DI_Textured_Polytriangle>(*slot.get(), &r, 4, q.points, colours, q.parameters,
+                                                                  1, nullptr, nullptr);
+        EXPECT_EQ(whole.bytes(), direct.bytes()) << c.rgb << c.blending;
+        EXPECT_EQ(slot.bytes(), direct.bytes()) << c.rgb << c.blending;
+
+        Stage cut(16, 16, c.rgb, 1, c.blending);
+        PX_Rendition k = cut.rendition();
+        use_texture(k, texture.get());
+        k.writeable_transform()->hard_clip = PX_Int_Rectangle{4, 9, 3, 12};
+        c.clipped(cut.get(), &k, 4, q.points, colours, q.parameters, 1, nullptr, nullptr);
+        int inside = 0;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) {
+                bool const drawn = cut.depth(x, y) != 65535;
+                if (x < 4 || x > 9 || y < 3 || y > 12)
+                    EXPECT_FALSE(drawn) << x << "," << y;
+                else
+                    inside += drawn;
+            }
+        EXPECT_GT(inside, 40);
+    }
+}

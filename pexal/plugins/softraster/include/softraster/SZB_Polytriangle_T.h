@@ -3,7 +3,7 @@
 // depth buffer: the dispatchers (T) of the textured slots, which choose the
 // modulated (M) or plain (P) texture member or the standard routine, and those
 // members in the palette (C08, C08A with the alpha test) and RGB (C24
-// stored, C32 blended) colour systems, in the DC
+// stored, C32 blended) colour systems, in the clipped 2DI, DC
 // (float points, rounded) and DCI (integer points) forms. Sampling is the
 // nearest texel at coordinates interpolated in screen space, repeating or not
 // tiling in u and v.
@@ -42,6 +42,20 @@ SZB_MP_MEMBER(DC, PX_Point, C24_Z16, M)
 SZB_MP_MEMBER(DC, PX_Point, C24_Z16, P)
 SZB_MP_MEMBER(DC, PX_Point, C32_Z16, M)
 SZB_MP_MEMBER(DC, PX_Point, C32_Z16, P)
+
+// Clipped members: integer screen points cut to the rendition's clip rectangle.
+SZB_T_MEMBER(2DI, PX_DCI_Point, C08_Z16)
+SZB_T_MEMBER(2DI, PX_DCI_Point, C08A_Z16)
+SZB_T_MEMBER(2DI, PX_DCI_Point, C24_Z16)
+SZB_T_MEMBER(2DI, PX_DCI_Point, C32_Z16)
+SZB_MP_MEMBER(2DI, PX_DCI_Point, C08_Z16, M)
+SZB_MP_MEMBER(2DI, PX_DCI_Point, C08_Z16, P)
+SZB_MP_MEMBER(2DI, PX_DCI_Point, C08A_Z16, M)
+SZB_MP_MEMBER(2DI, PX_DCI_Point, C08A_Z16, P)
+SZB_MP_MEMBER(2DI, PX_DCI_Point, C24_Z16, M)
+SZB_MP_MEMBER(2DI, PX_DCI_Point, C24_Z16, P)
+SZB_MP_MEMBER(2DI, PX_DCI_Point, C32_Z16, M)
+SZB_MP_MEMBER(2DI, PX_DCI_Point, C32_Z16, P)
 
 #undef SZB_T_MEMBER
 #undef SZB_MP_MEMBER
