@@ -1,5 +1,6 @@
 // Textured palette triangles with depth buffer:
-// the textured dispatchers and the modulated and plain texture members.
+// the textured dispatchers, the modulated and plain texture members, and the
+// lit texture member.
 #include "szb_texture.h"
 
 #include "pexal/PV_Standard_DC.h"
@@ -13,9 +14,13 @@ void SZB_DCI_Polytriangle_C08_Z16_T(Software_Z_Buffer* z, PX_Rendition const* r,
     auto const standard = [&] {
         PV_Standard_Draw_DCI_Textured_Polytriangle(z, r, n, p, c, parameters, width, w, normals);
     };
+    Textured_Route const route = textured_route(false, false, true, r, n, c, parameters, width, normals);
+    if (route == Textured_Route::Lit) {
+        SZB_DCI_Polytriangle_C08_Z16_L(z, r, n, p, c, parameters, width, normals);
+        return;
+    }
     follow_route(
-        textured_route(false, false, false, r, n, c, parameters, width, normals), standard, standard, standard,
-        [&] { SZB_DCI_Polytriangle_C08_Z16_M(z, r, n, p, c, parameters, width); },
+        route, standard, standard, standard, [&] { SZB_DCI_Polytriangle_C08_Z16_M(z, r, n, p, c, parameters, width); },
         [&] { SZB_DCI_Polytriangle_C08_Z16_P(z, r, n, p, c, parameters, width); });
 }
 
@@ -26,9 +31,13 @@ void SZB_DC_Polytriangle_C08_Z16_T(Software_Z_Buffer* z, PX_Rendition const* r, 
     auto const standard = [&] {
         PV_Standard_Draw_DC_Textured_Polytriangle(z, r, n, p, c, parameters, width, w, normals);
     };
+    Textured_Route const route = textured_route(false, false, true, r, n, c, parameters, width, normals);
+    if (route == Textured_Route::Lit) {
+        SZB_DC_Polytriangle_C08_Z16_L(z, r, n, p, c, parameters, width, normals);
+        return;
+    }
     follow_route(
-        textured_route(false, false, false, r, n, c, parameters, width, normals), standard, standard, standard,
-        [&] { SZB_DC_Polytriangle_C08_Z16_M(z, r, n, p, c, parameters, width); },
+        route, standard, standard, standard, [&] { SZB_DC_Polytriangle_C08_Z16_M(z, r, n, p, c, parameters, width); },
         [&] { SZB_DC_Polytriangle_C08_Z16_P(z, r, n, p, c, parameters, width); });
 }
 
@@ -58,4 +67,21 @@ void SZB_DC_Polytriangle_C08_Z16_P(Software_Z_Buffer* z, PX_Rendition const* r, 
 {
     with_rounded(n, p, true,
                  [&](PX_DCI_Point const* q) { SZB_DCI_Polytriangle_C08_Z16_P(z, r, n, q, c, parameters, width); });
+}
+
+void SZB_DCI_Polytriangle_C08_Z16_L(Software_Z_Buffer* z, PX_Rendition const* r, int n, PX_DCI_Point const* p,
+                                    PX_RGB32 const* c, PX_Parameter const* parameters, int width,
+                                    PX_Vector const* normals)
+{
+    Lit_Texture policy{z, r, contrast_index(r)};
+    textured_strip(policy, z, r, n, p, c, parameters, width, normals);
+}
+
+void SZB_DC_Polytriangle_C08_Z16_L(Software_Z_Buffer* z, PX_Rendition const* r, int n, PX_Point const* p,
+                                   PX_RGB32 const* c, PX_Parameter const* parameters, int width,
+                                   PX_Vector const* normals)
+{
+    with_rounded(n, p, true, [&](PX_DCI_Point const* q) {
+        SZB_DCI_Polytriangle_C08_Z16_L(z, r, n, q, c, parameters, width, normals);
+    });
 }

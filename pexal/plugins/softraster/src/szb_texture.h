@@ -12,6 +12,8 @@
 #include "pexal/PX_Shared_Image.h"
 #include "pexal/PX_Texture.h"
 
+#include <optional>
+
 namespace szb {
 
 // ---- Texture access ---------------------------------------------------------
@@ -157,20 +159,25 @@ void follow_route(Textured_Route route, Edges&& edges, Blended&& blended, Standa
 
 // ---- The textured walk --------------------------------------------------------
 
-template <int N>
+// N integer colour fields per corner and edge, F floating ones (the lit
+// member's specular values).
+template <int N, int F = 0>
 struct Textured_Vertex {
     Vertex at;
     int32_t s, t;
     int32_t channel[N > 0 ? N : 1];
+    float fchannel[F > 0 ? F : 1];
 };
 
-template <int N>
+template <int N, int F = 0>
 struct Textured_Edge {
     Edge base;
     uint32_t s, t;
     int32_t ds, dt;
     int32_t value[N > 0 ? N : 1];
     int32_t slope[N > 0 ? N : 1];
+    float fvalue[F > 0 ? F : 1];
+    float fslope[F > 0 ? F : 1];
     void step()
     {
         base.step();
@@ -178,6 +185,8 @@ struct Textured_Edge {
         t += static_cast<uint32_t>(dt);
         for (int k = 0; k < N; ++k)
             value[k] += slope[k];
+        for (int k = 0; k < F; ++k)
+            fvalue[k] += fslope[k];
     }
 };
 
@@ -209,7 +218,7 @@ struct Texel_Run {
 // background(Pixel*) -> whether the depth is written.
 template <class Policy>
 void textured_span(Policy& policy, Texture_Access const& access, Frame const& frame, int row,
-                   Textured_Edge<Policy::N> const& l, Textured_Edge<Policy::N> const& r)
+                   Textured_Edge<Policy::Edge_N, Policy::F> const& l, Textured_Edge<Policy::Edge_N, Policy::F> const& r)
 {
     constexpr int N = Policy::N;
     using Pixel = typename Policy::Pixel;
@@ -227,22 +236,24 @@ void textured_span(Policy& policy, Texture_Access const& access, Frame const& fr
         if (policy.face(p, access.texel(s, t), colors, pair))
             *d = z;
     };
-    if (Policy::Short_Spans && pattern.solid && n <= 2) {
-        // One- and two-pixel spans: the second pixel first, from the midpoint
-        // of the edges; then the first from the left edge.
-        if (n == 2) {
-            uint16_t const z = static_cast<uint16_t>(((l.base.z >> 1) + (r.base.z >> 1)) >> 15);
-            if (fixed_test(z, depth[1])) {
-                int32_t colors[N > 0 ? N : 1];
-                for (int k = 0; k < N; ++k)
-                    colors[k] = l.value[k] + r.value[k];
-                textured(pixel + 1, depth + 1, z, (l.s + r.s) >> 17, (l.t + r.t) >> 17, colors, true);
+    if constexpr (Policy::Short_Spans) {
+        if (pattern.solid && n <= 2) {
+            // One- and two-pixel spans: the second pixel first, from the midpoint
+            // of the edges; then the first from the left edge.
+            if (n == 2) {
+                uint16_t const z = static_cast<uint16_t>(((l.base.z >> 1) + (r.base.z >> 1)) >> 15);
+                if (fixed_test(z, depth[1])) {
+                    int32_t colors[N > 0 ? N : 1];
+                    for (int k = 0; k < N; ++k)
+                        colors[k] = l.value[k] + r.value[k];
+                    textured(pixel + 1, depth + 1, z, (l.s + r.s) >> 17, (l.t + r.t) >> 17, colors, true);
+                }
             }
+            uint16_t const z = static_cast<uint16_t>(l.base.z >> 15);
+            if (fixed_test(z, depth[0]))
+                textured(pixel, depth, z, l.s >> 16, l.t >> 16, l.value, false);
+            return;
         }
-        uint16_t const z = static_cast<uint16_t>(l.base.z >> 15);
-        if (fixed_test(z, depth[0]))
-            textured(pixel, depth, z, l.s >> 16, l.t >> 16, l.value, false);
-        return;
     }
     int32_t const zl = int32_t((l.base.z >> 15) & 0xFFFFu), zr = int32_t((r.base.z >> 15) & 0xFFFFu);
     uint32_t z_accumulator = static_cast<uint32_t>(zl) * 32768u + 16384u;
@@ -270,10 +281,10 @@ void textured_span(Policy& policy, Texture_Access const& access, Frame const& fr
 
 template <class Policy>
 void textured_triangle(Policy& policy, Texture_Access const& access, Frame const& frame,
-                       Textured_Vertex<Policy::N> const (&corners)[3])
+                       Textured_Vertex<Policy::Edge_N, Policy::F> const (&corners)[3])
 {
-    using V = Textured_Vertex<Policy::N>;
-    using E = Textured_Edge<Policy::N>;
+    using V = Textured_Vertex<Policy::Edge_N, Policy::F>;
+    using E = Textured_Edge<Policy::Edge_N, Policy::F>;
     walk_triangle(
         corners,
         [&](V const& a, V const& b, int32_t rows) {
@@ -282,6 +293,8 @@ void textured_triangle(Policy& policy, Texture_Access const& access, Frame const
                 static_cast<uint32_t>(a.t) << 16 | 0x8000u,
                 texel_step(int64_t(b.s) - a.s, rows),
                 texel_step(int64_t(b.t) - a.t, rows),
+                {},
+                {},
                 {},
                 {}};
             policy.edge(a, b, rows, e);
@@ -295,9 +308,10 @@ void textured_triangle(Policy& policy, Texture_Access const& access, Frame const
 template <class Policy>
 void textured_strip(Policy& policy, Software_Z_Buffer const* z, PX_Rendition const* r, int count,
                     PX_DCI_Point const* points, PX_RGB32 const* colors, PX_Parameter const* parameters,
-                    int parameter_width)
+                    int parameter_width, PX_Vector const* normals = nullptr)
 {
-    if (!strip_fits(z, count, points) || z->depth_buffer == nullptr || (Policy::N > 0 && colors == nullptr))
+    if (!strip_fits(z, count, points) || z->depth_buffer == nullptr ||
+        (Policy::N > 0 && Policy::F == 0 && colors == nullptr) || (Policy::F > 0 && normals == nullptr))
         return;
     Frame frame;
     if (!prepare_frame<Depth_Rule::Fixed, false>(z, r, frame))
@@ -307,13 +321,19 @@ void textured_strip(Policy& policy, Software_Z_Buffer const* z, PX_Rendition con
         return;
     int32_t const bias = r->face().face_displacement;
     for (int i = 0; i + 2 < count; ++i) {
-        Textured_Vertex<Policy::N> corners[3];
+        Textured_Vertex<Policy::Edge_N, Policy::F> corners[3];
         for (int j = 0; j < 3; ++j) {
             PX_DCI_Point const& p = points[i + j];
             corners[j].at = window_vertex(z, p, true, bias);
             access.coordinates(parameters[size_t(i + j) * size_t(parameter_width)], corners[j].s, corners[j].t);
-            if constexpr (Policy::N > 0)
+            if constexpr (Policy::N > 0 && Policy::F == 0)
                 policy.channels(colors[i + j], corners[j].channel);
+        }
+        if constexpr (Policy::F > 0) {
+            // Lighting only for triangles with rows to draw.
+            if (corners[0].at.y == corners[1].at.y && corners[1].at.y == corners[2].at.y)
+                continue;
+            policy.light(corners, access.texture()->modulate && colors != nullptr ? colors + i : nullptr, normals + i);
         }
         textured_triangle(policy, access, frame, corners);
     }
@@ -349,6 +369,8 @@ template <bool Blended, int Channels>
 struct RGB_Texture {
     using Pixel = PX_RGB32;
     static constexpr int N = Channels;
+    static constexpr int Edge_N = Channels;
+    static constexpr int F = 0;
     static constexpr bool Short_Spans = true;
     PX_RGB32 contrast;
 
@@ -431,6 +453,8 @@ template <bool Alpha_Test, int Channels>
 struct Palette_Texture {
     using Pixel = uint8_t;
     static constexpr int N = Channels;
+    static constexpr int Edge_N = Channels;
+    static constexpr int F = 0;
     static constexpr bool Short_Spans = false;
     Software_Z_Buffer const* z;
     uint8_t contrast_value;
@@ -474,6 +498,125 @@ struct Palette_Texture {
         }
         *p = static_cast<uint8_t>(int64_t(cube.base) + int64_t(level[0]) * cube.red_stride +
                                   int64_t(level[1]) * cube.green_stride + int64_t(level[2]));
+        return true;
+    }
+    bool background(Pixel* p) const
+    {
+        *p = contrast_value;
+        return true;
+    }
+};
+
+// ---- Lit palette texture pixels -------------------------------------------------
+
+// The lit member's pixels: texel times a diffuse factor (the lighting
+// intensity of the vertices times the cube's maximum and the vertex colour or
+// 255, 24.8) plus a specular value, dithered and held to the cube. Light comes
+// from shade on two renditions derived from the caller's: one in opaque white
+// with a material without specular colour (the diffuse intensity), one in
+// opaque black with a default basic material (the highlight alone). The
+// specular scale is 2^24 per unit, one cube level: a full highlight lifts a
+// channel by about one level.
+struct Lit_Texture {
+    using Pixel = uint8_t;
+    static constexpr int N = 6;  // diffuse factors, then specular values, in spans
+    static constexpr int Edge_N = 3;
+    static constexpr int F = 3;
+    static constexpr bool Short_Spans = false;
+    static constexpr float Specular_Scale = 16777216.0f;
+
+    Lit_Texture(Software_Z_Buffer const* zbuffer, PX_Rendition const* r, uint8_t contrast)
+        : z(zbuffer), rendition(r), contrast_value(contrast)
+    {
+    }
+
+    Software_Z_Buffer const* z;
+    PX_Rendition const* rendition;
+    uint8_t contrast_value;
+    uint16_t const* matrix = nullptr;
+    std::optional<PX_Rendition> diffuse, specular;
+
+    int32_t maximum(int k) const
+    {
+        PX_Color_Cube const& cube = z->color_cube;
+        return k == 0 ? cube.red_maximum : k == 1 ? cube.green_maximum : cube.blue_maximum;
+    }
+    // The derived renditions, made once for the strip.
+    void make_renditions()
+    {
+        PX_Basic_Material m;
+        diffuse.emplace(*rendition);
+        specular.emplace(*rendition);
+        diffuse->set_color(PX_RGB32(255, 255, 255, 255), false);
+        specular->set_color(PX_RGB32(0, 0, 0, 255), false);
+        specular->set_shader(m);
+        m.writeable()->specular_color = PX_RGB{0.0f, 0.0f, 0.0f};
+        diffuse->set_shader(m);
+    }
+    static float channel(PX_RGBA const& c, int k)
+    {
+        float const v = k == 0 ? c.red : k == 1 ? c.green : c.blue;
+        return std::isnan(v) ? 0.0f : v;  // zero normals give NaN
+    }
+    // Lights the three corners: diffuse factors and specular values.
+    void light(Textured_Vertex<3, 3> (&corners)[3], PX_RGB32 const* colors, PX_Vector const* normals)
+    {
+        if (!diffuse)
+            make_renditions();
+        PX_RGBA intensity[3], highlight[3];
+        for (int j = 0; j < 3; ++j)
+            intensity[j] =
+                diffuse->colors().front_shader.shade(&*diffuse, normals + j, nullptr, nullptr, nullptr, 1, nullptr);
+        for (int j = 0; j < 3; ++j)
+            highlight[j] =
+                specular->colors().front_shader.shade(&*specular, normals + j, nullptr, nullptr, nullptr, 1, nullptr);
+        for (int j = 0; j < 3; ++j)
+            for (int k = 0; k < 3; ++k) {
+                float const i = channel(intensity[j], k);
+                float const d = colors != nullptr ? float(int32_t(k == 0   ? colors[j].red()
+                                                                  : k == 1 ? colors[j].green()
+                                                                           : colors[j].blue()) *
+                                                          maximum(k)) *
+                                                        i
+                                                  : float(maximum(k)) * 255.0f * i;
+                corners[j].channel[k] = static_cast<int32_t>(std::clamp(d, 0.0f, 16777215.0f));
+                corners[j].fchannel[k] = std::clamp(channel(highlight[j], k), 0.0f, 1.0f) * Specular_Scale;
+            }
+    }
+    void edge(Textured_Vertex<3, 3> const& a, Textured_Vertex<3, 3> const& b, int32_t rows,
+              Textured_Edge<3, 3>& e) const
+    {
+        for (int k = 0; k < 3; ++k) {
+            e.value[k] = a.channel[k] * 256 + 128;
+            e.slope[k] = static_cast<int32_t>(((int64_t(b.channel[k]) - a.channel[k]) * 65536 / rows) >> 8);
+            e.fvalue[k] = a.fchannel[k];
+            e.fslope[k] = (b.fchannel[k] - a.fchannel[k]) / float(rows);
+        }
+    }
+    void span_colors(int32_t* value, int32_t* step, Textured_Edge<3, 3> const& l, Textured_Edge<3, 3> const& r,
+                     int n) const
+    {
+        for (int k = 0; k < 3; ++k) {
+            value[k] = l.value[k];
+            step[k] = span_color_step(r.value[k] - l.value[k], n);
+            int32_t const sl = static_cast<int32_t>(l.fvalue[k]), sr = static_cast<int32_t>(r.fvalue[k]);
+            value[3 + k] = sl;
+            step[3 + k] = span_color_step(sr - sl, n);
+        }
+    }
+    void begin_row(int row) { matrix = matrix_row(row); }
+    bool face(Pixel* p, PX_RGB32 texel, int32_t const* values, bool) const
+    {
+        PX_Color_Cube const& cube = z->color_cube;
+        int64_t const d = threshold(matrix, p);
+        int64_t const bytes[3] = {texel.red(), texel.green(), texel.blue()};
+        int64_t level[3];
+        for (int k = 0; k < 3; ++k) {
+            int64_t const v = ((bytes[k] * values[k] + values[3 + k]) >> 8) + d;
+            level[k] = std::clamp<int64_t>(v >> 16, 0, maximum(k));
+        }
+        *p = static_cast<uint8_t>(int64_t(cube.base) + level[0] * cube.red_stride + level[1] * cube.green_stride +
+                                  level[2]);
         return true;
     }
     bool background(Pixel* p) const

@@ -396,9 +396,15 @@ TEST(SZBTexture, HostileStrips)
     std::mt19937 random(7);
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
     int const sizes[][2] = {{0, 0}, {1, 1}, {3, 3}, {64, 64}, {1024, 1}, {3, 5}};
-    for (int round = 0; round < 200; ++round) {
-        bool const c32 = pick(0, 1) != 0;
-        Textured_Stage s(c32, 12);
+    Dispatcher const dispatchers[4] = {&SZB_DCI_Polytriangle_C08_Z16_T, &SZB_DCI_Polytriangle_C08A_Z16_T,
+                                       &SZB_DCI_Polytriangle_C24_Z16_T, &SZB_DCI_Polytriangle_C32_Z16_T};
+    for (int round = 0; round < 300; ++round) {
+        int const system = pick(0, 3);
+        Stage stage(12, 12, system >= 2, 1, system == 1 || system == 3);
+        struct {
+            Stage& stage;
+            PX_Rendition rendition;
+        } s{stage, stage.rendition()};
         auto const& size = sizes[pick(0, 5)];
         auto texture = make_texture(size[0], size[1],
                                     [&](int x, int y) { return PX_RGB32(uint32_t(x * 7 + y * 13) * 0x01010101u); });
@@ -409,6 +415,9 @@ TEST(SZBTexture, HostileStrips)
         use_texture(s.rendition, texture.get());
         s.rendition.set_face_pattern(pick(0, 1) != 0 ? 64 : pick(0, 80));
         s.rendition.writeable_misc()->pattern_mode = pick(0, 3);
+        s.rendition.writeable_misc()->lighting_interpolation = pick(0, 3);
+        if (pick(0, 1) != 0)
+            s.rendition.writeable_colors()->lights.add(PX_Distant_Light(PX_Vector{0.3f, -0.2f, 1.0f}));
         int const n = pick(0, 12), width = pick(1, 4);
         std::vector<PX_DCI_Point> points;
         std::vector<PX_RGB32> colours;
@@ -424,11 +433,11 @@ TEST(SZBTexture, HostileStrips)
                                   float(pick(-300, 300)) / 100.0f, 1});
         }
         int32_t const before = texture->reference_count();
-        PX_Vector const normal{0, 0, 1};
-        std::vector<PX_Vector> normals(size_t(n), normal);
-        (c32 ? SZB_DCI_Polytriangle_C32_Z16_T : SZB_DCI_Polytriangle_C24_Z16_T)(
-            s.stage.get(), &s.rendition, n, points.data(), pick(0, 1) != 0 ? colours.data() : nullptr,
-            parameters.data(), width, nullptr, pick(0, 1) != 0 ? normals.data() : nullptr);
+        std::vector<PX_Vector> normals;
+        for (int i = 0; i < n; ++i)  // zero normals among them
+            normals.push_back(PX_Vector{float(pick(-1, 1)), float(pick(-1, 1)), float(pick(0, 1))});
+        dispatchers[system](s.stage.get(), &s.rendition, n, points.data(), pick(0, 1) != 0 ? colours.data() : nullptr,
+                            parameters.data(), width, nullptr, pick(0, 1) != 0 ? normals.data() : nullptr);
         EXPECT_EQ(texture->reference_count(), before);
     }
 }
@@ -633,4 +642,78 @@ TEST(SZBTexture, ClippedStrips)
             }
         EXPECT_GT(inside, 40);
     }
+}
+
+// The lit member: under a white ambient light (intensity 1, no highlight) a
+// texel maps as the plain palette member maps it; a black texel gives the
+// first index; pure red vertex colours with the modulate flag leave green and
+// blue at level 0. The caller's rendition keeps its colour and material; level
+// 3 and the C08A dispatcher send lit strips to the standard routine.
+TEST(SZBTexture, LitPaletteMember)
+{
+    PX_Vector const normals[4] = {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}, {0, 0, 1}};
+    Square const q(8);
+    for (PX_RGB32 texel : {PX_RGB32(255, 255, 255), PX_RGB32(128, 200, 40), PX_RGB32(0, 0, 0)}) {
+        Palette_Stage lit, plain;
+        auto texture = make_texture(1, 1, [&](int, int) { return texel; });
+        for (Palette_Stage* s : {&lit, &plain}) {
+            use_texture(s->rendition, texture.get());
+            s->rendition.writeable_colors()->lights.add(PX_Ambient_Light());
+        }
+        PX_RGB32 const before = lit.rendition.colors().front.rgb;
+        SZB_DCI_Polytriangle_C08_Z16_T(lit.stage.get(), &lit.rendition, 4, q.points, nullptr, q.parameters, 1, nullptr,
+                                       normals);
+        SZB_DCI_Polytriangle_C08_Z16_P(plain.stage.get(), &plain.rendition, 4, q.points, nullptr, q.parameters, 1);
+        EXPECT_EQ(lit.stage.bytes(), plain.stage.bytes()) << texel.value;
+        EXPECT_EQ(lit.rendition.colors().front.rgb, before);
+        EXPECT_EQ(lit.rendition.colors().front_shader.data()->diffuse_texture().data(), texture.get());
+        if (texel.value == PX_RGB32(0, 0, 0).value) {
+            for (int y = 0; y < 8; ++y)
+                for (int x = 0; x < 8; ++x)
+                    EXPECT_EQ(lit.stage.index(x, y), 16);
+        }
+    }
+    {
+        Palette_Stage s;
+        auto texture = make_texture(1, 1, [](int, int) { return PX_RGB32(255, 255, 255); });
+        texture->modulate = true;
+        use_texture(s.rendition, texture.get());
+        s.rendition.writeable_colors()->lights.add(PX_Ambient_Light());
+        PX_RGB32 const red[4] = {PX_RGB32(255, 0, 0), PX_RGB32(255, 0, 0), PX_RGB32(255, 0, 0), PX_RGB32(255, 0, 0)};
+        SZB_DCI_Polytriangle_C08_Z16_L(s.stage.get(), &s.rendition, 4, q.points, red, q.parameters, 1, normals);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x) {
+                int const index = s.stage.index(x, y) - 16;
+                EXPECT_GE(index / 36, 4);
+                EXPECT_EQ(index % 36, 0);  // green and blue level 0
+                EXPECT_EQ(s.stage.depth(x, y), 100);
+            }
+    }
+    for (int level : {3, 2}) {
+        for (bool alpha_test : {false, true}) {
+            Palette_Stage a(alpha_test), b(alpha_test);
+            auto texture =
+                make_texture(2, 2, [](int x, int y) { return PX_RGB32(unsigned(x * 200), unsigned(y * 200), 77); });
+            use_texture(a.rendition, texture.get());
+            a.rendition.writeable_colors()->lights.add(PX_Distant_Light(PX_Vector{0.0f, 0.0f, 1.0f}));
+            a.rendition.writeable_misc()->lighting_interpolation = level;
+            (alpha_test ? SZB_DCI_Polytriangle_C08A_Z16_T : SZB_DCI_Polytriangle_C08_Z16_T)(
+                a.stage.get(), &a.rendition, 4, q.points, nullptr, q.parameters, 1, nullptr, normals);
+            bool const standard = level == 3 || alpha_test;
+            if (standard)
+                PV_Standard_Draw_DCI_Textured_Polytriangle(b.stage.get(), &a.rendition, 4, q.points, nullptr,
+                                                           q.parameters, 1, nullptr, normals);
+            else
+                SZB_DCI_Polytriangle_C08_Z16_L(b.stage.get(), &a.rendition, 4, q.points, nullptr, q.parameters, 1,
+                                               normals);
+            EXPECT_EQ(a.stage.bytes(), b.stage.bytes()) << level << alpha_test;
+        }
+    }
+    // A strip whose triangles have no height draws nothing.
+    Palette_Stage flat;
+    auto texture = make_texture(1, 1, [](int, int) { return PX_RGB32(255, 255, 255); });
+    use_texture(flat.rendition, texture.get());
+    PX_DCI_Point const line[3] = {{0, 2, 5}, {4, 2, 5}, {7, 2, 5}};
+    SZB_DCI_Polytriangle_C08_Z16_L(flat.stage.get(), &flat.rendition, 3, line, nullptr, q.parameters, 1, normals);
+    EXPECT_EQ(flat.stage.bytes(), Palette_Stage().stage.bytes());
 }

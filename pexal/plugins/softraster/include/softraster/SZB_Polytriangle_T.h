@@ -57,5 +57,12 @@ SZB_MP_MEMBER(2DI, PX_DCI_Point, C24_Z16, P)
 SZB_MP_MEMBER(2DI, PX_DCI_Point, C32_Z16, M)
 SZB_MP_MEMBER(2DI, PX_DCI_Point, C32_Z16, P)
 
+// The lit member (palette, depth): texels lit by the rendition's lights at
+// the vertices through the material's shade.
+void SZB_DCI_Polytriangle_C08_Z16_L(Software_Z_Buffer*, PX_Rendition const*, int, PX_DCI_Point const*, PX_RGB32 const*,
+                                    PX_Parameter const*, int, PX_Vector const*);
+void SZB_DC_Polytriangle_C08_Z16_L(Software_Z_Buffer*, PX_Rendition const*, int, PX_Point const*, PX_RGB32 const*,
+                                   PX_Parameter const*, int, PX_Vector const*);
+
 #undef SZB_T_MEMBER
 #undef SZB_MP_MEMBER
