@@ -76,7 +76,8 @@ TEST(SZBGolden, Spans)
                         {{{8, 0, 0}, {6, 4, 0}, {10, 4, 0}}, PX_RGB32(0, 150, 0)},
                         {{{30, 0, 0}, {31, 3, 0}, {20, 0, 0}, {10, 3, 0}}, PX_RGB32(0, 0, 220)}};
     for (Strip const& strip : strips)
-        SZB_DCI_Polytriangle_C24_Z00_C(s.get(), &r, int(strip.points.size()), strip.points.data(), &strip.colour, true);
+        SZB_DCI_Polytriangle_C24_Z00_C(s.get(), &r, int(strip.points.size()), strip.points.data(), &strip.colour,
+                                       true);
     compare_with_golden(s, "spans.png");
 }
 
@@ -111,7 +112,7 @@ TEST(SZBGolden, Blends)
         PX_RGB32 const colour(200, 50, 0, unsigned(alphas[i]));
         PX_RGB32 const per_triangle[2] = {colour, colour};
         PX_DCI_Point const column[4] = {{4 * i, 0, 0}, {4 * i + 2, 0, 0}, {4 * i, 8, 0}, {4 * i + 2, 8, 0}};
-        SZB_DCI_Polytriangle_C32_Z00_C(s.get(), &r, 4, column, per_triangle, false);   // opaque blend
+        SZB_DCI_Polytriangle_C32_Z00_C(s.get(), &r, 4, column, per_triangle, false);  // opaque blend
         SZB_DCI_Polytriangle_C32M_Z00_C(s.get(), &r, 0, column, per_triangle, false);  // refused: no points
         for (int y = 0; y < 8; ++y)
             SZB_Alpha_Tested_Blend(&s.rgb(4 * i + 2, y), colour);
@@ -132,8 +133,8 @@ TEST(SZBGolden, LineFan)
     Stage s(48, 48);
     s.fill(PX_RGB32(255, 255, 255));
     PX_Rendition r = s.rendition();
-    int const ends[][2] = {{44, 24}, {4, 24}, {24, 44}, {24, 4}, {44, 14}, {14, 44}, {40, 40}, {8, 8},
-                           {44, 30}, {4, 18}, {30, 44}, {18, 4}, {8, 40},  {40, 8},  {29, 22}, {22, 19}};
+    int const ends[][2] = {{44, 24}, {4, 24},  {24, 44}, {24, 4},  {44, 14}, {14, 44}, {40, 40}, {8, 8},
+                           {44, 30}, {4, 18},  {30, 44}, {18, 4},  {8, 40}, {40, 8},  {29, 22}, {22, 19}};
     int k = 0;
     for (auto const& e : ends) {
         PX_DCI_Point const spoke[2] = {{24, 24, 0}, {e[0], e[1], 0}};
