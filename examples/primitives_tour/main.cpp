@@ -27,6 +27,9 @@
 using namespace VRX::Objects;
 using VRX::vec3;
 
+// The surface primitives, written as an OBJ file (surfaces.cpp).
+int WriteSurfacesTour(const std::string& objPath);
+
 namespace {
 
 struct Drawn {
@@ -191,6 +194,12 @@ int main(int argc, char** argv) {
             return 1;
         }
         std::printf("wrote %s\n", path);
+        std::string obj = path;
+        if (obj.size() > 4 && obj.compare(obj.size() - 4, 4, ".svg") == 0) obj.resize(obj.size() - 4);
+        if (WriteSurfacesTour(obj + ".obj") != 0) {
+            ObjModel::Release();
+            return 1;
+        }
     }
     ObjModel::Release();
     return 0;
