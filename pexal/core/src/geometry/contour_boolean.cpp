@@ -210,28 +210,40 @@ public:
     // Numbers the input edges in the order of the pair walks (records from the
     // front of the main list, edges in contour order) and finds the candidates.
     void index_edges() {
-        std::vector<px_geometry::Search_Edge> geometry;
         for (C* r = main; r; r = r->next) {
             V* x = r->first;
             do {
                 x->edge = int32_t(edge_list.size());
                 edge_list.push_back(Edge_Ref{x, r});
-                V const* y = x->edge_end;
-                geometry.push_back(px_geometry::Search_Edge{double(u(x)), double(v(x)), double(u(y)), double(v(y)),
-                                                            double(T(u(y) - u(x))), double(T(v(y) - v(x)))});
                 x = x->edge_end;
             } while (x != r->first);
         }
-        candidates.build<T>(geometry);
+        all_pairs = edge_list.size() <= small_graph;
+        if (all_pairs) return;
         wandered.assign(edge_list.size(), 0);
+        std::vector<px_geometry::Search_Edge> geometry;
+        geometry.reserve(edge_list.size());
+        for (Edge_Ref const& e : edge_list) {
+            V const* x = e.start;
+            V const* y = x->edge_end;
+            geometry.push_back(px_geometry::Search_Edge{double(u(x)), double(v(x)), double(u(y)), double(v(y)),
+                                                        double(T(u(y) - u(x))), double(T(v(y) - v(x)))});
+        }
+        candidates.build<T>(geometry);
     }
+
+    // Small graphs (most calls in a drawing) walk every pair: finding the
+    // candidates would cost more than the tests it saves.
+    static constexpr size_t small_graph = 32;
+    static constexpr size_t small_pieces = 64;
+    bool all_pairs = false;
 
     // A piece of a regular edge that leaves the room around its edge, or
     // becomes too short for the tests' products, makes its edge wild for the
     // rest of the overlap step.
     void note_pieces(V const* x) {
         int const e = x->edge;
-        if (e < 0 || wandered[size_t(e)] || candidates.wild(e)) return;
+        if (all_pairs || e < 0 || wandered[size_t(e)] || candidates.wild(e)) return;
         bool fine = candidates.holds(e, double(u(x)), double(v(x)));
         for (S const* s : {x->incoming, x->outgoing}) {
             if (!fine || !s) continue;
@@ -250,7 +262,11 @@ public:
     class Candidate_Walk {
     public:
         Candidate_Walk(Graph const& g, int i, bool pieces)
-            : g(g), i(i), last_edge(pieces ? i : i - 1), cand(g.candidates.begin(i)), cand_end(g.candidates.end(i)) {}
+            : g(g),
+              i(i),
+              last_edge(pieces ? i : i - 1),
+              cand(g.all_pairs ? nullptr : g.candidates.begin(i)),
+              cand_end(g.all_pairs ? nullptr : g.candidates.end(i)) {}
 
         int next() {
             int const after = last + 1;
@@ -275,7 +291,7 @@ public:
         int last = -1;
         int32_t const* cand;
         int32_t const* const cand_end;
-        bool wild() const { return g.candidates.wild(i) || g.wandered[size_t(i)]; }
+        bool wild() const { return g.all_pairs || g.candidates.wild(i) || g.wandered[size_t(i)]; }
     };
 
     // ---- rings ---------------------------------------------------------------
@@ -532,16 +548,21 @@ public:
             S* a = p->first->outgoing;
             do {
                 int const ia = a->start->edge;
-                Candidate_Walk walk(*this, ia, true);
-                for (int j; (j = walk.next()) >= 0;) {
+                auto walk_edge = [&](int j) {
                     Edge_Ref const& e = edge_list[size_t(j)];
-                    if (skip_pair(p->operand, e.record->operand)) continue;
+                    if (skip_pair(p->operand, e.record->operand)) return;
                     S* b = e.start->outgoing;
                     while (b != a && b->start->edge == j) {
                         S* resume = overlap_pair(a, b);
                         b = resume->end->outgoing;
                         if (b->start == e.record->first) break;
                     }
+                };
+                if (all_pairs) {
+                    for (int j = 0; j <= ia; ++j) walk_edge(j);
+                } else {
+                    Candidate_Walk walk(*this, ia, true);
+                    for (int j; (j = walk.next()) >= 0;) walk_edge(j);
                 }
                 a = a->end->outgoing;
             } while (a->start != p->first);
@@ -586,10 +607,15 @@ public:
         T const par = T(Tol::parallel);
         for (size_t ia = 0; ia < edge_list.size(); ++ia) {
             Edge_Ref const& a = edge_list[ia];
-            Candidate_Walk walk(*this, int(ia), false);
-            for (int j; (j = walk.next()) >= 0;) {
-                Edge_Ref const& b = edge_list[size_t(j)];
+            auto test = [&](size_t j) {
+                Edge_Ref const& b = edge_list[j];
                 if (!skip_pair(a.record->operand, b.record->operand)) cross_edges(a.start, b.start, par);
+            };
+            if (all_pairs) {
+                for (size_t j = 0; j < ia; ++j) test(j);
+            } else {
+                Candidate_Walk walk(*this, int(ia), false);
+                for (int j; (j = walk.next()) >= 0;) test(size_t(j));
             }
         }
         for (int k = 0; k < 2; ++k)
@@ -635,6 +661,7 @@ public:
     px_geometry::Stabbing_Index by_v, by_u;
 
     void classify() {
+        pieces.reserve(size_t(vertex_total));
         for (C* r = main; r; r = r->next) {
             S* s = r->first->outgoing;
             do {
@@ -642,18 +669,20 @@ public:
                 s = s->end->outgoing;
             } while (s->start != r->first);
         }
-        std::vector<double> lo_v, hi_v, lo_u, hi_u;
-        auto bounds = [](double a, double b, std::vector<double>& lo, std::vector<double>& hi) {
-            bool const nan = std::isnan(a) || std::isnan(b);
-            lo.push_back(nan ? NAN : std::fmin(a, b));
-            hi.push_back(nan ? NAN : std::fmax(a, b));
-        };
-        for (S const* e : pieces) {
-            bounds(double(v(e->start)), double(v(e->end)), lo_v, hi_v);
-            bounds(double(u(e->start)), double(u(e->end)), lo_u, hi_u);
+        if (pieces.size() > small_pieces) {
+            std::vector<double> lo_v, hi_v, lo_u, hi_u;
+            auto bounds = [](double a, double b, std::vector<double>& lo, std::vector<double>& hi) {
+                bool const nan = std::isnan(a) || std::isnan(b);
+                lo.push_back(nan ? NAN : std::fmin(a, b));
+                hi.push_back(nan ? NAN : std::fmax(a, b));
+            };
+            for (S const* e : pieces) {
+                bounds(double(v(e->start)), double(v(e->end)), lo_v, hi_v);
+                bounds(double(u(e->start)), double(u(e->end)), lo_u, hi_u);
+            }
+            by_v.build(lo_v, hi_v);
+            by_u.build(lo_u, hi_u);
         }
-        by_v.build(lo_v, hi_v);
-        by_u.build(lo_u, hi_u);
         for (C* r = main; r; r = r->next) {
             S* s = r->first->outgoing;
             do {
@@ -662,6 +691,15 @@ public:
                 s = s->end->outgoing;
             } while (s->start != r->first);
         }
+    }
+
+    template <class F>
+    void visit_pieces(bool steep, double level, F&& f) const {
+        if (pieces.size() <= small_pieces) {
+            for (S* e : pieces) f(e);
+            return;
+        }
+        (steep ? by_v : by_u).visit(level, [&](int32_t k) { f(pieces[size_t(k)]); });
     }
 
     void count(int operand, int dir, int (&n)[2]) const {
@@ -686,8 +724,7 @@ public:
         // never counted, so only pieces whose extent holds the level are looked
         // at; the counts do not depend on the order.
         int n[2] = {0, 0};
-        (steep ? by_v : by_u).visit(double(ma), [&](int32_t k) {
-            S* e = pieces[size_t(k)];
+        visit_pieces(steep, double(ma), [&](S* e) {
             {
                 if (e != s && !in_overlap_ring(s, e)) {
                     V const* pp = e->start;
