@@ -195,6 +195,13 @@ std::string difference(PX_Contour_Set_Data const* got, PX_Contour_Set_Data const
     return "";
 }
 
+// Makes small inputs take the candidate search too.
+struct Search_Always {
+    int const saved = contour_all_pairs_limit;
+    Search_Always() { contour_all_pairs_limit = 0; }
+    ~Search_Always() { contour_all_pairs_limit = saved; }
+};
+
 int self_crossing_of(PX_Contour_Set const& s) {
     return s->processing_info ? s->processing_info->self_crossing : -2;
 }
@@ -279,6 +286,7 @@ std::vector<Family_Case> families(std::vector<int> const& sizes, std::mt19937& r
 }  // namespace
 
 TEST(GeometryContourSearch, SeededGridFuzzMatchesTheReference) {
+    Search_Always const search;
     std::mt19937 rng(4242);
     int failures = 0;
     for (int iter = 0; iter < 120; ++iter) {
@@ -289,6 +297,7 @@ TEST(GeometryContourSearch, SeededGridFuzzMatchesTheReference) {
 }
 
 TEST(GeometryContourSearch, RandomCoordinatesMatchTheReference) {
+    Search_Always const search;
     std::mt19937 rng(77);
     std::uniform_real_distribution<double> c(-50, 50);
     int failures = 0;
@@ -325,6 +334,7 @@ TEST(GeometryContourSearch, DISABLED_LargeOutlineFamiliesMatchTheReference) {
 // Huge, tiny and non-finite coordinates: the search must fall back to testing
 // such edges against everything, as the all-pairs walk did.
 TEST(GeometryContourSearch, ExtremeCoordinatesMatchTheReference) {
+    Search_Always const search;
     std::mt19937 rng(99);
     double const specials[] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
                                -std::numeric_limits<double>::infinity(), 3e38, -3e38, 1e20, 2e19, 1e-30, 1e9, 4e75};

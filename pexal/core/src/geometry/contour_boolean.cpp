@@ -218,7 +218,7 @@ public:
                 x = x->edge_end;
             } while (x != r->first);
         }
-        all_pairs = edge_list.size() <= small_graph;
+        all_pairs = edge_list.size() <= size_t(contour_all_pairs_limit);
         if (all_pairs) return;
         wandered.assign(edge_list.size(), 0);
         std::vector<px_geometry::Search_Edge> geometry;
@@ -232,9 +232,8 @@ public:
         candidates.build<T>(geometry);
     }
 
-    // Small graphs (most calls in a drawing) walk every pair: finding the
-    // candidates would cost more than the tests it saves.
-    static constexpr size_t small_graph = 32;
+    // Small graphs (most calls in a drawing) walk every pair (contour_all_pairs_limit):
+    // finding the candidates would cost more than the tests it saves.
     static constexpr size_t small_pieces = 64;
     bool all_pairs = false;
 
@@ -669,7 +668,7 @@ public:
                 s = s->end->outgoing;
             } while (s->start != r->first);
         }
-        if (pieces.size() > small_pieces) {
+        if (pieces.size() > small_pieces || !all_pairs) {
             std::vector<double> lo_v, hi_v, lo_u, hi_u;
             auto bounds = [](double a, double b, std::vector<double>& lo, std::vector<double>& hi) {
                 bool const nan = std::isnan(a) || std::isnan(b);
@@ -695,7 +694,7 @@ public:
 
     template <class F>
     void visit_pieces(bool steep, double level, F&& f) const {
-        if (pieces.size() <= small_pieces) {
+        if (pieces.size() <= small_pieces && all_pairs) {
             for (S* e : pieces) f(e);
             return;
         }
@@ -981,6 +980,8 @@ PX_Contour_Set_Data* process_impl(PX_Contour_Set_Data const& a, PX_Contour_Set_D
 }
 
 }  // namespace
+
+int contour_all_pairs_limit = 32;
 
 PX_Contour_Set_Data* PX_Contour_Set_Data::process(PX_Contour_Operation const& operation,
                                                   PX_Contour_Set_Data const* other) const {
