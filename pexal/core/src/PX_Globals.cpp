@@ -49,6 +49,13 @@ struct Shared_Builder {
         tables.acos_table[7] = std::nextafter(tables.acos_table[7], 4.0f);
         tables.acos_table[124] = std::nextafter(tables.acos_table[124], 4.0f);
         tables.acos_table[267] = std::nextafter(tables.acos_table[267], 0.0f);
+        // A fixed linear congruential sequence; 23 bits per value, centred in
+        // its cell, so every value lies strictly between 0 and 1.
+        uint32_t state = 12345u;
+        for (float& value : tables.random_floats) {
+            state = state * 1664525u + 1013904223u;
+            value = static_cast<float>((static_cast<double>(state >> 9) + 0.5) / 8388608.0);
+        }
     }
 };
 

@@ -212,3 +212,24 @@ TEST(PexalMemoryHooks, ProcessHeap)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PexalSharedTables, RandomFloatsAreSpreadOverTheOpenUnitInterval)
+{
+    int below_half = 0, per_tenth[10] = {};
+    double sum = 0;
+    for (float const v : SHARED.random_floats) {
+        ASSERT_GT(v, 0.0f);
+        ASSERT_LT(v, 1.0f);
+        below_half += v < 0.5f;
+        ++per_tenth[static_cast<int>(v * 10)];
+        sum += v;
+    }
+    EXPECT_NEAR(sum / 1024, 0.5, 0.03);
+    EXPECT_NEAR(below_half, 512, 64);
+    for (int n : per_tenth)
+        EXPECT_NEAR(n, 102, 40);
+}
+
+}  // namespace

@@ -220,6 +220,59 @@ __CFBundle* makeMainBundle() {
 
 
 
+struct __CFArray : CF::detail::Object {
+    std::vector<__CFURL const*> urls;
+    ~__CFArray() override {
+        for (auto const* url : urls) CFRelease(url);
+    }
+};
+
+void CFRelease(__CFArray const* object) {
+    release(object);
+}
+
+__CFArray* CFArrayCreateMutable(void const*, long capacity, void const*) {
+    auto* array = new __CFArray();
+    if (capacity > 0) array->urls.reserve(static_cast<std::size_t>(capacity));
+    return array;
+}
+
+void CFArrayAppendValue(__CFArray* array, __CFURL const* url) {
+    if (!array || !url) return;
+    const_cast<__CFURL*>(url)->refs.fetch_add(1);
+    array->urls.push_back(url);
+}
+
+long CFArrayGetCount(__CFArray const* array) {
+    return array ? static_cast<long>(array->urls.size()) : 0;
+}
+
+__CFURL const* CFArrayGetURLAtIndex(__CFArray const* array, long index) {
+    if (!array || index < 0 || index >= static_cast<long>(array->urls.size())) return nullptr;
+    return array->urls[static_cast<std::size_t>(index)];
+}
+
+__CFURL const* CFURLCreateWithBytes(void const*, unsigned char const* bytes, long length, unsigned encoding,
+                                    __CFURL const* base) {
+    if (!bytes || length <= 0 || base) return nullptr;
+    std::wstring wide;
+    if (encoding == kCFStringEncodingUTF32LE) {
+        if (length % 4 != 0) return nullptr;
+        for (long i = 0; i < length; i += 4)
+            wide += static_cast<wchar_t>(bytes[i] | bytes[i + 1] << 8 | bytes[i + 2] << 16 |
+                                         static_cast<uint32_t>(bytes[i + 3]) << 24);
+    } else if (encoding == kCFStringEncodingUTF8) {
+        std::string utf8(reinterpret_cast<char const*>(bytes), static_cast<std::size_t>(length));
+        if (!utf8ToWide(utf8.c_str(), wide)) return nullptr;
+    } else {
+        return nullptr;
+    }
+    __CFString const* path = CFStringCreateWithWide(wide.c_str(), static_cast<long>(wide.size()));
+    __CFURL const* url = CFURLCreateWithFileSystemPath(path, false);
+    CFRelease(path);
+    return url;
+}
+
 void CFRelease(__CFString const* object) {
     release(object);
 }

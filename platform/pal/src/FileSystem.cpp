@@ -1,5 +1,7 @@
 #include "pal/FileSystem.h"
 
+#include "Utf8.h"
+
 namespace Morvane::Plandra::PAL::FileSystem {
 
 wchar_t path_separator()
@@ -14,23 +16,9 @@ std::string narrow_path(wchar_t const* path)
         return out;
     for (; *path != L'\0'; ++path) {
         auto c = static_cast<unsigned long>(static_cast<unsigned int>(*path));
-        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+        if (!detail::is_scalar_value(c))
             c = 0xFFFD;  // not a Unicode scalar value
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
+        detail::append_utf8(c, out);
     }
     return out;
 }

@@ -1,7 +1,9 @@
 #include "pal/Diagnostics.h"
 #include "pal/FileIO.h"
 #include "pal/FileSystem.h"
+#include "pal/FontUtils.h"
 #include "pal/IFontProvider.h"
+#include "testing/Test_Fonts.h"
 
 #include "testing/TempDir.h"
 
@@ -90,6 +92,73 @@ TEST(PalFontProvider, IsAnInterface)
     IFontProvider* p = new Provider;
     delete p;  // deletes through the interface
     SUCCEED();
+}
+
+}  // namespace
+
+namespace {
+
+using namespace Morvane::Plandra::PAL;
+
+TEST(PalFontUtils, ListsTheConfiguredFontsWithFileNameAndPath)
+{
+    cgtest::use_test_fonts();
+    auto const all = FontUtils::getAllInstalledFonts(nullptr);
+    bool dejavu = false;
+    int collection_faces = 0;
+    for (auto const& f : all) {
+        EXPECT_FALSE(f.filePath.empty());
+        EXPECT_EQ(f.filePath.substr(f.filePath.size() - f.fileName.size()), f.fileName);
+        EXPECT_EQ(f.fileName.find(L'/'), std::wstring::npos);
+        if (f.family == L"DejaVu Sans" && f.style == L"Book")
+            dejavu = f.fileName == L"DejaVuSans.ttf";
+        if (f.family == L"CG Collection")
+            ++collection_faces;
+    }
+    EXPECT_TRUE(dejavu);
+    EXPECT_EQ(collection_faces, 3);
+
+    auto const only = FontUtils::getAllInstalledFonts(L"cg collection");
+    ASSERT_EQ(only.size(), 3u);
+    for (auto const& f : only)
+        EXPECT_EQ(f.fileName, L"cg-collection.ttc");
+
+    FontconfigFontProvider provider;
+    IFontProvider const& base = provider;
+    EXPECT_EQ(base.installedFonts(L"Arial").size(), all.size());
+    EXPECT_TRUE(IFontProvider().installedFonts(L"Arial").empty());
+}
+
+TEST(PalUnicodeConvert, EncodesScalarValuesAndRefusesOthers)
+{
+    struct Case {
+        std::wstring in;
+        bool ok;
+        std::string out;
+    } const cases[] = {
+        {L"abc", true, "abc"},
+        {L"\u00e9\u20ac", true, "\xc3\xa9\xe2\x82\xac"},
+        {std::wstring(1, wchar_t(0x1F600)), true, "\xf0\x9f\x98\x80"},
+        {std::wstring(1, wchar_t(0xD800)), false, ""},
+        {std::wstring(1, wchar_t(0x110000)), false, ""},
+        {L"", true, ""},
+    };
+    for (auto const& c : cases) {
+        std::string out = "junk";
+        EXPECT_EQ(UnicodeConvert::wideCharToUtf8(c.in.c_str(), out), c.ok);
+        EXPECT_EQ(out, c.out);
+        if (c.ok) {
+            std::wstring back;
+            EXPECT_TRUE(UnicodeConvert::utf8ToWideChar(out.c_str(), back));
+            EXPECT_EQ(back, c.in);
+        }
+    }
+    std::string out = "junk";
+    EXPECT_TRUE(UnicodeConvert::wideCharToUtf8(nullptr, out));
+    EXPECT_TRUE(out.empty());
+    std::wstring w;
+    for (char const* bad : {"\xc0\x80", "\xe2\x82", "\xff", "\xed\xa0\x80"})
+        EXPECT_FALSE(UnicodeConvert::utf8ToWideChar(bad, w)) << bad;
 }
 
 }  // namespace

@@ -373,15 +373,7 @@ ADevMatrix GridLocaleStrategy::GridLocaleStrategyImp::MultiplyInternal(const ADe
     ADevMatrix c(*b);
     out = Translate(c, localeA != nullptr ? &originA : nullptr, &originB);
     if (a != nullptr) {
-        ADevMatrix product;
-        for (int i = 0; i < 4; ++i)
-            for (int j = 0; j < 4; ++j) {
-                float sum = 0.0f;
-                for (int k = 0; k < 4; ++k)
-                    sum += (*a)(i, k) * c(k, j);
-                product(i, j) = sum;
-            }
-        c = product;
+        c = ADevMatrix::Multiply(*a, c);
         const vec3<double> found = OriginOf(out);
         out = Translate(c, nullptr, &found);
     }
@@ -397,9 +389,7 @@ ADevMatrix GridLocaleStrategy::GridLocaleStrategyImp::InvertInternal(const ADevM
         out = FindLocale(n);
         return *ADevMatrix::Identity();
     }
-    ADevMatrix* inverse = ADevMatrix::Invert(*matrix);
-    ADevMatrix result(*inverse);
-    delete inverse;
+    ADevMatrix result = ADevMatrix::Invert(*matrix);
     out = Translate(result, &n, nullptr);
     return result;
 }

@@ -113,6 +113,7 @@ long AMemoryMonitor::SystemMemoryInUse() const { return AtomicLoad(mSystemInUse)
 // AMemoryScheduler
 
 void AMemoryScheduler::FreeCrawlAll(float percentage) {
+    Threads::Lock lock(mListMutex);
     for (int i = 0; i < mFreeCrawlables.Count(); ++i) {
         IFreeCrawlable* cache = mFreeCrawlables[i];
         if (cache) cache->FreeCrawl(percentage);

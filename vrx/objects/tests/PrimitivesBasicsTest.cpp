@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "ObjectsCoreSupport.h"
+#include "PrimitiveTestSupport.h"
 #include "vrx/objects/ObjModel.h"
 #include "vrx/objects/primitives/ADevMatrix.h"
 #include "vrx/objects/primitives/Box2.h"
@@ -31,31 +32,31 @@ TEST(ADevMatrixTest, InverseUndoesScaleAndTranslation) {
     // Row vectors: scale by (2, 4, 8), then translate by (1, 2, 3) in row 3.
     const float values[16] = {2, 0, 0, 0, 0, 4, 0, 0, 0, 0, 8, 0, 1, 2, 3, 1};
     ADevMatrix m(values);
-    std::unique_ptr<ADevMatrix> inv(ADevMatrix::Invert(m));
+    const ADevMatrix inv = ADevMatrix::Invert(m);
     const float expected[16] = {0.5f, 0, 0, 0, 0, 0.25f, 0, 0, 0, 0, 0.125f, 0, -0.5f, -0.5f, -0.375f, 1};
-    for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(inv->m[i], expected[i]) << i;
+    for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(inv.m[i], expected[i]) << i;
     // A general matrix times its inverse is the identity.
     const float g[16] = {1, 2, 0, 0, 0, 1, 3, 0, 4, 0, 1, 0, 5, 6, 7, 1};
     ADevMatrix a(g);
-    std::unique_ptr<ADevMatrix> b(ADevMatrix::Invert(a));
+    const ADevMatrix b = ADevMatrix::Invert(a);
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c) {
             float sum = 0;
-            for (int k = 0; k < 4; ++k) sum += a(r, k) * (*b)(k, c);
+            for (int k = 0; k < 4; ++k) sum += a(r, k) * b(k, c);
             EXPECT_NEAR(sum, r == c ? 1.0f : 0.0f, 1e-5f) << r << "," << c;
         }
 }
 
 TEST(SBox3Test, EmptyBoxAndTranslation) {
-    EXPECT_EQ(SBox3::mInfinity, 1e30);
+    EXPECT_EQ(SBox3::mInfinity.x, 1e30);
     SBox3 empty;
     EXPECT_TRUE(empty.IsEmpty());
-    empty.Translate({1, 2, 3});
+    empty.Translate(1.0, 2.0, 3.0);
     EXPECT_TRUE(empty.IsEmpty());
     EXPECT_EQ(empty.mMin.y, 1e30);
     SBox3 box({0, 0, 0}, {1, 1, 1});
     EXPECT_FALSE(box.IsEmpty());
-    box.Translate({1, 2, 3});
+    box.Translate(VRX::vec3<double>{1, 2, 3});
     EXPECT_EQ(box.mMin.x, 1.0);
     EXPECT_EQ(box.mMax.z, 4.0);
     EXPECT_EQ(sizeof(VRX::vec3<double>), 3 * sizeof(double));
@@ -66,10 +67,12 @@ TEST(SBox3Test, EmptyBoxAndTranslation) {
 
 namespace {
 
+using NamedThing = vrxtest::TestPrimitive;
+
 int gMade = 0;
 APrimitive* MakeUnitThing() {
     ++gMade;
-    return new APrimitive(Intern(L"UnitThing<float>"));
+    return new NamedThing(Intern(L"UnitThing<float>"));
 }
 
 }  // namespace
@@ -103,8 +106,8 @@ TEST_F(PrimitiveCacheTest, ObjectModelOwnsTheCacheAndFillsItFromRegisteredMakers
 TEST(PrimitiveCacheMapTest, EarliestEntryWins) {
     PrimitiveCache cache;
     UString* name = Intern(L"Twice");
-    APrimitive* first = new APrimitive(name);
-    APrimitive* second = new APrimitive(name);
+    APrimitive* first = new NamedThing(name);
+    APrimitive* second = new NamedThing(name);
     cache.Add(name, AutoPtr<APrimitive>(first));
     cache.Add(name, AutoPtr<APrimitive>(second));
     EXPECT_EQ(cache.Lookup(name), first);

@@ -17,6 +17,7 @@ struct PX_Shared_Tables {
     uint8_t bit_reversal[256];       // byte b with its bit order reversed
     uint8_t lower_case[256];         // ASCII lower case of every byte value, others unchanged
     float acos_table[501];           // arccos(1 - i / 250), i = 0 .. 500
+    float random_floats[1024];       // uniform pseudo-random values in (0, 1), fixed for every run
 };
 extern PX_Shared_Tables const& SHARED;
 

@@ -322,4 +322,7 @@ private:
 // Entry points that bundles export: new bodies (count 0) the caller takes.
 typedef PX_Renderer_Data* (*PX_Device_Entry)();
 typedef PX_Renderer_Data* (*PX_Renderer_Entry)(PX_Renderer_Data const* below);
+// The handle form of PV_Renderer (painters, edgecull14, rasterblit14); clients
+// cast the looked-up routine to the form the bundle exports.
+typedef PX_Renderer_Data* (*PX_Renderer_Handle_Entry)(PX_Renderer const& below);
 typedef PX_Renderer_Data* (*PX_Selector_Entry)();

@@ -25,6 +25,7 @@
 struct __CFString;
 struct __CFURL;
 struct __CFBundle;
+struct __CFArray;
 
 // Reference to an existing file or folder; 80 bytes, compared only through
 // FSCompareFSRefs.
@@ -36,6 +37,8 @@ struct FSRef {
 typedef __CFString const* CFStringRef;
 typedef __CFURL const* CFURLRef;
 typedef __CFBundle* CFBundleRef;
+typedef __CFArray const* CFArrayRef;
+typedef __CFArray* CFMutableArrayRef;
 
 
 // Gives back one reference; the object is destroyed with its last one. Null is
@@ -43,6 +46,7 @@ typedef __CFBundle* CFBundleRef;
 void CFRelease(__CFString const* object);
 void CFRelease(__CFURL const* object);
 void CFRelease(__CFBundle const* object);
+void CFRelease(__CFArray const* object);
 
 // ---- Strings ----------------------------------------------------------------
 
@@ -105,3 +109,21 @@ __CFURL const* CFBundleCopyBundleURL(__CFBundle const* bundle);
 __CFURL const* CFBundleCopyPrivateFrameworksURL(__CFBundle const* bundle);
 
 
+
+// ---- URL arrays and byte URLs ----------------------------------------------
+
+// Text encodings of CFURLCreateWithBytes.
+inline constexpr unsigned kCFStringEncodingUTF8 = 0x08000100;
+inline constexpr unsigned kCFStringEncodingUTF32LE = 0x1c000100;
+
+// A file URL of a path given as bytes in an encoding (UTF-8 or UTF-32 little
+// endian); base must be null. Null for other encodings or bad bytes.
+__CFURL const* CFURLCreateWithBytes(void const* allocator, unsigned char const* bytes, long length,
+                                    unsigned encoding, __CFURL const* base);
+
+// A growable array of URLs that retains what it holds.
+__CFArray* CFArrayCreateMutable(void const* allocator, long capacity, void const* callbacks);
+void CFArrayAppendValue(__CFArray* array, __CFURL const* url);
+long CFArrayGetCount(__CFArray const* array);
+// Not owned by the caller.
+__CFURL const* CFArrayGetURLAtIndex(__CFArray const* array, long index);

@@ -1,4 +1,4 @@
-// The shared primitive cache and the primitive base's identity.
+// The shared primitive cache.
 
 #include "vrx/objects/primitives/PrimitiveCache.h"
 
@@ -45,21 +45,20 @@ void PrimitiveCache::Initialize() {
     }
 }
 
+PrimitiveCache* PrimitiveCache::Instance() {
+    PrimitiveCache* current = __atomic_load_n(&mInstance, __ATOMIC_ACQUIRE);
+    if (current) return current;
+    auto* made = new PrimitiveCache(41);
+    PrimitiveCache* expected = nullptr;
+    if (__atomic_compare_exchange_n(&mInstance, &expected, made, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE))
+        return made;
+    delete made;  // another thread made it first
+    return expected;
+}
+
 APrimitive* PrimitiveCache::Lookup(UString* name) const {
     AutoPtr<APrimitive>* p = Find(name);
     return p ? p->Get() : nullptr;
 }
-
-UString* APrimitive::InterfaceID() {
-    static UString* id = Intern(L"APrimitive");
-    return id;
-}
-
-IBaseInterface* APrimitive::GetInterface(UString* name) {
-    if (name == InterfaceID()) return this;
-    return ARefCounted::GetInterface(name);
-}
-
-UString* APrimitive::ClassName() const { return InterfaceID(); }
 
 }  // namespace VRX::Objects

@@ -25,15 +25,18 @@ inline IBaseInterface* IBaseInterface::GetInterface(UString*) { return nullptr; 
 
 // Per-class live-object counter. A counted class derives from
 // NetObjectCountImpl<itself> and answers CurObjectCount() with mNetObjectCount.
-// The counter is a plain integer: it is a diagnostic, not synchronised.
+// The counter is a diagnostic, kept with relaxed atomic operations because
+// counted objects are made and destroyed on several threads at once.
 template <class T>
 class NetObjectCountImpl {
 public:
-    NetObjectCountImpl() { ++mNetObjectCount; }
-    NetObjectCountImpl(const NetObjectCountImpl&) { ++mNetObjectCount; }
+    NetObjectCountImpl() { IncreaseNetObjectCount(); }
+    NetObjectCountImpl(const NetObjectCountImpl&) { IncreaseNetObjectCount(); }
     NetObjectCountImpl& operator=(const NetObjectCountImpl&) { return *this; }
-    ~NetObjectCountImpl() { --mNetObjectCount; }
-    static int NetObjectCount() { return mNetObjectCount; }
+    ~NetObjectCountImpl() { DecreaseNetObjectCount(); }
+    static int NetObjectCount() { return __atomic_load_n(&mNetObjectCount, __ATOMIC_RELAXED); }
+    static void IncreaseNetObjectCount() { __atomic_fetch_add(&mNetObjectCount, 1, __ATOMIC_RELAXED); }
+    static void DecreaseNetObjectCount() { __atomic_fetch_sub(&mNetObjectCount, 1, __ATOMIC_RELAXED); }
     static inline int mNetObjectCount = 0;
 };
 

@@ -86,12 +86,39 @@ private:
 
 using FreeCrawlablesList = _ArrayList<IFreeCrawlable*, NoLifetime>;
 
-// The caches that free memory on demand; it does not own them.
+// The caches that free memory on demand; it does not own them. The list is
+// changed and walked under its own recursive lock, so that a crawl on one
+// thread (the end of a frame, an allocation retry) never walks a list that
+// another thread is growing; a cache may still unregister itself while it is
+// crawled on the same thread.
 class AMemoryScheduler {
 public:
     AMemoryScheduler() : mCrawlFactor(1.0f) {}
-    bool Add(IFreeCrawlable* cache) { return mFreeCrawlables.Append(cache); }
-    bool Remove(IFreeCrawlable* cache) { return mFreeCrawlables.Remove(cache); }
+    bool Add(IFreeCrawlable* cache) {
+        Threads::Lock lock(mListMutex);
+        return mFreeCrawlables.Append(cache);
+    }
+    bool Remove(IFreeCrawlable* cache) {
+        Threads::Lock lock(mListMutex);
+        return mFreeCrawlables.Remove(cache);
+    }
+    // Adds the cache unless it is registered already; true when it is there.
+    bool AddOnce(IFreeCrawlable* cache) {
+        Threads::Lock lock(mListMutex);
+        return mFreeCrawlables.Contains(cache) || mFreeCrawlables.Append(cache);
+    }
+    bool Contains(IFreeCrawlable* cache) {
+        Threads::Lock lock(mListMutex);
+        return mFreeCrawlables.Contains(cache);
+    }
+    void RemoveAll() {
+        Threads::Lock lock(mListMutex);
+        mFreeCrawlables.Clear();
+    }
+    int Count() {
+        Threads::Lock lock(mListMutex);
+        return mFreeCrawlables.Count();
+    }
     // Asks every registered cache in list order, re-reading the length after
     // each call (a cache may unregister itself).
     void FreeCrawlAll(float percentage);
@@ -102,6 +129,7 @@ public:
     // The registered caches (not owned) and the crawl factor.
     FreeCrawlablesList mFreeCrawlables;
     float mCrawlFactor;
+    Threads::Mutex mListMutex;
 };
 
 // A page of the paging file; invalid when both fields are -1.

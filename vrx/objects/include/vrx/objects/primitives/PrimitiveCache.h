@@ -30,6 +30,10 @@ public:
     static bool RegisterSharedPrimitive(UString* name, SharedPrimitiveMaker maker);
     static int SharedPrimitiveMakerCount();
 
+    // The instance, created empty (41 bins) when there is none; safe under
+    // concurrent first use.
+    static PrimitiveCache* Instance();
+
     static PrimitiveCache* mInstance;
 
 private:

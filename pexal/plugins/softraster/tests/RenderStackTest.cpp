@@ -18,9 +18,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The test bundles, copied under the names the stack loads into a folder that
-// lives as long as the process; the loader searches it after the Frameworks
-// folder. Returns false when a test bundle is missing.
+// The stand-in device and font engine, copied under the names the stack loads
+// into a folder that lives as long as the process; the loader searches it after
+// the Frameworks folder, where it finds the real softraster14.bundle. Returns
+// false when a bundle is missing.
 bool prepare_bundles()
 {
     static cgtest::TempDir folder;
@@ -29,7 +30,6 @@ bool prepare_bundles()
             char const* from;
             wchar_t const* to;
         } const copies[] = {{"test_void_device.bundle", szb_render_stack_loader::Device_Bundle},
-                            {"test_soft_raster.bundle", szb_render_stack_loader::Renderer_Bundle},
                             {"test_glyph_kit.bundle", szb_render_stack_loader::Font_Engine_Bundle}};
         for (auto const& c : copies) {
             std::error_code error;
@@ -44,10 +44,19 @@ bool prepare_bundles()
     return ready;
 }
 
+// Whether the stack loads the stand-in font engine: the loader looks in the
+// Frameworks folder (the build's library folder) first, where the real
+// glyphkit14.bundle shadows the copy once it is built.
+bool stand_in_font_engine()
+{
+    return !fs::exists(cgtest::libDir() / fs::path(std::wstring(szb_render_stack_loader::Font_Engine_Bundle)));
+}
+
+// Pixel (x, y) of the image, row 0 at the bottom (device y).
 uint32_t pixel(PX_Image_Data const* image, int x, int y)
 {
     uint32_t value = 0;
-    std::memcpy(&value, image->rows[y] + 4 * x, 4);
+    std::memcpy(&value, image->rows_bottom_up[y] + 4 * x, 4);
     return value;
 }
 
@@ -71,6 +80,12 @@ TEST(RenderStack, MissingBundlesLeaveTheStackIncomplete)
 {
     if (szb_render_stack_loader::g_loader != nullptr)
         GTEST_SKIP() << "the bundles were loaded earlier in this process";
+    bool all_built = true;
+    for (wchar_t const* name : {szb_render_stack_loader::Device_Bundle, szb_render_stack_loader::Renderer_Bundle,
+                                szb_render_stack_loader::Font_Engine_Bundle})
+        all_built = all_built && fs::exists(cgtest::libDir() / fs::path(std::wstring(name)));
+    if (all_built)
+        GTEST_SKIP() << "every bundle the stack loads is built in the library folder";
     szb_render_stack stack;
     EXPECT_FALSE(stack.complete());
     EXPECT_EQ(stack.device(), nullptr);
@@ -88,7 +103,9 @@ TEST(RenderStack, BuildsFromTheBundlesAndSetsItsOptions)
     EXPECT_EQ(first.font_engine()->renderer(), first.renderer());
     EXPECT_TRUE(option_is(first.renderer()->own_option_table(), L"Alpha Blending", true));
     EXPECT_TRUE(option_is(first.renderer()->own_option_table(), L"Use Mask", true));
-    EXPECT_TRUE(option_is(first.font_engine()->options(), L"Native Rasterization", true));
+    if (stand_in_font_engine()) {
+        EXPECT_TRUE(option_is(first.font_engine()->options(), L"Native Rasterization", true));
+    }
     EXPECT_EQ(first.font_provider(), nullptr);
 
     szb_render_stack second;
@@ -145,16 +162,23 @@ TEST(RenderStack, ConfigureSizes)
 TEST(RenderStack, FontEngineDrawsIntoTheImage)
 {
     ASSERT_TRUE(prepare_bundles());
+    if (!stand_in_font_engine())
+        GTEST_SKIP() << "the real glyphkit14.bundle shadows the stand-in engine";
     szb_render_stack stack;
     ASSERT_TRUE(stack.complete());
     PX_Int_XY origin{0, 0}, size{32, 16};
     ASSERT_EQ(stack.configure(origin, size), 0);
     PX_Rendition rendition(stack.renderer());
     rendition.set_front_color(PX_RGB32(0xFFFF0000u));
+    // The stand-in engine draws each glyph as the triangle (x, 3), (x + 2, 3),
+    // (x, 7): spans of 2, 2, 1 and 1 pixels on rows 3 to 6.
     stack.font_engine()->draw_2d_text(rendition, PX_DCI_Point{2, 3, 0}, "ab", 2);
     EXPECT_EQ(pixel(stack.image(), 2, 3), 0xFFFF0000u);
-    EXPECT_EQ(pixel(stack.image(), 6, 7), 0xFFFF0000u);
-    EXPECT_EQ(painted(stack.image()), 30);
+    EXPECT_EQ(pixel(stack.image(), 3, 3), 0xFFFF0000u);
+    EXPECT_EQ(pixel(stack.image(), 6, 6), 0xFFFF0000u);
+    EXPECT_EQ(pixel(stack.image(), 4, 3), 0u);
+    EXPECT_EQ(pixel(stack.image(), 2, 7), 0u);
+    EXPECT_EQ(painted(stack.image()), 12);
 }
 
 TEST(RenderStack, EstablishFailureIsReportedAsFailure)
@@ -162,12 +186,10 @@ TEST(RenderStack, EstablishFailureIsReportedAsFailure)
     ASSERT_TRUE(prepare_bundles());
     szb_render_stack stack;
     ASSERT_TRUE(stack.complete());
-    PX_Option* const refuse = stack.device()->own_option_table().find(PX_String(L"Refuse Establish"));
-    ASSERT_NE(refuse, nullptr);
-    refuse->set(PX_Option_Value(true));
-    PX_Int_XY origin{0, 0}, size{8, 8};
-    EXPECT_NE(stack.configure(origin, size), 0);
-    refuse->unset();
+    // The software z-buffer refuses windows wider than its walks can address:
+    // the failure must reach the caller, and a later valid window still works.
+    PX_Int_XY origin{0, 0}, wide{40000, 2}, size{8, 8};
+    EXPECT_NE(stack.configure(origin, wide), 0);
     EXPECT_EQ(stack.configure(origin, size), 0);
 }
 
@@ -187,9 +209,9 @@ TEST(RenderStack, SeveralThreadsBuildStacks)
                 if (stack.configure(origin, size) != 0)
                     return;
                 PX_Rendition rendition(stack.renderer());
-                PX_DCI_Point const dot[1] = {{1, 1, 0}};
-                PV_Call_Action<PX_Action::Draw_DCI_Polyline>(*stack.renderer(), &rendition, 1, dot);
-                if (painted(stack.image()) == 1)
+                PX_DCI_Point const triangle[3] = {{1, 1, 0}, {3, 1, 0}, {1, 3, 0}};
+                PV_Call_Action<PX_Action::Draw_DCI_Polytriangle>(*stack.renderer(), &rendition, 3, triangle);
+                if (painted(stack.image()) == 3)
                     ++good;
             }
         });

@@ -1,0 +1,105 @@
+// Starts the device system with the recording device as its listed plug-in
+// "libvrxglcore.so" (until the OpenGL core device exists), creates the device
+// by class name, asks for compatible formats, binds stock states by name and
+// through a state setter over two frames, and prints what the device recorded
+// and the frame stamp. The plug-in folder it makes is device_states_plugins/
+// in the working folder.
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "testing/vrx/RecordingVirtualDevice.h"
+#include "vrx/devices/caches/ResourceCache.h"
+#include "vrx/devices/draw/DrawContext.h"
+#include "vrx/devices/states/StateCaches.h"
+#include "vrx/devices/states/StateSetter.h"
+#include "vrx/devices/system/Sys.h"
+#include "vrx/objects/KString.h"
+#include "vrx/objects/UString.h"
+
+using namespace VRX::Devices;
+using namespace VRX::Objects;
+
+namespace {
+
+std::string Narrow(const UString* s) {
+    std::string out;
+    if (s && s->Text())
+        for (const wchar_t* c = s->Text(); *c; ++c) out.push_back(static_cast<char>(*c));
+    return out;
+}
+
+}  // namespace
+
+int main() {
+    // The plug-in folder holds the recording device under the file name of
+    // the library that provides "VirtualDeviceGLCore".
+    const std::filesystem::path folder = std::filesystem::absolute("device_states_plugins");
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(DEVICE_PLUGIN_MODULE, folder / "libvrxglcore.so",
+                               std::filesystem::copy_options::overwrite_existing);
+    Sys::PluginDirectory(KString((folder.wstring() + L"/").c_str()));
+    Sys::Plugins()->Append(Intern(L"libvrxglcore.so"));
+    if (!Sys::Initialize()) {
+        std::printf("the device system did not start\n");
+        return 1;
+    }
+
+    ACreationParameters parameters(nullptr, VirtualDeviceNames::VirtualDeviceGLCore());
+    AVirtualDevice* device = Sys::CreateVirtualDevice(&parameters);
+    if (!device) {
+        std::printf("no device of class VirtualDeviceGLCore\n");
+        Sys::Shutdown();
+        return 1;
+    }
+    auto* recording = static_cast<cgtest::RecordingVirtualDevice*>(device);
+    std::printf("created %s, feature level %d, %d stock render states, %d stock samplers\n",
+                Narrow(device->Name()).c_str(), device->FeatureLevel(),
+                device->CacheManager()->RenderStates()->Count(),
+                device->CacheManager()->SamplerStates()->Count());
+
+    // Compatible formats: this device stores only a few formats.
+    cgtest::RecordingDeviceCaps& caps = recording->TestCaps();
+    caps.SupportAll(false);
+    for (EFormat f : {EFORMAT_B8G8R8A8, EFORMAT_R32G32B32A32_FLOAT, EFORMAT_D24S8, EFORMAT_R16_UNORM})
+        caps.Support(f);
+    for (EFormat f : {EFORMAT_B8G8R8A8, EFORMAT_R8G8B8A8_UNORM, EFORMAT_R16G16B16A16_FLOAT, EFORMAT_R8_UNORM,
+                      EFORMAT_X1_UNORM, EFORMAT_D24X8}) {
+        const ERasterUsage usage = AFormatConvertor::IsDepthFormat(f) ? eUsageDepthStencil : eUsageTexture2D;
+        const EFormat answer = device->Caps().GetCompatibleFormat(f, usage, 1, 0);
+        std::printf("compatible format for %s: %s\n", Narrow(AFormatConvertor::FormatsTable(f)->name).c_str(),
+                    Narrow(AFormatConvertor::FormatsTable(answer)->name).c_str());
+    }
+
+    recording->ClearCalls();
+    AutoPtr<ADrawContext> context(new ADrawContext(device));
+    StateSetter setter(device);
+    for (int frame = 0; frame < 2; ++frame) {
+        device->BeginFrame();
+        device->BeginScene();
+        // Stock states by name.
+        AcquireRenderState(device, Intern(L"FillZBlendOverCullBack"))->Activate(*context, false);
+        AcquireSamplerState(device, Intern(L"LinearClamp"))->Activate(*context, ePixelShader, 0, false);
+        device->Draw(4, 0, 36);
+        // A scoped change: depth writes off for one draw. The second frame
+        // replays the states the first one built.
+        const bool replayed = setter.CommitIfValid(false);
+        if (!replayed) {
+            setter.DepthWriteEnable(false);
+            setter.CommitNewStates();
+        }
+        device->Draw(4, 36, 6);
+        setter.RestorePreviousState();
+        device->EndScene(true);
+        device->EndFrame();
+        std::printf("frame %d done (%s), frame stamp now %d\n", frame + 1,
+                    replayed ? "setter replayed" : "setter built", Sys::FrameStamp());
+    }
+
+    std::printf("the device recorded:\n");
+    for (const std::string& call : recording->Calls()) std::printf("  %s\n", call.c_str());
+    context.Reset();
+    Sys::Shutdown();
+    return 0;
+}

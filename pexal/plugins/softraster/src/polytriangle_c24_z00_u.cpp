@@ -1,0 +1,29 @@
+// Uniform RGB triangles without depth buffer: through the colorized members.
+#include "szb_policies.h"
+
+using namespace szb;
+
+void SZB_DCI_Polytriangle_C24_Z00_U(Software_Z_Buffer* z, PX_Rendition const* r, int n, PX_DCI_Point const* p)
+{
+    if (blend_requested(r)) {
+        SZB_DCI_Polytriangle_C32_Z00_U(z, r, n, p);
+        return;
+    }
+    PX_RGB32 const face = face_color(r);
+    if (merge(z, r)) {
+        PX_RGB32 const opaque = face.with_alpha(255);
+        SZB_DCI_Polytriangle_C32_Z00_C(z, r, n, p, &opaque, true);
+        return;
+    }
+    SZB_DCI_Polytriangle_C24_Z00_C(z, r, n, p, &face, true);
+}
+
+void SZB_DC_Polytriangle_C24_Z00_U(Software_Z_Buffer* z, PX_Rendition const* r, int n, PX_Point const* p)
+{
+    if (blend_requested(r)) {
+        SZB_DC_Polytriangle_C32_Z00_U(z, r, n, p);
+        return;
+    }
+    PX_RGB32 const face = face_color(r);
+    SZB_DC_Polytriangle_C24_Z00_C(z, r, n, p, &face, true);
+}

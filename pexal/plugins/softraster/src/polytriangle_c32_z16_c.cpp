@@ -1,0 +1,40 @@
+// Colorized blended RGB triangles with depth buffer: the fixed depth test,
+// depth written under "ZBuffer Write"; neither mask nor merge.
+#include "szb_policies.h"
+
+#include "pexal/PV_Standard_DC.h"
+
+using namespace szb;
+
+void SZB_DCI_Polytriangle_C32_Z16_C(Software_Z_Buffer* z, PX_Rendition const* r, int n, PX_DCI_Point const* p,
+                                    PX_RGB32 const* c, bool one)
+{
+    if (edges_only(r)) {
+        SZB_Polytriangle_Edges(z, r, n, p);
+        return;
+    }
+    if (too_complex(r)) {
+        PV_Standard_Draw_DCI_Colorized_Polytriangle(z, r, n, p, c, one);
+        return;
+    }
+    if (depth_off(r)) {
+        SZB_DCI_Polytriangle_C32_Z00_C(z, r, n, p, c, one);
+        return;
+    }
+    rgb_colorized<Depth_Rule::Fixed, false, false, RGB_Kind::Blend_Z16>(z, r, n, p, c, one, false,
+                                                                        z->zbuffer_write != 0);
+}
+
+void SZB_DC_Polytriangle_C32_Z16_C(Software_Z_Buffer* z, PX_Rendition const* r, int n, PX_Point const* p,
+                                   PX_RGB32 const* c, bool one)
+{
+    if (too_complex(r)) {
+        PV_Standard_Draw_DC_Colorized_Polytriangle(z, r, n, p, c, one);
+        return;
+    }
+    if (depth_off(r)) {
+        SZB_DC_Polytriangle_C32_Z00_C(z, r, n, p, c, one);
+        return;
+    }
+    with_rounded(n, p, true, [&](PX_DCI_Point const* q) { SZB_DCI_Polytriangle_C32_Z16_C(z, r, n, q, c, one); });
+}

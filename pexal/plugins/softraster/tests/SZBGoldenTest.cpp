@@ -1,0 +1,117 @@
+// Small pictures of worked examples, compared pixel for pixel with the golden
+// PNG files in testdata/softraster (set CG_UPDATE_GOLDEN=1 to write them).
+//
+// spans: the triangles (0,0) (4,0) (0,4) and (2,0) (0,4) (4,4) and the edge
+//   20 -> 10 over three rows; dither: six-level cube cells of white, grey 153,
+//   grey 128 and a ramp; blends: opaque and alpha-tested blends at alpha 0,
+//   64, 128, 255 over two backgrounds.
+#include "SZBTestSupport.h"
+
+#include "testing/Paths.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+using namespace szbtest;
+
+namespace {
+
+// The window as RGB pixels, top row first; palette pixels through the cube.
+std::vector<uint8_t> rgb_rows(Stage const& s)
+{
+    std::vector<uint8_t> out;
+    for (int y = s->window_size.y - 1; y >= 0; --y)
+        for (int x = 0; x < s->window_size.x; ++x) {
+            PX_RGB32 const c = s->palette_buffer != 0 ? s->color_cube.color(s.index(x, y)) : s.rgb(x, y);
+            out.insert(out.end(), {uint8_t(c.red()), uint8_t(c.green()), uint8_t(c.blue())});
+        }
+    return out;
+}
+
+void compare_with_golden(Stage const& s, char const* name)
+{
+    std::filesystem::path const path = cgtest::testdataDir() / "softraster" / name;
+    std::vector<uint8_t> const picture = rgb_rows(s);
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (std::getenv("CG_UPDATE_GOLDEN") != nullptr) {
+        std::filesystem::create_directories(path.parent_path());
+        image.width = png_uint_32(s->window_size.x);
+        image.height = png_uint_32(s->window_size.y);
+        image.format = PNG_FORMAT_RGB;
+        ASSERT_TRUE(png_image_write_to_file(&image, path.c_str(), 0, picture.data(), 0, nullptr)) << path;
+        return;
+    }
+    ASSERT_TRUE(png_image_begin_read_from_file(&image, path.c_str())) << path;
+    image.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> golden(PNG_IMAGE_SIZE(image));
+    ASSERT_TRUE(png_image_finish_read(&image, nullptr, golden.data(), 0, nullptr)) << path;
+    ASSERT_EQ(int(image.width), s->window_size.x);
+    ASSERT_EQ(int(image.height), s->window_size.y);
+    EXPECT_EQ(golden, picture) << name;
+}
+
+}  // namespace
+
+TEST(SZBGolden, Spans)
+{
+    Stage s(32, 8);
+    s.fill(PX_RGB32(255, 255, 255));
+    PX_Rendition r = s.rendition();
+    struct Strip {
+        std::vector<PX_DCI_Point> points;
+        PX_RGB32 colour;
+    } const strips[] = {{{{0, 0, 0}, {4, 0, 0}, {0, 4, 0}}, PX_RGB32(200, 0, 0)},
+                        {{{8, 0, 0}, {6, 4, 0}, {10, 4, 0}}, PX_RGB32(0, 150, 0)},
+                        {{{30, 0, 0}, {31, 3, 0}, {20, 0, 0}, {10, 3, 0}}, PX_RGB32(0, 0, 220)}};
+    for (Strip const& strip : strips)
+        SZB_DCI_Polytriangle_C24_Z00_C(s.get(), &r, int(strip.points.size()), strip.points.data(), &strip.colour,
+                                       true);
+    compare_with_golden(s, "spans.png");
+}
+
+TEST(SZBGolden, Dither)
+{
+    Stage s(40, 8, false);
+    PX_Color_Cube cube(PX_Int_RGB{6, 6, 6}, 1.0f, 16);
+    cube.validate();
+    s->color_cube = cube;
+    PX_Rendition r = s.rendition();
+    PX_RGB32 const colours[5] = {PX_RGB32(255, 255, 255), PX_RGB32(153, 153, 153), PX_RGB32(128, 128, 128),
+                                 PX_RGB32(255, 128, 0), PX_RGB32(20, 90, 200)};
+    for (int i = 0; i < 5; ++i) {
+        PX_DCI_Point const square[4] = {{8 * i, 0, 0}, {8 * i + 8, 0, 0}, {8 * i, 8, 0}, {8 * i + 8, 8, 0}};
+        SZB_DCI_Polytriangle_C08_Z00_C(s.get(), &r, 4, square, &colours[i], true);
+    }
+    // White: entry (5,5,5) but (4,4,4) in the cell of rank 0.
+    EXPECT_EQ(s.index(7, 0), 16 + 4 * 43);
+    EXPECT_EQ(s.index(6, 0), 16 + 5 * 43);
+    compare_with_golden(s, "dither.png");
+}
+
+TEST(SZBGolden, Blends)
+{
+    Stage s(16, 8, true, 0, true);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 16; ++x)
+            s.rgb(x, y) = y < 4 ? PX_RGB32(100, 100, 100, 10) : PX_RGB32(0, 0, 255, 255);
+    PX_Rendition r = s.rendition();
+    int const alphas[4] = {0, 64, 128, 255};
+    for (int i = 0; i < 4; ++i) {
+        PX_RGB32 const colour(200, 50, 0, unsigned(alphas[i]));
+        PX_RGB32 const per_triangle[2] = {colour, colour};
+        PX_DCI_Point const column[4] = {{4 * i, 0, 0}, {4 * i + 2, 0, 0}, {4 * i, 8, 0}, {4 * i + 2, 8, 0}};
+        SZB_DCI_Polytriangle_C32_Z00_C(s.get(), &r, 4, column, per_triangle, false);  // opaque blend
+        SZB_DCI_Polytriangle_C32M_Z00_C(s.get(), &r, 0, column, per_triangle, false);  // refused: no points
+        for (int y = 0; y < 8; ++y)
+            SZB_Alpha_Tested_Blend(&s.rgb(4 * i + 2, y), colour);
+    }
+    EXPECT_EQ(s.rgb(8, 0).red(), 150);   // red 200 over 100 at 128
+    EXPECT_EQ(s.rgb(10, 0).red(), 150);  // the same by the alpha-tested blend
+    EXPECT_EQ(s.rgb(8, 0).alpha(), 255);
+    EXPECT_EQ(s.rgb(10, 0).alpha(), 10);
+    compare_with_golden(s, "blends.png");
+}

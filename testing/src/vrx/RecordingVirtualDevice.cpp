@@ -1,0 +1,544 @@
+#include "testing/vrx/RecordingVirtualDevice.h"
+
+#include <cstdio>
+
+#include "vrx/devices/caches/ResourceCache.h"
+#include "vrx/devices/states/DeviceStates.h"
+#include "vrx/objects/ClassFactory.h"
+#include "vrx/objects/ObjModel.h"
+
+namespace cgtest {
+
+using namespace VRX::Objects;
+
+// ---------------------------------------------------------------------------
+// RecordingDeviceCaps
+
+RecordingDeviceCaps::RecordingDeviceCaps() {
+    mMultiSamples.Append(_MultiSampleDesc{1, 0});
+}
+
+void RecordingDeviceCaps::Support(EFormat format, bool yes) {
+    if (yes)
+        mSupported.insert(format);
+    else
+        mSupported.erase(format);
+}
+
+void RecordingDeviceCaps::SupportFor(EFormat format, ERasterUsage usage, bool yes) {
+    if (yes) {
+        mSupportedFor.insert({format, usage});
+        mRefusedFor.erase({format, usage});
+    } else {
+        mSupportedFor.erase({format, usage});
+        mRefusedFor.insert({format, usage});
+    }
+}
+
+bool RecordingDeviceCaps::SupportsFormat(EFormat format, ERasterUsage usage) {
+    ++mSupportQueries;
+    if (mRefusedFor.count({format, usage})) return false;
+    return mSupportAll || mSupported.count(format) || mSupportedFor.count({format, usage});
+}
+
+bool RecordingDeviceCaps::SupportsMSAAFormat(EFormat, ERasterUsage, int samples, int) {
+    return samples <= mMaxMultiSample;
+}
+
+// ---------------------------------------------------------------------------
+// Rasters and resources
+
+TestTarget::TestTarget(AVirtualDevice* device, EFormat format, int width, int height, int msType, int quality)
+    : ATarget(device) {
+    mFormat = format;
+    mWidth = width;
+    mHeight = height;
+    mMultiSampleType = msType;
+    mMultiSampleQuality = quality;
+}
+
+TestSwapChain::TestSwapChain(AVirtualDevice* device, EFormat format, int width, int height)
+    : ASwapChain(device) {
+    mFormat = format;
+    mWidth = width;
+    mHeight = height;
+}
+
+TestTexture::TestTexture(AVirtualDevice* device, EFormat format, int width, int height, int depth, int levels)
+    : ASimpleTexture(device) {
+    mFormat = format;
+    mWidth = width;
+    mHeight = height;
+    mDepth = depth;
+    mMipLevels = levels;
+}
+
+TestResource::TestResource(AVirtualDevice* device, UString* name) : IDeviceResource(device), mName(name) {
+    ++mLive;
+}
+TestResource::~TestResource() {
+    --mLive;
+}
+
+// ---------------------------------------------------------------------------
+// RecordingVirtualDevice
+
+namespace {
+
+const char* StageName(EShaderType stage) {
+    switch (stage) {
+        case eVertexShader:
+            return "vertex";
+        case eGeometryShader:
+            return "geometry";
+        case ePixelShader:
+            return "pixel";
+        default:
+            return "other";
+    }
+}
+
+std::string NameOf(const IDeviceResource* r) {
+    if (!r) return "null";
+    UString* name = r->Name();
+    if (!name || !name->Text()) return "unnamed";
+    std::string out;
+    for (const wchar_t* c = name->Text(); *c; ++c) out.push_back(static_cast<char>(*c));
+    return out;
+}
+
+}  // namespace
+
+RecordingVirtualDevice::RecordingVirtualDevice(UString* name) {
+    mName = name ? name : Intern(L"RecordingVirtualDevice");
+    ++mLiveDevices;
+}
+
+RecordingVirtualDevice::RecordingVirtualDevice(const RecordingVirtualDevice& other)
+    : AVirtualDevice(other), mConfig(other.mConfig) {
+    ++mLiveDevices;
+}
+
+RecordingVirtualDevice::~RecordingVirtualDevice() {
+    ClearDeviceStates();
+    --mLiveDevices;
+}
+
+bool RecordingVirtualDevice::Register(UString* className, const RecordingDeviceConfig& config) {
+    ClassFactory* factory = ObjModel::Factory();
+    if (!factory || !className) return false;
+    if (factory->Contains(className)) return true;
+    auto* prototype = new RecordingVirtualDevice(className);
+    prototype->mConfig = config;
+    if (factory->AddObject(prototype)) return true;
+    prototype->AddRef();
+    prototype->ReleaseRef();
+    return false;
+}
+
+bool RecordingVirtualDevice::Register(const wchar_t* className, const RecordingDeviceConfig& config) {
+    return Register(Intern(className), config);
+}
+
+void RecordingVirtualDevice::Record(std::string call) {
+    if (!mRecording) return;
+    std::lock_guard<std::mutex> lock(mCallsMutex);
+    mCalls.push_back(std::move(call));
+}
+
+std::vector<std::string> RecordingVirtualDevice::Calls() const {
+    std::lock_guard<std::mutex> lock(mCallsMutex);
+    return mCalls;
+}
+
+int RecordingVirtualDevice::CountCalls(const std::string& prefix) const {
+    std::lock_guard<std::mutex> lock(mCallsMutex);
+    int n = 0;
+    for (const auto& c : mCalls) n += c.compare(0, prefix.size(), prefix) == 0;
+    return n;
+}
+
+void RecordingVirtualDevice::ClearCalls() {
+    std::lock_guard<std::mutex> lock(mCallsMutex);
+    mCalls.clear();
+}
+
+bool RecordingVirtualDevice::ClearDeviceStates() {
+    if (!mCaps && !mSettings.mDefaultRasterizerState && !mSettings.mRasterizerState) {
+        mSettings.Clear();
+        return true;
+    }
+    Record("ClearDeviceStates");
+    for (auto& row : mSettings.mSamplers)
+        for (auto*& s : row) s = nullptr;
+    for (auto& row : mSettings.mTextures)
+        for (auto*& t : row) t = nullptr;
+    mSettings.mTargetCount = 0;
+    mSettings.Clear();
+    mBlendStack.Clear();
+    mRasterizerStack.Clear();
+    mDepthStencilStack.Clear();
+    return true;
+}
+
+bool RecordingVirtualDevice::EnumerateDeviceSettings(IQualifyDeviceHandler*, DeviceSettingsList& list) {
+    Record("EnumerateDeviceSettings");
+    auto* desc = new DeviceSettingsDesc;
+    desc->mClassName = mName;
+    desc->mBackBufferFormat = EFORMAT_B8G8R8A8;
+    desc->mDepthStencilFormat = EFORMAT_D24S8;
+    list.Append(desc);
+    return true;
+}
+
+ADeviceEnumerator* RecordingVirtualDevice::GetEnumerator() {
+    Record("GetEnumerator");
+    return nullptr;
+}
+
+namespace {
+std::mutex gAttemptsMutex;
+std::vector<std::wstring> gAttempts;
+}  // namespace
+
+std::vector<std::wstring> RecordingVirtualDevice::CreateAttempts() {
+    std::lock_guard<std::mutex> lock(gAttemptsMutex);
+    return gAttempts;
+}
+
+void RecordingVirtualDevice::ClearCreateAttempts() {
+    std::lock_guard<std::mutex> lock(gAttemptsMutex);
+    gAttempts.clear();
+}
+
+bool RecordingVirtualDevice::CreateDevice(const ACreationParameters* parameters) {
+    Record("CreateDevice");
+    {
+        std::lock_guard<std::mutex> lock(gAttemptsMutex);
+        std::wstring entry = mName && mName->Text() ? mName->Text() : L"";
+        if (parameters) entry += L" " + std::to_wstring(parameters->mDeviceType);
+        gAttempts.push_back(entry);
+    }
+    if (mConfig.mFailCreateDevice) return false;
+    auto* caps = new RecordingDeviceCaps;
+    caps->SupportAll(true);
+    caps->FeatureLevel(static_cast<EFeatureLevel>(mConfig.mFeatureLevel));
+    if (mConfig.mConfigureCaps) mConfig.mConfigureCaps(*caps);
+    delete mCaps;
+    mCaps = caps;
+    delete mSettings.mCreationParameters;
+    mSettings.mCreationParameters = parameters ? new ACreationParameters(*parameters) : nullptr;
+    HoldReference(mSettings.mDefaultRasterizerState, new ARasterizerState(this));
+    HoldReference(mSettings.mDefaultDepthStencilState, new ADepthStencilState(this));
+    HoldReference(mSettings.mDefaultBlendState, new ABlendState(this));
+    HoldReference(mSettings.mDefaultSamplerState, new ASamplerState(this));
+    auto* manager = new DevCacheManager(this);
+    SetCacheManager(manager);
+    manager->AddDefaults();
+    CreateDynamicBufferManager();
+    return true;
+}
+
+bool RecordingVirtualDevice::ResetDevice(const ACreationParameters*) {
+    Record("ResetDevice");
+    return true;
+}
+
+bool RecordingVirtualDevice::DisposeDevice() {
+    Record("DisposeDevice");
+    // The cache manager and the default states hold references on the
+    // device: letting them go breaks the cycle.
+    ClearDeviceStates();
+    SetCacheManager(nullptr);
+    return true;
+}
+
+bool RecordingVirtualDevice::EvictManagedResources() {
+    Record("EvictManagedResources");
+    return true;
+}
+
+bool RecordingVirtualDevice::RasterizerState(ARasterizerState* state, bool force) {
+    Record("RasterizerState " + NameOf(state) + (force ? " force" : ""));
+    HoldReference(mSettings.mRasterizerState, state);
+    return true;
+}
+
+bool RecordingVirtualDevice::RealizeRasterizerState(ARasterizerState* state) {
+    Record("RealizeRasterizerState " + NameOf(state));
+    return true;
+}
+
+bool RecordingVirtualDevice::DepthStencilState(ADepthStencilState* state, bool force) {
+    Record("DepthStencilState " + NameOf(state) + (force ? " force" : ""));
+    HoldReference(mSettings.mDepthStencilState, state);
+    return true;
+}
+
+bool RecordingVirtualDevice::RealizeDepthStencilState(ADepthStencilState* state) {
+    Record("RealizeDepthStencilState " + NameOf(state));
+    return true;
+}
+
+bool RecordingVirtualDevice::BlendState(ABlendState* state, bool force) {
+    Record("BlendState " + NameOf(state) + (force ? " force" : ""));
+    HoldReference(mSettings.mBlendState, state);
+    return true;
+}
+
+bool RecordingVirtualDevice::RealizeBlendState(ABlendState* state) {
+    Record("RealizeBlendState " + NameOf(state));
+    return true;
+}
+
+ASamplerState* RecordingVirtualDevice::SamplerState(EShaderType stage, int slot) const {
+    const int row = _SDeviceStateSettings::StageRow(stage);
+    if (row < 0 || slot < 0 || slot >= _SDeviceStateSettings::kSamplerSlots) return nullptr;
+    return mSettings.mSamplers[row][slot];
+}
+
+bool RecordingVirtualDevice::SetSamplerState(EShaderType stage, int slot, ASamplerState* state, bool force) {
+    const int row = _SDeviceStateSettings::StageRow(stage);
+    if (row < 0 || slot < 0 || slot >= _SDeviceStateSettings::kSamplerSlots) return false;
+    if (state)
+        Record(std::string("SetSamplerState ") + StageName(stage) + " " + std::to_string(slot) + " " +
+               NameOf(state) + (force ? " force" : ""));
+    mSettings.mSamplers[row][slot] = state;
+    return true;
+}
+
+ASamplerState** RecordingVirtualDevice::SamplerStates(EShaderType stage) {
+    const int row = _SDeviceStateSettings::StageRow(stage);
+    return row < 0 ? nullptr : mSettings.mSamplers[row];
+}
+
+bool RecordingVirtualDevice::RealizeSamplerState(ASamplerState* state) {
+    Record("RealizeSamplerState " + NameOf(state));
+    return true;
+}
+
+bool RecordingVirtualDevice::DumpHWState(AStateBlock&) {
+    Record("DumpHWState");
+    return true;
+}
+
+bool RecordingVirtualDevice::ClippingPlanes(APlaneSetBase*, ADrawContext&) {
+    Record("ClippingPlanes");
+    return true;
+}
+
+bool RecordingVirtualDevice::Viewport(const _Box2* box) {
+    Record(box ? "Viewport box" : "Viewport null");
+    mSettings.mViewport = box ? *box : _SDeviceStateSettings::EmptyBox();
+    return true;
+}
+
+bool RecordingVirtualDevice::DepthRange(vec2<float> range) {
+    char text[64];
+    std::snprintf(text, sizeof text, "DepthRange %g %g", static_cast<double>(range.x),
+                  static_cast<double>(range.y));
+    Record(text);
+    mSettings.mDepthRange = range;
+    return true;
+}
+
+bool RecordingVirtualDevice::ScissorBox(const _Box2* box) {
+    Record(box ? "ScissorBox box" : "ScissorBox null");
+    mSettings.mScissorBox = box ? *box : _SDeviceStateSettings::EmptyBox();
+    return true;
+}
+
+IBaseRaster* RecordingVirtualDevice::Texture(EShaderType stage, int slot) const {
+    const int row = _SDeviceStateSettings::StageRow(stage);
+    if (row < 0 || slot < 0 || slot >= _SDeviceStateSettings::kTextureSlots) return nullptr;
+    return mSettings.mTextures[row][slot];
+}
+
+bool RecordingVirtualDevice::SetTexture(EShaderType stage, int slot, IBaseRaster* texture, bool) {
+    const int row = _SDeviceStateSettings::StageRow(stage);
+    if (row < 0 || slot < 0 || slot >= _SDeviceStateSettings::kTextureSlots) return false;
+    if (texture) Record(std::string("SetTexture ") + StageName(stage) + " " + std::to_string(slot));
+    mSettings.mTextures[row][slot] = texture;
+    return true;
+}
+
+IBaseRaster** RecordingVirtualDevice::Textures(EShaderType stage) {
+    const int row = _SDeviceStateSettings::StageRow(stage);
+    return row < 0 ? nullptr : mSettings.mTextures[row];
+}
+
+int RecordingVirtualDevice::MaxTextureUsed(EShaderType stage) const {
+    const int c = _SDeviceStateSettings::StageCounter(stage);
+    return c < 0 ? 0 : mSettings.mMaxTextureUsed[c];
+}
+
+void RecordingVirtualDevice::MaxTextureUsed(EShaderType stage, int slot) {
+    const int c = _SDeviceStateSettings::StageCounter(stage);
+    if (c >= 0) mSettings.mMaxTextureUsed[c] = slot;
+}
+
+void RecordingVirtualDevice::ClearTextures(EShaderType stage, int from) {
+    const int row = _SDeviceStateSettings::StageRow(stage);
+    if (row < 0) return;
+    for (int i = from < 0 ? 0 : from; i < _SDeviceStateSettings::kTextureSlots; ++i)
+        mSettings.mTextures[row][i] = nullptr;
+}
+
+bool RecordingVirtualDevice::CopyRaster(IBaseRaster*, IBaseRaster*) {
+    Record("CopyRaster");
+    return true;
+}
+
+bool RecordingVirtualDevice::CopyRasterRegion(IBaseRaster* source, int sourceSubresource,
+                                              const vec3<int>& minimum, const vec3<int>& maximum,
+                                              IBaseRaster* destination, int destinationSubresource,
+                                              const vec3<int>& position) {
+    const bool valid = AVirtualDevice::CopyRasterRegion(source, sourceSubresource, minimum, maximum,
+                                                        destination, destinationSubresource, position);
+    Record(valid ? "CopyRasterRegion" : "CopyRasterRegion refused");
+    return valid;
+}
+
+bool RecordingVirtualDevice::CopyBuffer(IBuffer*, IBuffer*) {
+    Record("CopyBuffer");
+    return true;
+}
+
+bool RecordingVirtualDevice::CopyBufferRegion(IBuffer*, int, int, IBuffer*, int) {
+    Record("CopyBufferRegion");
+    return true;
+}
+
+ATarget* RecordingVirtualDevice::Target(int slot) const {
+    if (slot < 0 || slot >= _SDeviceStateSettings::kTargetSlots) return nullptr;
+    return mSettings.mTargets[slot];
+}
+
+bool RecordingVirtualDevice::SetTargets(int count, ATarget** targets, ATarget* depth, bool flag1,
+                                        bool flag2) {
+    if (!AVirtualDevice::SetTargets(count, targets, depth, flag1, flag2)) {
+        Record("SetTargets refused");
+        return false;
+    }
+    Record("SetTargets " + std::to_string(count));
+    for (int i = 0; i < _SDeviceStateSettings::kTargetSlots; ++i)
+        HoldReference(mSettings.mTargets[i], i < count ? targets[i] : nullptr);
+    mSettings.mTargetCount = count;
+    HoldReference(mSettings.mDepthStencilTarget, depth);
+    return true;
+}
+
+bool RecordingVirtualDevice::VertexFormat(AVertexFormat* format, bool) {
+    Record("VertexFormat");
+    HoldReference(mSettings.mVertexFormat, format);
+    return true;
+}
+
+bool RecordingVirtualDevice::SetVertexStreams(int count, AVertexBuffer**, int*) {
+    Record("SetVertexStreams " + std::to_string(count));
+    return true;
+}
+
+bool RecordingVirtualDevice::Draw(EPrimitiveType type, int start, int count) {
+    Record("Draw " + std::to_string(type) + " " + std::to_string(start) + " " + std::to_string(count));
+    return true;
+}
+
+bool RecordingVirtualDevice::DrawInstanced(EPrimitiveType type, int start, int count, int instances) {
+    Record("DrawInstanced " + std::to_string(type) + " " + std::to_string(start) + " " +
+           std::to_string(count) + " " + std::to_string(instances));
+    return true;
+}
+
+bool RecordingVirtualDevice::Clear(EClearFlags flags, const vec4<float>&, float, int) {
+    Record("Clear " + std::to_string(flags));
+    return true;
+}
+
+bool RecordingVirtualDevice::ClearRegion(const vec2<int>&, const vec2<int>&, EClearFlags flags,
+                                         const vec4<float>&, float, int) {
+    Record("ClearRegion " + std::to_string(flags));
+    return true;
+}
+
+ASwapChain* RecordingVirtualDevice::NewSwapChain(void*, int width, int height, EFormat format, int, int) {
+    Record("NewSwapChain");
+    if (mConfig.mFailCreations) return nullptr;
+    return new TestSwapChain(this, format, width, height);
+}
+
+ASwapChain* RecordingVirtualDevice::NewSwapChain(void* window, int width, int height, EFormat format,
+                                                 int samples) {
+    return NewSwapChain(window, width, height, format, samples, 0);
+}
+
+ASwapChain* RecordingVirtualDevice::NewSwapChain(const ACreationParameters* parameters) {
+    if (!parameters) return nullptr;
+    return NewSwapChain(parameters->mWindow, 1, 1, parameters->mBackBufferFormat,
+                        parameters->mMultiSampleCount, 0);
+}
+
+ATarget* RecordingVirtualDevice::NewDepthStencil(int width, int height, EFormat format, EMultiSampleType type,
+                                                 int quality) {
+    Record("NewDepthStencil");
+    if (mConfig.mFailCreations) return nullptr;
+    return new TestTarget(this, format, width, height, type, quality);
+}
+
+ATarget* RecordingVirtualDevice::NewTarget(int width, int height, EFormat format, EMultiSampleType type,
+                                           int quality, int layers) {
+    Record("NewTarget");
+    if (mConfig.mFailCreations) return nullptr;
+    auto* t = new TestTarget(this, format, width, height, type, quality);
+    t->mLayers = layers;
+    return t;
+}
+
+ADeviceQuery* RecordingVirtualDevice::NewQuery(EQUERYTYPE) {
+    Record("NewQuery");
+    if (mConfig.mFailCreations) return nullptr;
+    return new TestQuery(this);
+}
+
+IBaseInterface* RecordingVirtualDevice::NewFXEffect(const KString&, ShaderMacro*, unsigned int) {
+    Record("NewFXEffect file");
+    return nullptr;
+}
+
+IBaseInterface* RecordingVirtualDevice::NewFXEffect(const void*, unsigned int, ShaderMacro*, unsigned int) {
+    Record("NewFXEffect text");
+    return nullptr;
+}
+
+bool RecordingVirtualDevice::ResolveEffectFileName(KString&) {
+    Record("ResolveEffectFileName");
+    return false;
+}
+
+bool RecordingVirtualDevice::NewIndexDeviceBuffer(AIndexBuffer*, bool, const void*) {
+    Record("NewIndexDeviceBuffer");
+    return !mConfig.mFailCreations;
+}
+
+bool RecordingVirtualDevice::NewVertexDeviceBuffer(VertexBuffer*, const void*) {
+    Record("NewVertexDeviceBuffer");
+    return !mConfig.mFailCreations;
+}
+
+bool RecordingVirtualDevice::NewTexture(const KString&, int width, int height, int depth, EFormat format,
+                                        int levels, EResizeMethod, EResourceUsage, EAccessFlags,
+                                        ASimpleTexture*& out, LODTexture*) {
+    Record("NewTexture file");
+    out = mConfig.mFailCreations ? nullptr : new TestTexture(this, format, width, height, depth, levels);
+    return out != nullptr;
+}
+
+bool RecordingVirtualDevice::NewTexture(ASimpleTexture*& out, ETextureType, int width, int height, int depth,
+                                        EFormat format, EResizeMethod, int levels, int, EResourceUsage,
+                                        EAccessFlags, LODTexture*, const void*, int, int) {
+    Record("NewTexture");
+    out = mConfig.mFailCreations ? nullptr : new TestTexture(this, format, width, height, depth, levels);
+    return out != nullptr;
+}
+
+}  // namespace cgtest

@@ -1,0 +1,114 @@
+#pragma once
+// Raster bases of textures, render targets and swap chains: the members the
+// device system and its caches read and write. The textures subsystem adds
+// loading, paging and the cache hand-back.
+
+#include "vrx/devices/Resources/Bitmaps/FormatConvertor.h"
+#include "vrx/devices/system/CreationParameters.h"
+#include "vrx/devices/system/DeviceResource.h"
+
+namespace VRX::Devices {
+
+class IBaseRaster : public IDeviceResource {
+public:
+    // Raster flags.
+    static constexpr unsigned int kInUse = 0x100;
+    static constexpr unsigned int kShareable = 0x2000;
+    // Bit of the flag byte: the raster may page its pixels out.
+    static constexpr unsigned char kPageable = 2;
+
+    explicit IBaseRaster(AVirtualDevice* device = nullptr) : IDeviceResource(device) {}
+    IBaseRaster(const IBaseRaster& other) = default;
+
+    // 0 for textures, 1 for targets, 2 for swap chains.
+    virtual int BitmapType() const { return 0; }
+    // Null until the textures subsystem files rasters in its caches.
+    AResourceCache* Owner() const override { return nullptr; }
+    VRX::Objects::UString* Name() const override { return mName; }
+    void Name(VRX::Objects::UString* name) override { mName = name; }
+    int SizeInMemory(EMemoryScope) const override;
+    bool OnDeviceLost() override { return true; }
+    bool OnDeviceDispose() override { return true; }
+    bool OnDeviceRestored() override { return true; }
+    bool Matches(EFormat format, int width, int height, EMultiSampleType type, int quality) const {
+        return mFormat == format && mWidth == width && mHeight == height && mMultiSampleType == type &&
+               mMultiSampleQuality == quality;
+    }
+
+    // Moves the pixels out of memory into the raster's paging file. The
+    // textures subsystem does the paging; the base keeps its pixels.
+    virtual bool PageToDisk() { return false; }
+
+    EFormat Format() const { return mFormat; }
+    EMultiSampleType MultiSampleType() const { return mMultiSampleType; }
+    int MultiSampleQuality() const { return mMultiSampleQuality; }
+    int Width() const { return mWidth; }
+    int Height() const { return mHeight; }
+    int Depth() const { return mDepth; }
+
+    EFormat mFormat = VRX::Objects::EFORMAT_UNKNOWN;
+    EMultiSampleType mMultiSampleType = 1;
+    int mMultiSampleQuality = 0;
+    int mWidth = 0;
+    int mHeight = 0;
+    int mDepth = 1;
+    unsigned int mRasterFlags = 0;
+    int mLayers = 1;
+    bool mSecondUsage = false;
+    unsigned char mFlagByte = 0;
+
+protected:
+    VRX::Objects::UString* mName = nullptr;
+};
+
+class ATarget : public IBaseRaster {
+public:
+    explicit ATarget(AVirtualDevice* device = nullptr) : IBaseRaster(device) {
+        mRasterFlags = kInUse | kShareable;
+    }
+    int BitmapType() const override { return 1; }
+    // Prepares the target for binding; false when it cannot be used.
+    virtual bool Activate() = 0;
+    bool Pageable() const { return (mFlagByte & kPageable) != 0; }
+    bool InUse() const { return (mRasterFlags & kInUse) != 0; }
+    // Leaves the cache when old enough, not in use and held by the cache
+    // alone; under memory pressure a pageable target pages its pixels out.
+    bool DisposeOld(int frame, int ageLimit, float systemRatio, float graphicsRatio) override;
+};
+
+class ASwapChain : public ATarget {
+public:
+    explicit ASwapChain(AVirtualDevice* device = nullptr) : ATarget(device) {}
+    int BitmapType() const override { return 2; }
+    // The parameters naming the swap chain's native window.
+    ACreationParameters mParameters;
+};
+
+class LODTexture;
+using EEnvMapType = int;
+
+class ASimpleTexture : public IBaseRaster {
+public:
+    explicit ASimpleTexture(AVirtualDevice* device = nullptr) : IBaseRaster(device) {}
+    virtual int MipLevels() const { return mMipLevels; }
+    // Never leaves the cache this way: under memory pressure, or when over
+    // age past the paging threshold, the texture pages its pixels out.
+    bool DisposeOld(int frame, int ageLimit, float systemRatio, float graphicsRatio) override;
+
+    EEnvMapType EnvMapType() const { return mEnvMapType; }
+    void EnvMapType(EEnvMapType type) { mEnvMapType = type; }
+    bool FirstRowIsTopOfImage() const { return mFirstRowIsTopOfImage; }
+    void FirstRowIsTopOfImage(bool top) { mFirstRowIsTopOfImage = top; }
+
+    int mMipLevels = 1;
+    VRX::Objects::UString* mFilePath = nullptr;
+    EResizeMethod mResizeMethod = 0;
+    int mSizeExponent = 0;
+    LODTexture* mLODTexture = nullptr;
+
+protected:
+    EEnvMapType mEnvMapType = 0;
+    bool mFirstRowIsTopOfImage = true;
+};
+
+}  // namespace VRX::Devices

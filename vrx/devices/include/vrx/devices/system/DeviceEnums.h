@@ -1,0 +1,88 @@
+#pragma once
+// Enumerations shared by the device system, its resources and its states.
+
+#include "vrx/objects/primitives/Vec.h"
+
+namespace VRX::Objects {
+
+// Sampler filter codes (the Direct3D 10/11 encoding): 0 point, 21 linear,
+// 85 anisotropic; other codes pass through unchanged.
+enum ETextureFilter : int {
+    eFilterPoint = 0,
+    eFilterLinear = 21,
+    eFilterAnisotropic = 85,
+};
+
+enum ETextureAddress : int {
+    eAddressWrap = 1,
+    eAddressMirror = 2,
+    eAddressClamp = 3,
+    eAddressBorder = 4,
+    eAddressMirrorOnce = 5,
+    eAddressMirrorOnceEdge = 6,
+};
+
+}  // namespace VRX::Objects
+
+namespace VRX::Devices {
+
+using VRX::Objects::ETextureAddress;
+using VRX::Objects::ETextureFilter;
+
+enum EShaderType : int {
+    eVertexShader = 1,
+    eGeometryShader = 2,
+    ePixelShader = 3,
+};
+
+// 32-bit device types: 1 default, 3 software; enumeration also walks 2.
+using EDeviceType = int;
+constexpr EDeviceType kDeviceTypeDefault = 1;
+constexpr EDeviceType kDeviceTypeReference = 2;
+constexpr EDeviceType kDeviceTypeSoftware = 3;
+
+enum EFeatureLevel : int {
+    eFeatureLevelNull = 5,
+    eFeatureLevel2_0 = 20,
+    eFeatureLevel2_1 = 21,
+    eFeatureLevel3_0 = 30,
+    eFeatureLevel3_1 = 31,
+    eFeatureLevel4_0 = 40,
+    eFeatureLevel4_1 = 41,
+    eFeatureLevel4_5 = 45,
+    eFeatureLevel5_0 = 50,
+};
+
+// Raster usage bits.
+enum ERasterUsage : int {
+    eUsageRenderTarget = 1,
+    eUsageDepthStencil = 2,
+    eUsageTexture2D = 8,
+    eUsageTextureCube = 16,
+    eUsageTextureVolume = 32,
+};
+
+enum ETextureType : int {
+    eTexture2D = 3,
+    eTextureCube = 5,
+    eTextureVolume = 6,
+};
+
+using EMultiSampleType = int;
+using EResourceUsage = int;
+using EAccessFlags = int;
+using EResourceState = int;
+using EMemoryScope = int;
+using EPrimitiveType = int;
+using EClearFlags = int;
+using EQUERYTYPE = int;
+using EResizeMethod = int;
+using EFinishCommandOptions = int;
+using EVRSyncFlag = int;
+
+// Resource state: the resource is being disposed.
+constexpr EResourceState kResourceStateDisposing = 5;
+// Resource state bit: never counts as over age.
+constexpr EResourceState kResourceStateKeep = 256;
+
+}  // namespace VRX::Devices
