@@ -2,7 +2,9 @@
 // "libvrxglcore.so" (until the OpenGL core device exists), creates the device
 // by class name, asks for compatible formats, binds stock states by name and
 // through a state setter over two frames, and prints what the device recorded
-// and the frame stamp. The plug-in folder it makes is device_states_plugins/
+// and the frame stamp, borrows a target from the target cache twice and
+// prints the pipeline state dump, and writes and rereads the capabilities
+// record device_caps.xml. The plug-in folder it makes is device_states_plugins/
 // in the working folder.
 
 #include <cstdio>
@@ -11,7 +13,10 @@
 
 #include "testing/vrx/RecordingVirtualDevice.h"
 #include "vrx/devices/caches/ResourceCache.h"
+#include "vrx/devices/caps/DeviceCaps.h"
 #include "vrx/devices/draw/DrawContext.h"
+#include "vrx/devices/Resources/Bitmaps/Rasters.h"
+#include "vrx/devices/states/StateBlock.h"
 #include "vrx/devices/states/StateCaches.h"
 #include "vrx/devices/states/StateSetter.h"
 #include "vrx/devices/system/Sys.h"
@@ -38,6 +43,9 @@ int main() {
     const std::filesystem::path folder = std::filesystem::absolute("device_states_plugins");
     std::filesystem::create_directories(folder);
     std::filesystem::copy_file(DEVICE_PLUGIN_MODULE, folder / "libvrxglcore.so",
+                               std::filesystem::copy_options::overwrite_existing);
+    // The file handler reads the capabilities record back.
+    std::filesystem::copy_file(FILE_HANDLER_MODULE, folder / "libvrxfileio.so",
                                std::filesystem::copy_options::overwrite_existing);
     Sys::PluginDirectory(KString((folder.wstring() + L"/").c_str()));
     Sys::Plugins()->Append(Intern(L"libvrxglcore.so"));
@@ -96,6 +104,32 @@ int main() {
         std::printf("frame %d done (%s), frame stamp now %d\n", frame + 1,
                     replayed ? "setter replayed" : "setter built", Sys::FrameStamp());
     }
+
+    // An offscreen target lent by the device's target cache, handed back and
+    // lent again to an equal request.
+    ATarget* target = AcquireTarget(device, 256, 256, VRX::Objects::EFORMAT_B8G8R8A8, 1, 0, 1, true, 0, false, false,
+                                    false);
+    ReleaseTargetToCache(target);
+    ATarget* again = AcquireTarget(device, 256, 256, VRX::Objects::EFORMAT_B8G8R8A8, 1, 0, 1, true, 0, false, false,
+                                   false);
+    std::printf("target cache: a 256 by 256 target %s\n",
+                target && again == target ? "was lent again after its release" : "could not be reused");
+    ReleaseTargetToCache(again);
+
+    std::printf("the device's pipeline state:\n");
+    AStateBlock block;
+    device->DumpVRXState(block);
+    block.Output(nullptr);
+
+    // The capabilities record, written and read back.
+    KString recordPath(std::filesystem::absolute("device_caps.xml").wstring().c_str());
+    device->Caps().ToXMLFile(recordPath);
+    DeviceInfo info;
+    FeatureDesc desc;
+    device->Caps().FromXMLFile(recordPath, info, desc);
+    std::printf("capabilities record device_caps.xml read back: %ls, API %ls %.1f, %d targets, 2D textures up to %d\n",
+                info.FeatureLevel.ToChars(), info.API.ToChars(), info.APIVersion, desc.MaxTargets,
+                desc.Tex2D.MaxWidth);
 
     std::printf("the device recorded:\n");
     for (const std::string& call : recording->Calls()) std::printf("  %s\n", call.c_str());

@@ -1,11 +1,12 @@
 // primitives_tour: samples display primitives the way the scene layer does.
 //
-// For a line segment, a polyline, a circle, open, pie and chord circular arcs
-// and an ellipse it asks the primitive for its sampling count under a
+// For a line segment, a polyline, a circle, open, pie and chord circular arcs,
+// an ellipse, Bezier, B-spline, rational B-spline and NURBS curves and a cubic
+// spline through points it asks the primitive for its sampling count under a
 // primitive context (level of detail 15, the geometry offset installed by the
 // caller), lets it sample itself into a vertex builder and an index builder,
 // and draws the samples as a polyline together with the primitive's bounding
-// box. The result is an SVG file, primitives_tour.svg, or the path given as
+// box; every 2D arrowhead type is drawn from the buffers it hands out. The result is an SVG file, primitives_tour.svg, or the path given as
 // the first argument (scripts/run writes it to build/dev/examples-out).
 
 #include <cstdio>
@@ -13,14 +14,21 @@
 #include <vector>
 
 #include "vrx/objects/ObjModel.h"
+#include "vrx/objects/primitives/ArrowHead2D.h"
+#include "vrx/objects/primitives/BezierCurve.h"
 #include "vrx/objects/primitives/CircleArc.h"
 #include "vrx/objects/primitives/EllipseArc.h"
 #include "vrx/objects/primitives/LineSegment.h"
+#include "vrx/objects/primitives/NurbsCurve.h"
 #include "vrx/objects/primitives/Polyline.h"
+#include "vrx/objects/primitives/RationalBSplineCurve.h"
 #include "vrx/objects/primitives/SimpleIndexBufferBuilder.h"
 
 using namespace VRX::Objects;
 using VRX::vec3;
+
+// The surface primitives, written as an OBJ file (surfaces.cpp).
+int WriteSurfacesTour(const std::string& objPath);
 
 namespace {
 
@@ -47,6 +55,33 @@ Drawn Sample(const char* label, Curve<double>* curve, APrimitiveContext* context
         d.points.push_back({points[i].x + offset.x, points[i].y + offset.y, points[i].z + offset.z});
     d.box = curve->BoundingBox();
     d.topology = curve->PrimitiveType(context);
+    return d;
+}
+
+// An arrowhead's buffers, one after the other, as one drawn polyline.
+Drawn SampleArrow(const char* label, ArrowHead2D<double>* arrow) {
+    Drawn d;
+    d.label = label;
+    const int n = arrow->BufferCount();
+    std::vector<ListOfPoints3D<double>> points(n);
+    std::vector<PositionBufferBuilder<double>*> vertices;
+    std::vector<SimpleIndexBufferBuilder*> indices;
+    _ArrayList<IVertexBufferBuilder*> vbs;
+    _ArrayList<IIndexBufferBuilder*> ibs;
+    for (int i = 0; i < n; ++i) {
+        vertices.push_back(new PositionBufferBuilder<double>(points[i]));
+        indices.push_back(new SimpleIndexBufferBuilder(16));
+        vbs.Append(vertices.back());
+        ibs.Append(indices.back());
+    }
+    arrow->Acquire(vbs, ibs);
+    for (int i = 0; i < n; ++i) {
+        for (int k = 0; k < points[i].Count(); ++k) d.points.push_back(points[i][k]);
+        d.topology = indices[i]->PrimitiveType();
+        delete vertices[i];
+        delete indices[i];
+    }
+    d.box = arrow->BoundingBox();
     return d;
 }
 
@@ -117,6 +152,39 @@ int main(int argc, char** argv) {
         drawn.push_back(Sample("chord arc", chord.Get(), context.Get()));
         drawn.push_back(Sample("ellipse", ellipse.Get(), context.Get()));
         drawn.push_back(Sample("chord of an ellipse", ellipseArc.Get(), context.Get()));
+
+        const vec3<double> ctrl[6] = {{-2, -1.5, 0}, {-1.5, 2, 0}, {-0.5, -2, 0}, {0.5, 2, 0}, {1.5, -2, 0}, {2, 1.5, 0}};
+        AutoPtr<BezierCurve<double>> bezier(new BezierCurve<double>(3, ctrl));
+        AutoPtr<BSplineCurve<double>> bspline(
+            new BSplineCurve<double>(3, ctrl, 6, BSplineCurve<double>::EBSplineType(0)));
+        const double weights[6] = {1, 3, 0.5, 3, 0.5, 1};
+        AutoPtr<RationalBSplineCurve<double>> rational(
+            new RationalBSplineCurve<double>(3, ctrl, weights, 6, BSplineCurve<double>::EBSplineType(0)));
+        // A full circle of radius 2 as a rational quadratic NURBS curve.
+        const double h = 0.7071067811865476;
+        const vec3<double> ring[9] = {{2, 0, 0},  {2, 2, 0},   {0, 2, 0},  {-2, 2, 0}, {-2, 0, 0},
+                                      {-2, -2, 0}, {0, -2, 0}, {2, -2, 0}, {2, 0, 0}};
+        const double ringWeights[9] = {1, h, 1, h, 1, h, 1, h, 1};
+        const double ringKnots[12] = {0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 4};
+        AutoPtr<NurbsCurve<double>> nurbs(
+            new NurbsCurve<double>(2, 9, ring, 12, ringKnots, true, ringWeights, 1e-9));
+        const vec3<double> through[5] = {{-2, 0, 0}, {-1, 1.5, 0}, {0, -1, 0}, {1, 1.5, 0}, {2, 0, 0}};
+        AutoPtr<NurbsCurve<double>> spline(new NurbsCurve<double>(5, through, kChordLength, nullptr, nullptr, 1e-9));
+        drawn.push_back(Sample("Bezier curve", bezier.Get(), context.Get()));
+        drawn.push_back(Sample("B-spline curve", bspline.Get(), context.Get()));
+        drawn.push_back(Sample("rational B-spline", rational.Get(), context.Get()));
+        drawn.push_back(Sample("NURBS circle", nurbs.Get(), context.Get()));
+        drawn.push_back(Sample("cubic spline", spline.Get(), context.Get()));
+
+        const char* arrowNames[] = {"arrow none",     "closed filled", "closed blank",    "dot",
+                                    "dot blank",      "open",          "open 90",         "open 30",
+                                    "oblique",        "diamond filled", "diamond blank",  "box filled",
+                                    "box blank"};
+        for (int type = kArrowNone; type <= kArrowBoxBlank; ++type) {
+            AutoPtr<ArrowHead2D<double>> arrow(
+                new ArrowHead2D<double>({-1.5, 0, 0}, {1.5, 0, 0}, {0, 0, 1}, static_cast<EArrowType>(type)));
+            drawn.push_back(SampleArrow(arrowNames[type], arrow.Get()));
+        }
         for (const auto& d : drawn)
             std::printf("%-20s %3zu samples, topology %d, box (%.3f, %.3f)-(%.3f, %.3f)\n", d.label.c_str(),
                         d.points.size(), d.topology, d.box.mMin.x, d.box.mMin.y, d.box.mMax.x, d.box.mMax.y);
@@ -126,6 +194,12 @@ int main(int argc, char** argv) {
             return 1;
         }
         std::printf("wrote %s\n", path);
+        std::string obj = path;
+        if (obj.size() > 4 && obj.compare(obj.size() - 4, 4, ".svg") == 0) obj.resize(obj.size() - 4);
+        if (WriteSurfacesTour(obj + ".obj") != 0) {
+            ObjModel::Release();
+            return 1;
+        }
     }
     ObjModel::Release();
     return 0;

@@ -7,12 +7,20 @@
 // renderer draws no light), draws both shells through the shell action
 // through a camera, then hands the renderer's colour buffer down to the
 // canvas, whose PNG shows where the depth test cut the shells into each other.
+// Over the shells lie two device-coordinate wireframes: a ring whose vertex
+// colours the renderer interpolates (Gouraud, in front by depth) and an
+// anti-aliased star drawn without the depth buffer. The sphere's triangle
+// edges are outlined depth-tested (the hidden half stays hidden), a Gouraud
+// wave of integer points runs off both sides of the window and is clipped,
+// and, with "Enable Tiling", a spiral of double-precision points goes through
+// the renderer's 2DD forwarders.
 //
 // Usage: example_szb_scene [output.png]   (default: szb_scene.png)
 
 #include "pexal/PX_Bundle.h"
 #include "pexal/PX_Camera.h"
 #include "pexal/PX_Mesh.h"
+#include "pexal/PX_Option.h"
 #include "pexal/PX_Renderer.h"
 #include "pexal/PX_Rendition.h"
 
@@ -81,6 +89,64 @@ void draw(PX_Renderer_Data& renderer, PX_Rendition const& rendition, Mesh const&
     PV_Call_Action<PX_Action::Draw_3D_Shell>(renderer, &rendition, &shell);
 }
 
+// A Gouraud ring round the shells and an anti-aliased star across them.
+void draw_wireframes(PX_Renderer_Data& renderer, PX_Rendition const& shells)
+{
+    int const n = 72;
+    std::vector<PX_DCI_Point> ring;
+    std::vector<PX_RGB32> colours;
+    for (int i = 0; i <= n; ++i) {
+        float const a = 2.0f * Pi * float(i % n) / float(n);
+        ring.push_back(PX_DCI_Point{int32_t(240.0f + 215.0f * std::cos(a)), int32_t(160.0f + 135.0f * std::sin(a)), 0});
+        auto channel = [a](float phase) { return unsigned(127.5f + 127.5f * std::cos(a + phase)); };
+        colours.push_back(PX_RGB32(channel(0.0f), channel(2.0f * Pi / 3.0f), channel(4.0f * Pi / 3.0f)));
+    }
+    PV_Call_Action<PX_Action::Draw_DCI_Gouraud_Polyline>(renderer, &shells, int(ring.size()), ring.data(),
+                                                          colours.data());
+
+    PX_Rendition smooth(shells);
+    smooth.writeable_transform()->has_z_buffer = false;
+    smooth.set_advanced_options(smooth.advanced_options() | 2u);  // anti-aliased lines
+    std::vector<PX_DCI_Point> star;
+    for (int i = 0; i <= 5; ++i) {
+        float const a = Pi / 2.0f + 4.0f * Pi * float(i % 5) / 5.0f;
+        star.push_back(PX_DCI_Point{int32_t(240.0f + 150.0f * std::cos(a)), int32_t(160.0f + 140.0f * std::sin(a)), 0});
+    }
+    PX_RGB32 const ink(30, 30, 40);
+    PV_Call_Action<PX_Action::Draw_DCI_Colorized_Polyline>(renderer, &smooth, int(star.size()), star.data(), &ink,
+                                                            true);
+}
+
+// Depth-tested outlines of the sphere's triangles, a clipped Gouraud wave
+// running off the window and a double-precision spiral through the 2DD slot.
+void draw_clipped_lines(PX_Renderer_Data& renderer, PX_Rendition const& rendition, Mesh const& sphere)
+{
+    PX_Rendition edges(rendition);
+    edges.set_advanced_options(edges.advanced_options() | 32u);  // triangle edges only
+    edges.set_color(PX_RGB32(20, 40, 90));
+    draw(renderer, edges, sphere);
+
+    std::vector<PX_DCI_Point> wave;
+    std::vector<PX_RGB32> colours;
+    for (int i = 0; i <= 40; ++i) {
+        float const t = float(i) / 40.0f;
+        wave.push_back(PX_DCI_Point{int32_t(-120.0f + t * float(Width + 240)),
+                                    int32_t(40.0f + 60.0f * std::sin(t * 6.0f * Pi)), 0});
+        colours.push_back(PX_RGB32(unsigned(255.0f * t), 60, unsigned(255.0f * (1.0f - t))));
+    }
+    PV_Call_Action<PX_Action::Draw_2DI_Gouraud_Polyline>(renderer, &rendition, int(wave.size()), wave.data(),
+                                                          colours.data());
+
+    PX_Rendition spiral(rendition);
+    spiral.set_color(PX_RGB32(150, 30, 120));
+    std::vector<PX_Point_D> turns;
+    for (int i = 0; i <= 400; ++i) {
+        double const a = 0.06 * i, radius = 4.0 + 0.9 * i;
+        turns.push_back(PX_Point_D{400.0 + radius * std::cos(a), 250.0 + radius * std::sin(a), 0.0});
+    }
+    PV_Call_Action<PX_Action::Draw_2DD_Polyline>(renderer, &spiral, int(turns.size()), turns.data());
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -98,6 +164,8 @@ int main(int argc, char** argv)
     PX_Pointer<PX_Renderer_Data> renderer(entry(canvas.get()));
     renderer->own_renderer_options().set_color_system(1);
     renderer->own_renderer_options().set_buffer_depth(16);
+    if (PX_Option* const tiling = renderer->own_option_table().find(PX_String(L"Enable Tiling")))
+        tiling->set(PX_Option_Value(true));
     if (renderer->establish_all() != 0) {
         std::fprintf(stderr, "the renderer could not be established\n");
         return 1;
@@ -129,6 +197,9 @@ int main(int argc, char** argv)
     });
     draw(*renderer, rendition, sphere);
     draw(*renderer, rendition, torus);
+
+    draw_wireframes(*renderer, rendition);
+    draw_clipped_lines(*renderer, rendition, sphere);
 
     renderer->update(PX_Int_Rectangle{0, Width - 1, 0, Height - 1});
     if (!canvas->write_png(path)) {

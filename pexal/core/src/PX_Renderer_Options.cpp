@@ -137,22 +137,27 @@ void PX_Renderer_Options::checkit(PX_Renderer_Options& inherited)
     PX_Int_Rectangle const in = inherited.window_extent();
     PX_Int_XY const in_size = inherited.window_size();
     auto clamp = [](int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : (v > hi ? hi : v); };
-    // A window inside an empty window is empty (at the inherited origin).
+    r.left = clamp(r.left, in.left, in.right);
+    r.right = clamp(r.right, in.left, in.right);
+    r.bottom = clamp(r.bottom, in.bottom, in.top);
+    r.top = clamp(r.top, in.bottom, in.top);
+    set_window_extent(r);
+    // A window inside an empty window is empty (at the inherited origin); the
+    // size is set directly, as the extent's last column or row before an
+    // origin of INT_MIN does not exist.
+    PX_Int_XY origin = window_origin(), size = window_size();
     if (in_size.x <= 0) {
-        r.left = in.left;
-        r.right = in.left - 1;
-    } else {
-        r.left = clamp(r.left, in.left, in.right);
-        r.right = clamp(r.right, in.left, in.right);
+        origin.x = in.left;
+        size.x = 0;
     }
     if (in_size.y <= 0) {
-        r.bottom = in.bottom;
-        r.top = in.bottom - 1;
-    } else {
-        r.bottom = clamp(r.bottom, in.bottom, in.top);
-        r.top = clamp(r.top, in.bottom, in.top);
+        origin.y = in.bottom;
+        size.y = 0;
     }
-    set_window_extent(r);
+    if (in_size.x <= 0 || in_size.y <= 0) {
+        set_window_origin(origin);
+        set_window_size(size);
+    }
 }
 
 bool PX_Renderer_Options::optimize(PX_Renderer_Options& above)

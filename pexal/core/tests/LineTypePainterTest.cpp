@@ -1,5 +1,5 @@
 // Line types laid along 2D polylines.
-#include "../src/standard/PV_Line_Type_Painter.h"
+#include "pexal/PV_Line_Type_Painter.h"
 
 #include "testing/Recording_Renderer.h"
 

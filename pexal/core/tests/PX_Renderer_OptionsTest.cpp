@@ -94,6 +94,9 @@ TEST(PexalRendererOptions, CheckitClipsIntoTheInheritedWindow)
         {"inherited empty", {0, 0}, {10, 10}, {3, 4}, {0, -2}, {3, 4}, {0, 0}},
         {"huge values, wholly left and below", {INT_MIN, INT_MIN}, {INT_MAX, INT_MAX}, {0, 0}, {640, 480}, {0, 0}, {1, 1}},
         {"huge window", {-1000, -1000}, {INT_MAX, INT_MAX}, {0, 0}, {640, 480}, {0, 0}, {640, 480}},
+        {"empty window at the lowest origin", {5, 5}, {10, 10}, {INT_MIN, INT_MIN}, {0, 0}, {INT_MIN, INT_MIN},
+         {0, 0}},
+        {"empty in x at the lowest origin", {5, 5}, {10, 10}, {INT_MIN, 0}, {0, 100}, {INT_MIN, 5}, {0, 10}},
     };
     for (Case const& c : cases) {
         PX_Option_Table mine_table, below_table;

@@ -5,9 +5,12 @@
 #include "vrx/objects/KString.h"
 #include "vrx/objects/UString.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
@@ -742,10 +745,15 @@ int wcsnicmp(const wchar_t* a, const wchar_t* b, size_t n)
     if (b == nullptr)
         b = L"";
     for (size_t i = 0; i < n; ++i) {
-        auto la = static_cast<int>(std::towlower(static_cast<wint_t>(a[i])));
-        auto lb = static_cast<int>(std::towlower(static_cast<wint_t>(b[i])));
-        if (la != lb)
-            return la - lb;
+        // The difference of the lowered codes as wchar_t values (the order
+        // wcscmp uses), taken in 64 bits and held within int: the difference
+        // of codes far apart would overflow int and give the wrong sign.
+        auto la = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(a[i])));
+        auto lb = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(b[i])));
+        if (la != lb) {
+            int64_t const d = int64_t{la} - int64_t{lb};
+            return static_cast<int>(std::clamp<int64_t>(d, -INT_MAX, INT_MAX));
+        }
         if (a[i] == L'\0')
             return 0;
     }
@@ -831,6 +839,24 @@ int stat(const char* path, struct ::stat* info)
     return ::stat(path, info);
 }
 
+namespace {
+
+// Whether every "${" of the text opens a plain variable name closed by "}".
+bool PlainExpansions(const char* text)
+{
+    for (const char* p = std::strstr(text, "${"); p != nullptr; p = std::strstr(p, "${")) {
+        p += 2;
+        const char* name = p;
+        while (*p == '_' || std::isalnum(static_cast<unsigned char>(*p)))
+            ++p;
+        if (p == name || std::isdigit(static_cast<unsigned char>(*name)) || *p != '}')
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 wchar_t* NormalizePath(const wchar_t* path)
 {
     if (path == nullptr || path[0] == L'\0')
@@ -849,6 +875,12 @@ wchar_t* NormalizePath(const wchar_t* path)
             escaped.push_back('\\');
         escaped.push_back(*p);
     }
+    // Only the home folder and plain variables ($NAME, ${NAME}) are expanded:
+    // other brace forms can assign (${NAME=value} sets NAME in the process
+    // environment from inside a library call) or report errors, so they are
+    // refused.
+    if (!PlainExpansions(text))
+        return nullptr;
     std::string expanded = text;
     wordexp_t words{};
     int rc = ::wordexp(escaped.c_str(), &words, WRDE_NOCMD);

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 
 namespace OS = VRX::OS;
 using VRX::Objects::KString;
@@ -274,6 +275,15 @@ TEST(OSCompare, CaseBlindAndTokens)
     EXPECT_EQ(OS::wcsnicmp(L"Abc", L"xyz", 0), 0);
     EXPECT_EQ(OS::wcsicmp(L"\u0160\u00c4", L"\u0161\u00e4"), 0);  // above 255 too
     EXPECT_GT(OS::wcsicmp(L"ab", L"a"), 0);
+    // Codes far apart (beyond 0x7FFFFFFF as unsigned) keep the sign wcscmp gives.
+    wchar_t const high[2] = {static_cast<wchar_t>(0x80000000u), 0};
+    wchar_t const top[2] = {static_cast<wchar_t>(0x7FFFFFFF), 0};
+    wchar_t const above[2] = {static_cast<wchar_t>(0x90000000u), 0};
+    for (auto [a, b] : {std::pair{top, high}, std::pair{high, top}, std::pair{above, L"a"}, std::pair{L"a", above}}) {
+        int const expected = std::wcscmp(a, b);
+        EXPECT_EQ(OS::wcsicmp(a, b) > 0, expected > 0);
+        EXPECT_EQ(OS::wcsnicmp(a, b, 1) < 0, expected < 0);
+    }
     wchar_t text[] = L"AB\u0160";
     EXPECT_EQ(OS::wcslwr(text, 4), 0);
     EXPECT_STREQ(text, L"ab\u0161");
@@ -369,7 +379,13 @@ TEST(OSPaths, NormalizePathBadInput)
         {"long", "/" + std::string(1100, 'a'), false, ""},
         {"long after expansion", "$VRX_OS_TEST_LONG", false, ""},
         {"shell operators", b + "/x;rm -rf " + b, false, ""},
+        {"assignment", "${VRX_OS_TEST_SET=" + b + "}/star1", false, ""},
+        {"assignment if empty", "${VRX_OS_TEST_SET:=" + b + "}/star1", false, ""},
+        {"default value", "${VRX_OS_TEST_SET:-" + b + "}/star1", false, ""},
+        {"error report", "${VRX_OS_TEST_SET?gone}", false, ""},
+        {"unclosed brace", "${VRX_OS_TEST_DIR", false, ""},
     };
+    ::unsetenv("VRX_OS_TEST_SET");
     for (const Case& c : cases) {
         wchar_t* result = OS::NormalizePath(Wide(c.path).c_str());
         if (c.resolves) {
@@ -380,6 +396,7 @@ TEST(OSPaths, NormalizePathBadInput)
         }
         std::free(result);
         EXPECT_FALSE(std::filesystem::exists(marker)) << c.name << ": a command ran";
+        EXPECT_EQ(std::getenv("VRX_OS_TEST_SET"), nullptr) << c.name << ": the environment was changed";
     }
     EXPECT_TRUE(std::filesystem::exists(base / "star1"));
     EXPECT_EQ(OS::NormalizePath(nullptr), nullptr);

@@ -1,9 +1,17 @@
 // Pre-clipping of device segments to an integer rectangle, with colour interpolation.
 #include "pexal/PV_Geometry.h"
 
+#include <cstdint>
+
 namespace {
 
-inline int round_half_up(double r) { return static_cast<int>(r >= 0 ? r + 0.5 : r + -0.49999999999); }
+// Rounds half up; values beyond the integer range are held at its ends and
+// NaN gives 0 (a far depth must not wrap to the other end).
+inline int round_half_up(double r) {
+    double const v = r >= 0 ? r + 0.5 : r + -0.49999999999;
+    if (v > -2147483649.0 && v < 2147483648.0) return static_cast<int>(v);
+    return v != v ? 0 : (v > 0 ? INT32_MAX : INT32_MIN);
+}
 
 // Differences in the precision of the points, widened for the division.
 template <class P>

@@ -83,12 +83,12 @@ int PV_Rank_Polygon(int count, PX_Point_D const* points) {
 }
 
 int PV_Rank_Polygon(PX_Point const* points, int const* face, int const* face_end) {
-    int n = face[0];
-    if (n < 0) n = -n;
+    long n = face[0];
+    if (n < 0) n = -n;  // in long: a length of INT_MIN has no int negation
     // never read past the face list's end
     long const avail = static_cast<long>(face_end - face) - 1;
-    if (n > avail) n = avail > 0 ? static_cast<int>(avail) : 0;
-    return rank_impl<float>(n, [points, face](int i) -> PX_Point const& { return points[face[1 + i]]; });
+    if (n > avail) n = avail > 0 ? avail : 0;
+    return rank_impl<float>(static_cast<int>(n), [points, face](int i) -> PX_Point const& { return points[face[1 + i]]; });
 }
 
 // ---------------------------------------------------------------------------

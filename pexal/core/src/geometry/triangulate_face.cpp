@@ -389,7 +389,8 @@ void triangulate_hardily(PX_Point const* points, PX_Vector const* normal, int co
         else
             drop = (az > ay) ? 2 : 1;
     } else {
-        int const n = std::abs(face[0]);
+        long n = std::labs(long{face[0]});  // long: a length of INT_MIN
+        n = std::min(n, static_cast<long>(face_end - face) - 1);
         float lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
         for (int i = 0; i < n; ++i) {
             PX_Point const& p = points[face[1 + i]];
@@ -416,9 +417,9 @@ void triangulate_hardily(PX_Point const* points, PX_Vector const* normal, int co
     std::deque<level> levels;
     Face_Sweep sweep(cb, user);
     for (int const* loop = face; loop < face_end;) {
-        int n = std::abs(*loop);
+        long n = std::labs(long{*loop});  // long: a length of INT_MIN
         long const avail = static_cast<long>(face_end - loop) - 1;
-        if (n > avail) n = static_cast<int>(avail);
+        if (n > avail) n = avail;
         int const* idx = loop + 1;
         loop += 1 + n;
         if (n <= 0) continue;
@@ -517,9 +518,9 @@ void PV_Triangulate_Face(PX_Point const* points, PX_Vector const* normal, int co
     if (n < 3 || n > face_list_end - face_list - 1) return;  // the first loop must fit in the list
     // loops that name no point are outside the contract; they are not read
     for (int const* p = face_list; p < face_list_end;) {
-        int c = std::abs(*p);
+        long c = std::labs(long{*p});  // long: a length of INT_MIN
         long const avail = static_cast<long>(face_list_end - p) - 1;
-        if (c > avail) c = static_cast<int>(avail);
+        if (c > avail) c = avail;
         for (int i = 1; i <= c; ++i)
             if (p[i] < 0) return;
         p += 1 + c;

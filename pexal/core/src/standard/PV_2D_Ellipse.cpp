@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <type_traits>
+#include <vector>
 
 using namespace pv2d;
 
@@ -135,6 +136,95 @@ bool integer_safe(P const& centre, double r)
            std::fabs(static_cast<double>(centre.z)) < Integer_Safe;
 }
 
+// A flattened shape reaching this far beyond the window is cut to the window
+// grown by this margin before it is filled: a huge ellipse is thousands of
+// points almost all far outside, and filling them costs time in proportion to
+// the points, not to what is visible. The cut is made in double precision on
+// the straight edges, so the part inside the window is the same shape.
+constexpr double Cut_Margin = 1024.0;
+
+template <class Point>
+PX_Point_D as_double(Point const& p)
+{
+    return PX_Point_D{static_cast<double>(p.x), static_cast<double>(p.y), static_cast<double>(p.z)};
+}
+
+// Cuts the closed polygon to the rectangle (Sutherland-Hodgman, one side at a
+// time); points beyond every side are dropped, crossings are added.
+std::vector<PX_Point_D> cut_to(std::vector<PX_Point_D> poly, double l, double r, double b, double t)
+{
+    auto side = [&poly](auto inside, auto cross) {
+        std::vector<PX_Point_D> out;
+        size_t const n = poly.size();
+        out.reserve(n + 4);
+        for (size_t i = 0; i < n; ++i) {
+            PX_Point_D const& a = poly[i];
+            PX_Point_D const& c = poly[(i + 1) % n];
+            bool const ia = inside(a), ic = inside(c);
+            if (ia)
+                out.push_back(a);
+            if (ia != ic)
+                out.push_back(cross(a, c));
+        }
+        poly.swap(out);
+    };
+    auto at_x = [](double x) {
+        return [x](PX_Point_D const& a, PX_Point_D const& c) {
+            double const k = (x - a.x) / (c.x - a.x);
+            return PX_Point_D{x, a.y + (c.y - a.y) * k, a.z + (c.z - a.z) * k};
+        };
+    };
+    auto at_y = [](double y) {
+        return [y](PX_Point_D const& a, PX_Point_D const& c) {
+            double const k = (y - a.y) / (c.y - a.y);
+            return PX_Point_D{a.x + (c.x - a.x) * k, y, a.z + (c.z - a.z) * k};
+        };
+    };
+    side([l](PX_Point_D const& p) { return p.x >= l; }, at_x(l));
+    side([r](PX_Point_D const& p) { return p.x <= r; }, at_x(r));
+    side([b](PX_Point_D const& p) { return p.y >= b; }, at_y(b));
+    side([t](PX_Point_D const& p) { return p.y <= t; }, at_y(t));
+    return poly;
+}
+
+// Fills a flattened shape of n points: cut to the window grown by the margin
+// when it reaches well beyond it (then filled as float points), otherwise
+// handed whole to the polygon action of its kind. Returns false when the shape
+// was left to the caller.
+template <class Point>
+bool fill_cut(PX_Renderer_Data const* renderer, PX_Rendition const* rendition, int n, Point const* pts,
+              PX_RGB32 const* colour)
+{
+    PX_Int_Rectangle const& clip = rendition->transform().hard_clip;
+    double const l = clip.left - Cut_Margin, r = clip.right + Cut_Margin;
+    double const b = clip.bottom - Cut_Margin, t = clip.top + Cut_Margin;
+    bool far = false;
+    for (int i = 0; i < n && !far; ++i) {
+        double const x = static_cast<double>(pts[i].x), y = static_cast<double>(pts[i].y);
+        far = x < l || x > r || y < b || y > t;
+    }
+    if (!far)
+        return false;
+    std::vector<PX_Point_D> poly;
+    poly.reserve(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        if (poly.empty() || !(as_double(pts[i]) == poly.back()))
+            poly.push_back(as_double(pts[i]));
+    poly = cut_to(std::move(poly), l, r, b, t);
+    std::vector<PX_Point> out;
+    out.reserve(poly.size());
+    for (PX_Point_D const& p : poly) {
+        PX_Point const f{static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)};
+        if (out.empty() || !(f == out.back()))
+            out.push_back(f);
+    }
+    while (out.size() > 1 && out.front() == out.back())
+        out.pop_back();
+    if (out.size() >= 3)
+        call<PX_Action::Draw_2D_Polygon>(renderer, rendition, static_cast<int>(out.size()), out.data(), colour);
+    return true;
+}
+
 // Flattened ellipse: a polygon (whole) or a sector through the centre.
 template <class P>
 void draw_2d_ellipse(PX_Renderer_Data const* renderer, PX_Rendition const* rendition, P const& centre,
@@ -169,7 +259,8 @@ void draw_2d_ellipse(PX_Renderer_Data const* renderer, PX_Rendition const* rendi
         if (!whole)
             pts[count] = PX_Point{std::trunc(static_cast<float>(centre.x)), std::trunc(static_cast<float>(centre.y)),
                                   std::trunc(static_cast<float>(centre.z))};
-        call<PX_Action::Draw_2D_Polygon>(renderer, rendition, n, pts.get(), colour);
+        if (!fill_cut(renderer, rendition, n, pts.get(), colour))
+            call<PX_Action::Draw_2D_Polygon>(renderer, rendition, n, pts.get(), colour);
         return;
     }
     Scratch<PX_DCI_Point> pts(n);
@@ -181,7 +272,8 @@ void draw_2d_ellipse(PX_Renderer_Data const* renderer, PX_Rendition const* rendi
             pts[count] = PX_DCI_Point{to_int(std::trunc(centre.x)), to_int(std::trunc(centre.y)),
                                       to_int(std::trunc(centre.z))};
     }
-    call<PX_Action::Draw_2DI_Polygon>(renderer, rendition, n, pts.get(), colour);
+    if (!fill_cut(renderer, rendition, n, pts.get(), colour))
+        call<PX_Action::Draw_2DI_Polygon>(renderer, rendition, n, pts.get(), colour);
 }
 
 // The line edits of flattened arcs.

@@ -9,7 +9,7 @@
 #include "pexal/PX_Globals.h"
 #include "pexal/PX_Shape.h"
 
-#include "PV_Line_Type_Painter.h"
+#include "pexal/PV_Line_Type_Painter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -206,12 +206,14 @@ public:
         m_adapt = line.adapt_patterns;
         m_mode = rendition->pattern_mode();
         m_h = std::ceil((m_w - 1.0f) * 0.5f);
-        m_L = static_cast<float>(outer.left);
-        m_R = static_cast<float>(outer.right);
-        m_B = static_cast<float>(outer.bottom);
-        m_T = static_cast<float>(outer.top);
-        double const dw = static_cast<double>(outer.right) - outer.left;
-        double const dh = static_cast<double>(outer.top) - outer.bottom;
+        // Pieces are walked against the rectangle they can reach with their caps.
+        PX_Int_Rectangle const reach = piece_reach(rendition->transform().hard_clip, m_w, outer);
+        m_L = static_cast<float>(reach.left);
+        m_R = static_cast<float>(reach.right);
+        m_B = static_cast<float>(reach.bottom);
+        m_T = static_cast<float>(reach.top);
+        double const dw = static_cast<double>(reach.right) - reach.left;
+        double const dh = static_cast<double>(reach.top) - reach.bottom;
         m_diagonal = std::sqrt(dw * dw + dh * dh);
         if (m_def) {
             m_parity = m_def[1] & 1;
@@ -440,6 +442,7 @@ private:
                 t = ((S.x < m_L ? m_L : m_R) - S.x) / v.x;
             if (v.y != 0.0f && (S.y < m_B || S.y > m_T))
                 t = std::max(t, ((S.y < m_B ? m_B : m_T) - S.y) / v.y);
+            t = std::min(t, len);  // never past the segment's end
             if (t > period) {
                 double const k = std::trunc(static_cast<double>(t) / period);
                 float const dist = static_cast<float>(k) * period;
@@ -462,7 +465,11 @@ private:
             PX_Point const E{S0.x + v.x * m_M, S0.y + v.y * m_M, S0.z + v.z * m_M};
             bool const passed_over = m_wide && !(e > 0.0f || !m_both_round);
             bool stop = false;
-            if (!passed_over) {
+            bool hidden = false;  // the piece, and so its caps, lies beyond the reach
+            if (passed_over) {
+                PX_Point const& at = m_piece[1];
+                hidden = at.x < m_L || at.x > m_R || at.y < m_B || at.y > m_T;
+            } else {
                 PX_Point const& from = m_wide ? m_piece[1] : S;
                 bool outside = false;
                 if (from.x < m_L && E.x < m_L) {
@@ -480,6 +487,7 @@ private:
                 }
                 if (stop)
                     break;
+                hidden = outside;
                 if (m_wide) {
                     set_end(E);
                     if (!outside)
@@ -494,7 +502,7 @@ private:
                         m_piece[1] = PX_Point{p4.x + v.x, p4.y + v.y, p4.z + v.z};
                         m_piece[2] = PX_Point{p3.x + v.x, p3.y + v.y, p3.z + v.z};
                     }
-                    if (m_drawing && m_dash_caps)
+                    if (m_drawing && m_dash_caps && !outside)
                         PV_Draw_Line_Cap(m_renderer, m_plain, m_rendition->line().dash_end_cap, m_piece[1], v, -m_h,
                                  line_colour(m_segment));
                 } else {
@@ -510,13 +518,19 @@ private:
             m_M = m_M + e;
             if (e > 0.0f && m_M == before)
                 break;
-            if (m_wide && was_gap && m_dash_caps) {
+            if (m_wide && was_gap && m_dash_caps && !hidden) {
                 if (e == 0.0f && m_both_round)
                     round_dot(m_piece[1], line_colour(m_segment));
                 else
                     PV_Draw_Line_Cap(m_renderer, m_plain, m_rendition->line().dash_start_cap, m_piece[1], v, m_h,
                              line_colour(m_segment));
             }
+            // The walk has passed the reach heading out: nothing later on the
+            // segment can be seen (short pieces with dash caps keep their
+            // start, so the piece's start does not tell).
+            if ((E.x < m_L && v.x < 0.0f) || (E.x > m_R && v.x > 0.0f) || (E.y < m_B && v.y < 0.0f) ||
+                (E.y > m_T && v.y > 0.0f))
+                break;
         }
         // The last piece runs to the segment's end.
         if (m_wide) {

@@ -11,6 +11,7 @@
 #include "pexal/PX_Renderer.h"
 #include "pexal/PX_Rendition.h"
 #include "pexal/PX_Shape.h"
+#include "PV_2D_Support.h"
 #include "PV_Shade_Support.h"
 #include "PV_Shaded_Line_Walk.h"
 
@@ -200,7 +201,7 @@ void break_down(Shading kind, PX_Renderer_Data const* renderer, PX_Rendition con
     if (PV_Clip(outer, count, points, codes.get()) == 0)
         return;
     Shaded_Line_Walk<P> walk(kind, renderer, rendition, count, points, arrays, w, unit, array);
-    walk.set_window(outer, codes.get());
+    walk.set_window(pv2d::piece_reach(rendition->transform().hard_clip, w, outer), codes.get());
     if (w <= 1.0f)
         walk.thin_patterned();
     else
@@ -264,6 +265,22 @@ void shaded_polyline(Shading kind, PX_Renderer_Data const* renderer, PX_Renditio
     break_down(kind, renderer, rendition, count, points, arrays, f.w, f.unit, f.array, f.outer);
 }
 
+// A point with a NaN or infinite coordinate breaks the line: each finite run
+// of two or more points is drawn by draw(offset, count) with its per-point
+// data taken from the same offset. False (nothing drawn) when all are finite.
+template <class P, class Draw>
+bool split_runs(int count, P const* points, Draw&& draw)
+{
+    return pv2d::split_at_non_finite(count, points, 2,
+                                     [&](int n, P const* run) { draw(static_cast<int>(run - points), n); });
+}
+
+template <class T>
+T const* from(T const* array, int offset)
+{
+    return array != nullptr ? array + offset : nullptr;
+}
+
 }  // namespace
 
 // ---- Gouraud ----
@@ -272,6 +289,10 @@ void PV_Standard_Draw_2D_Gouraud_Polyline(PX_Renderer_Data const* renderer, PX_R
                                           PX_Point const* points, PX_RGB32 const* colors)
 {
     if (rendition == nullptr || points == nullptr || colors == nullptr || count <= 0)
+        return;
+    if (split_runs(count, points, [&](int at, int n) {
+            PV_Standard_Draw_2D_Gouraud_Polyline(renderer, rendition, n, points + at, colors + at);
+        }))
         return;
     Shaded_Arrays arrays;
     arrays.colours = colors;
@@ -303,6 +324,10 @@ void PV_Standard_Draw_2DD_Gouraud_Polyline(PX_Renderer_Data const* renderer, PX_
 {
     if (rendition == nullptr || points == nullptr || colors == nullptr || count <= 0)
         return;
+    if (split_runs(count, points, [&](int at, int n) {
+            PV_Standard_Draw_2DD_Gouraud_Polyline(renderer, rendition, n, points + at, colors + at);
+        }))
+        return;
     guard_runs(renderer, rendition, count, points, colors);
 }
 
@@ -313,6 +338,11 @@ void PV_Standard_Draw_2D_Phong_Polyline(PX_Renderer_Data const* renderer, PX_Ren
                                         PX_Point const* positions, float const* w)
 {
     if (rendition == nullptr || points == nullptr || normals == nullptr || count <= 0)
+        return;
+    if (split_runs(count, points, [&](int at, int n) {
+            PV_Standard_Draw_2D_Phong_Polyline(renderer, rendition, n, points + at, normals + at, from(colors, at),
+                                               from(positions, at), from(w, at));
+        }))
         return;
     Shaded_Arrays arrays;
     arrays.colours = colors;
@@ -360,9 +390,14 @@ void PV_Standard_Draw_2DI_Phong_Polyline(PX_Renderer_Data const* renderer, PX_Re
 
 void PV_Standard_Draw_2DD_Phong_Polyline(PX_Renderer_Data const* renderer, PX_Rendition const* rendition, int count,
                                          PX_Point_D const* points, PX_Vector const* normals, PX_RGB32 const* colors,
-                                         PX_Point_D const*, float const* w)
+                                         PX_Point_D const* positions, float const* w)
 {
     if (rendition == nullptr || points == nullptr || normals == nullptr || count <= 0)
+        return;
+    if (split_runs(count, points, [&](int at, int n) {
+            PV_Standard_Draw_2DD_Phong_Polyline(renderer, rendition, n, points + at, normals + at, from(colors, at),
+                                                from(positions, at), from(w, at));
+        }))
         return;
     Scratch<PX_DCI_Point, 64> q(count);
     for (int i = 0; i < count; ++i)

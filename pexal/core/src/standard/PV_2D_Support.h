@@ -10,6 +10,7 @@
 #include "pexal/PX_Rendition.h"
 #include "pexal/PX_Types.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -89,6 +90,20 @@ template <int Slot, class... A>
 inline void call(PX_Renderer_Data const* renderer, A&&... args)
 {
     PV_Call_Action<Slot>(*renderer, static_cast<A&&>(args)...);
+}
+
+// The rectangle beyond which a piece of a line of weight w, its dash caps and
+// round dots included (half the width on every side, a square cap's corner
+// half a diagonal further), cannot reach the window: the window grown by that
+// reach and two pixels, never larger than outer.
+inline PX_Int_Rectangle piece_reach(PX_Int_Rectangle const& window, float w, PX_Int_Rectangle const& outer)
+{
+    double const h = std::ceil((std::fmax(double(w), 1.0) - 1.0) * 0.5);
+    int64_t const m = static_cast<int64_t>(std::ceil(h * 1.4142135623730951)) + 2;
+    return PX_Int_Rectangle{static_cast<int32_t>(std::max<int64_t>(int64_t{window.left} - m, outer.left)),
+                            static_cast<int32_t>(std::min<int64_t>(int64_t{window.right} + m, outer.right)),
+                            static_cast<int32_t>(std::max<int64_t>(int64_t{window.bottom} - m, outer.bottom)),
+                            static_cast<int32_t>(std::min<int64_t>(int64_t{window.top} + m, outer.top))};
 }
 
 // Splits a polyline at points with a NaN or infinite coordinate and hands each

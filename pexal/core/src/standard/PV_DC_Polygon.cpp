@@ -132,7 +132,11 @@ void hatch_family(Hatch_Lines const& h, PX_Parallel_Line_Set const& set, float S
         if (corner == 0 || u > umax)
             umax = u;
     }
-    if (!std::isfinite(vmin) || !std::isfinite(vmax) || !std::isfinite(umin) || !std::isfinite(umax))
+    // Line and period numbers must fit the integer loop (an origin far from
+    // the polygon, such as 1e30, leaves no precision to place lines anyway).
+    constexpr float Max_Index = 1073741824.0f;
+    if (!(std::fabs(vmin) < Max_Index) || !(std::fabs(vmax) < Max_Index) || !(std::fabs(umin) < Max_Index) ||
+        !(std::fabs(umax) < Max_Index))
         return;
     double const lines = double(vmax) - double(vmin) + 2.0, periods = double(umax) - double(umin) + 2.0;
     if (lines > Max_Lines || periods > Max_Lines * 16.0)

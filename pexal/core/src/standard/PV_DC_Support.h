@@ -220,7 +220,9 @@ struct Dashes {
         L = float(entry) * unit;
         ++cursor;
     }
-    void step_back() { --cursor; }
+    // Back to the entry last read; stepping back again goes round the
+    // pattern (the walk may step back over a segment it did not read in).
+    void step_back() { cursor = cursor > 0 ? cursor - 1 : n - 1; }
     float cycle() const
     {
         float c = array[0];

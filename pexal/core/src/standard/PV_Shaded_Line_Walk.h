@@ -39,6 +39,8 @@ inline PX_Vector line_direction(PX_Point const& a, PX_Point const& b, float& len
 {
     float const dx = b.x - a.x, dy = b.y - a.y;
     length = std::sqrt(dx * dx + dy * dy);
+    if (std::isinf(length) && std::isfinite(dx) && std::isfinite(dy))  // the squares overflowed
+        length = static_cast<float>(std::hypot(double(dx), double(dy)));
     if (!(length > 0.0f) || !std::isfinite(length)) {
         length = 0.0f;
         return PX_Vector{1.0f, 0.0f, 0.0f};
@@ -129,17 +131,19 @@ public:
 
     // Breaks the line down for the 2D actions: the thin pieces go to the 2D
     // actions, segments beyond one edge of the outer rectangle are carried
-    // without drawing, whole cycles before it are skipped, and caps, joins and
-    // round dots are drawn only at points inside it (codes: one outcode per
-    // point against outer).
-    void set_window(PX_Int_Rectangle const& outer, short const* codes)
+    // without drawing, and caps, joins and round dots at the line's points are
+    // drawn only at points inside it (codes: one outcode per point against
+    // outer). Along a segment, whole cycles before the reach rectangle (the
+    // window grown by what a piece with its caps can cover) are skipped, and
+    // pieces beyond one of its edges are walked without drawing.
+    void set_window(PX_Int_Rectangle const& reach, short const* codes)
     {
         m_window = true;
         m_codes = codes;
-        m_outer_l = float(outer.left);
-        m_outer_r = float(outer.right);
-        m_outer_b = float(outer.bottom);
-        m_outer_t = float(outer.top);
+        m_outer_l = float(reach.left);
+        m_outer_r = float(reach.right);
+        m_outer_b = float(reach.bottom);
+        m_outer_t = float(reach.top);
     }
 
     void thin_patterned();
@@ -147,6 +151,10 @@ public:
 
 private:
     bool inside(int i) const { return !m_window || m_codes[i] == 0; }
+
+    // Whether k whole cycles (any size a float holds) flip dash and gap: only
+    // for patterns of an odd number of entries.
+    bool odd_cycles(float k) const { return (m_dashes.n & 1) != 0 && std::fmod(double(k), 2.0) != 0.0; }
 
     // Whole cycles of the pattern before the outer rectangle: the start moves
     // over them, the segment shrinks; returns the distance skipped.
@@ -163,6 +171,7 @@ private:
             t = ((start.x < m_outer_l ? m_outer_l : m_outer_r) - start.x) / v.x;
         if (v.y != 0.0f && outside_y)
             t = std::max(t, ((start.y < m_outer_b ? m_outer_b : m_outer_t) - start.y) / v.y);
+        t = std::min(t, len);  // never past the segment's end
         float const cycle = m_dashes.cycle() * m_segment_unit;
         if (!(t > cycle) || !(cycle > 0.0f))
             return 0.0f;
@@ -170,7 +179,7 @@ private:
         float const skip = k * cycle;
         start = along(start, v, skip);
         len -= skip;
-        if ((int64_t(k) & int64_t(m_dashes.n & 1)) != 0)
+        if (odd_cycles(k))
             m_drawing = !m_drawing;
         return skip;
     }
@@ -216,7 +225,7 @@ private:
             float const k = std::trunc((len - m_p) / cycle);
             if (k > 0.0f) {
                 len -= k * cycle;
-                if ((int64_t(k) & int64_t(m_dashes.n & 1)) != 0)
+                if (odd_cycles(k))
                     m_drawing = !m_drawing;
             }
         }
@@ -642,11 +651,20 @@ void Shaded_Line_Walk<P>::wide()
                 float const test = m_dashes.L;
                 bool const dash = m_drawing;
                 bool const skipped_piece = m_dashes.entry == 0 && round_dots;
+                bool hidden_piece = false;
+                // The walk has passed the reach heading out: nothing later on
+                // the segment can be seen. (With dash caps, short pieces keep
+                // their start, so a start inside does not stop the walk, but
+                // every later piece would lie within the last one drawn below.)
+                bool leaving = false;
+                bool const end_beyond = beyond(end, end, d, leaving);
+                leaving = leaving && end_beyond;
                 if (!skipped_piece) {
                     bool out = false;
                     if (beyond(start, end, d, out)) {
                         if (out)
                             break;
+                        hidden_piece = true;  // nor are its caps drawn
                     } else {
                         wide_piece(start, end, o, test, dash, vs, ve);
                     }
@@ -654,15 +672,18 @@ void Shaded_Line_Walk<P>::wide()
                         start = end;
                     else if (!dash_caps)
                         start = along(end, d, 1.0f);
+                } else {
+                    bool out = false;
+                    hidden_piece = beyond(start, start, d, out);
                 }
                 vs = ve;
-                if (!skipped_piece && dash && dash_caps)
+                if (!skipped_piece && !hidden_piece && dash && dash_caps)
                     cap(m_line.dash_end_cap, start, d, -m_h, shaded(*m_plain, vs, nullptr));
                 float const before = m_p;
                 m_dashes.read(m_segment_unit);
                 m_drawing = !m_drawing;
                 m_p += m_dashes.L;
-                if (!dash && dash_caps) {
+                if (!dash && dash_caps && !hidden_piece) {
                     PX_RGB32 const c = shaded(*m_plain, vs, nullptr);
                     if (m_dashes.entry == 0 && round_dots)
                         round_dot(start, c);
@@ -671,6 +692,8 @@ void Shaded_Line_Walk<P>::wide()
                 }
                 if (!(m_p > before) && m_dashes.L > 0.0f)
                     m_pieces = Max_Line_Pieces;
+                if (leaving)
+                    break;
             }
             if (m_pieces >= Max_Line_Pieces)
                 break;

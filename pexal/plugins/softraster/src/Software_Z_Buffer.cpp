@@ -1,6 +1,7 @@
 #include "softraster/Software_Z_Buffer.h"
 
 #include "softraster/SZB_Dots.h"
+#include "softraster/SZB_Polyline.h"
 #include "softraster/SZB_Polytriangle.h"
 
 #include "szb_raster.h"
@@ -329,6 +330,12 @@ int Software_Z_Buffer::establish_configuration()
         set_action<A::Draw_2DI_Colorized_Polytriangle>(                                                              \
             &entry<&SZB_2DI_Polytriangle_##system##_C, int, DCI const*, C, bool>);                                   \
         set_action<A::Draw_DCI_Dot>(&entry<&SZB_DCI_Dot_##system, DCI const*, C>);                                   \
+        set_action<A::Draw_DCI_Polyline>(&entry<&SZB_DCI_Polyline_##system##_U, int, DCI const*>);                  \
+        set_action<A::Draw_DCI_Colorized_Polyline>(&entry<&SZB_DCI_Polyline_##system##_C, int, DCI const*, C, bool>); \
+        set_action<A::Draw_DCI_Gouraud_Polyline>(&entry<&SZB_DCI_Polyline_##system##_G, int, DCI const*, C>);       \
+        set_action<A::Draw_2DI_Polyline>(&entry<&SZB_2DI_Polyline_##system##_U, int, DCI const*>);                  \
+        set_action<A::Draw_2DI_Colorized_Polyline>(&entry<&SZB_2DI_Polyline_##system##_C, int, DCI const*, C, bool>); \
+        set_action<A::Draw_2DI_Gouraud_Polyline>(&entry<&SZB_2DI_Polyline_##system##_G, int, DCI const*, C>);       \
     } while (false)
     if (!rgb && !depth)
         SZB_INSTALL(C08_Z00);
@@ -343,6 +350,12 @@ int Software_Z_Buffer::establish_configuration()
     else
         SZB_INSTALL(C32_Z16);
 #undef SZB_INSTALL
+    if (boolean_option(*this, Enable_Tiling, false)) {
+        using DD = PX_Point_D const*;
+        set_action<A::Draw_2DD_Polyline>(&entry<&SZB_Draw_2DD_Polyline, int, DD>);
+        set_action<A::Draw_2DD_Colorized_Polyline>(&entry<&SZB_Draw_2DD_Colorized_Polyline, int, DD, C, bool>);
+        set_action<A::Draw_2DD_Gouraud_Polyline>(&entry<&SZB_Draw_2DD_Gouraud_Polyline, int, DD, C>);
+    }
     set_action<A::Draw_DCI_RGB32_Image>(&rgb32_image);
     set_action<A::Draw_DCI_Index8_Image>(&index8_image);
     set_action<A::Clear_Drawing_Buffer>(&clear_drawing_buffer);

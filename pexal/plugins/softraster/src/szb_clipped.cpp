@@ -78,11 +78,6 @@ SZB_CLIPPED(C32_Z00)
 SZB_CLIPPED(C32_Z16)
 #undef SZB_CLIPPED
 
-void SZB_2DI_Polyline_C24_Z16_U(Software_Z_Buffer* z, PX_Rendition const* r, int n, PX_DCI_Point const* p)
-{
-    PV_Standard_Draw_2DI_Polyline(z, r, n, p);
-}
-
 void SZB_Polytriangle_Edges(Software_Z_Buffer* z, PX_Rendition const* r, int n, PX_DCI_Point const* p)
 {
     if (n < 2 || p == nullptr)

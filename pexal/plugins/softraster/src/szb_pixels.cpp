@@ -57,7 +57,7 @@ void SZB_Alpha_Tested_Blend(PX_RGB32* pixel, PX_RGB32 color)
 
 void set_row(PX_Masked_Color<unsigned char> const& run, int count, unsigned char color)
 {
-    masked_run(run.pixel, run.mask, run.bit, count, [color](unsigned char* p) { *p = color; });
+    masked_run(run.pixel, run.mask_byte, run.mask_bit, count, [color](unsigned char* p) { *p = color; });
 }
 
 void set_row(PX_RGB32* pixel, int count, int color)
@@ -68,12 +68,12 @@ void set_row(PX_RGB32* pixel, int count, int color)
 
 void set_row(PX_Masked_Color<PX_RGB32> const& run, int count, PX_RGB32 color)
 {
-    masked_run(run.pixel, run.mask, run.bit, count, [color](PX_RGB32* p) { *p = color; });
+    masked_run(run.pixel, run.mask_byte, run.mask_bit, count, [color](PX_RGB32* p) { *p = color; });
 }
 
 void set_row(PX_Masked_RGBA const& run, int count, PX_RGB32 color)
 {
-    masked_run(run.pixel, run.mask, run.bit, count, [color](PX_RGB32* p) { SZB_Alpha_Tested_Blend(p, color); });
+    masked_run(run.pixel, run.mask_byte, run.mask_bit, count, [color](PX_RGB32* p) { SZB_Alpha_Tested_Blend(p, color); });
 }
 
 void PX_UFixed_Interpolant::setup(int start, int end, int steps)

@@ -7,6 +7,7 @@
 //   64, 128, 255 over two backgrounds.
 #include "SZBTestSupport.h"
 
+#include "softraster/SZB_Polyline.h"
 #include "testing/Paths.h"
 
 #include <gtest/gtest.h>
@@ -114,4 +115,38 @@ TEST(SZBGolden, Blends)
     EXPECT_EQ(s.rgb(8, 0).alpha(), 255);
     EXPECT_EQ(s.rgb(10, 0).alpha(), 10);
     compare_with_golden(s, "blends.png");
+}
+
+// line_fan: spokes from (24, 24) in all sixteen direction classes, one
+// colour per spoke (replacing), a Gouraud spoke pair and an anti-aliased
+// spoke pair; the last spokes, (24,24)-(29,22) and (24,24)-(22,19), are the
+// worked pixel lists (10,10)-(15,8) and (10,10)-(8,5) moved.
+TEST(SZBGolden, LineFan)
+{
+    Stage s(48, 48);
+    s.fill(PX_RGB32(255, 255, 255));
+    PX_Rendition r = s.rendition();
+    int const ends[][2] = {{44, 24}, {4, 24},  {24, 44}, {24, 4},  {44, 14}, {14, 44}, {40, 40}, {8, 8},
+                           {44, 30}, {4, 18},  {30, 44}, {18, 4},  {8, 40}, {40, 8},  {29, 22}, {22, 19}};
+    int k = 0;
+    for (auto const& e : ends) {
+        PX_DCI_Point const spoke[2] = {{24, 24, 0}, {e[0], e[1], 0}};
+        PX_RGB32 const colour(unsigned(40 + 13 * k), unsigned(200 - 11 * k), unsigned(90 + 9 * k));
+        SZB_DCI_Polyline_C24_Z00_C(s.get(), &r, 2, spoke, &colour, true);
+        ++k;
+    }
+    PX_DCI_Point const gouraud[3] = {{2, 46, 0}, {20, 40, 0}, {2, 30, 0}};
+    PX_RGB32 const vertex[3] = {PX_RGB32(255, 0, 0), PX_RGB32(0, 255, 0), PX_RGB32(0, 0, 255)};
+    SZB_DCI_Polyline_C24_Z00_G(s.get(), &r, 3, gouraud, vertex);
+    PX_DCI_Point const smooth[3] = {{46, 46, 0}, {30, 43, 0}, {45, 31, 0}};
+    PX_RGB32 const ink(0, 0, 0);
+    SZB_DCI_Polyline_C24_Z00_C_AA3(s.get(), &r, 3, smooth, &ink, true, true);
+    // The worked pixel lists hold in the picture.
+    int const worked[][2] = {{25, 24}, {26, 23}, {27, 23}, {28, 22}, {29, 22}};
+    for (auto const& p : worked)
+        EXPECT_EQ(s.rgb(p[0], p[1]), PX_RGB32(40 + 13 * 14, 200 - 11 * 14, 90 + 9 * 14)) << p[0] << "," << p[1];
+    int const steep[][2] = {{24, 24}, {24, 23}, {23, 22}, {23, 21}, {22, 20}, {22, 19}};
+    for (auto const& p : steep)
+        EXPECT_EQ(s.rgb(p[0], p[1]), PX_RGB32(40 + 13 * 15, 200 - 11 * 15, 90 + 9 * 15)) << p[0] << "," << p[1];
+    compare_with_golden(s, "line_fan.png");
 }

@@ -14,16 +14,6 @@ PX_RGB32 const Paper(0xFF000000u);
 PX_RGB32 const Red(255, 0, 0);
 
 // A palette stage whose cube has the given levels per channel from base.
-void use_cube(Stage const& s, int levels, int base)
-{
-    PX_Color_Cube cube(PX_Int_RGB{levels, levels, levels}, 1.0f, base);
-    cube.validate();
-    s->color_cube = cube;
-    PX_Palette palette;
-    palette.install(cube);
-    s->palette = palette;
-}
-
 std::vector<PX_DCI_Point> const Square8 = {{0, 0, 0}, {8, 0, 0}, {0, 8, 0}, {8, 8, 0}};
 
 // Indices of the 8 x 8 square after painting it in one colour.

@@ -9,9 +9,11 @@
 #include "pexal/PX_Rendition.h"
 #include "testing/Canvas_Device.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace szbtest {
@@ -105,6 +107,18 @@ struct Stage {
     }
 };
 
+// Gives the renderer a cube of levels per channel from index base, and the
+// palette holding it.
+inline void use_cube(Stage const& s, int levels, int base)
+{
+    PX_Color_Cube cube(PX_Int_RGB{levels, levels, levels}, 1.0f, base);
+    cube.validate();
+    s->color_cube = cube;
+    PX_Palette palette;
+    palette.install(cube);
+    s->palette = palette;
+}
+
 // Columns [left, right) of a window row that differ from the background.
 inline std::pair<int, int> span_of(Stage const& s, int row, PX_RGB32 background)
 {
@@ -116,6 +130,21 @@ inline std::pair<int, int> span_of(Stage const& s, int row, PX_RGB32 background)
             right = x + 1;
         }
     return {left, right};
+}
+
+using XY = std::pair<int, int>;
+using Pixels = std::vector<XY>;
+
+// Pixels of the window that differ from the background, sorted.
+inline Pixels written(Stage const& s, PX_RGB32 background)
+{
+    Pixels out;
+    for (int y = 0; y < s->window_size.y; ++y)
+        for (int x = 0; x < s->window_size.x; ++x)
+            if (!(s.rgb(x, y) == background))
+                out.emplace_back(x, y);
+    std::sort(out.begin(), out.end());
+    return out;
 }
 
 }  // namespace szbtest

@@ -84,27 +84,71 @@ SZB_C_MEMBER(2DI, PX_DCI_Point, C32_Z16)
 void SZB_Polytriangle_Edges(Software_Z_Buffer*, PX_Rendition const*, int, PX_DCI_Point const*);
 void SZB_Polytriangle_Edges(Software_Z_Buffer*, PX_Rendition const*, int, PX_Point const*);
 
-// Uniform depth-buffered 2DI polyline used by the edge drawing. Until the
-// clipped line members exist it hands its polyline to the standard routine,
-// which draws it without depth.
-void SZB_2DI_Polyline_C24_Z16_U(Software_Z_Buffer*, PX_Rendition const*, int, PX_DCI_Point const*);
+// Uniform depth-tested clipped 2DI polyline used by the edge drawing.
+extern "C" void SZB_2DI_Polyline_C24_Z16_U(Software_Z_Buffer*, PX_Rendition const*, int, PX_DCI_Point const*);
 
 // True when red, green and blue of the two colours each differ by at most 3.
 bool RGB32_Same(PX_RGB32 a, PX_RGB32 b);
 
-// Masked run positions: pixel, mask byte of the first pixel, bit 0 to 7 of that
-// pixel counted from the most significant bit.
+// Row distances of a masked walk: colour elements, 16-bit depth cells and mask
+// bits from a row to the row at y - 1.
+struct PX_Stride {
+    int32_t color_stride;
+    int32_t depth_stride;
+    int32_t mask_stride;
+};
+
+// Masked pixel cursor: a colour element, the mask byte holding its bit and
+// the bit 0 to 7 counted from the most significant bit. A set bit protects.
 template <class Pixel>
 struct PX_Masked_Color {
     Pixel* pixel;
-    unsigned char const* mask;
-    int bit;
+    unsigned char const* mask_byte;
+    int mask_bit;
+
+    bool open() const { return (*mask_byte & (0x80 >> mask_bit)) == 0; }
+    void east()
+    {
+        ++pixel;
+        if (++mask_bit == 8) {
+            mask_bit = 0;
+            ++mask_byte;
+        }
+    }
+    void west()
+    {
+        --pixel;
+        if (--mask_bit < 0) {
+            mask_bit = 7;
+            --mask_byte;
+        }
+    }
+    // Moves k columns (either sign).
+    void move(int k)
+    {
+        pixel += k;
+        int const bits = mask_bit + k;
+        int const bytes = bits >= 0 ? bits / 8 : -((7 - bits) / 8);
+        mask_byte += bytes;
+        mask_bit = bits - bytes * 8;
+    }
+    // One row toward smaller y (down) or larger y (up).
+    void down(PX_Stride const& s)
+    {
+        pixel += s.color_stride;
+        mask_byte += s.mask_stride / 8;
+    }
+    void up(PX_Stride const& s)
+    {
+        pixel -= s.color_stride;
+        mask_byte -= s.mask_stride / 8;
+    }
 };
 // The same fields; its run writer blends by alpha instead of storing.
 struct PX_Masked_RGBA {
     PX_RGB32* pixel;
-    unsigned char const* mask;
-    int bit;
+    unsigned char const* mask_byte;
+    int mask_bit;
 };
 
 // Run writers: count pixels from the run position (the position is not

@@ -1,28 +1,8 @@
 #pragma once
 // Enumerations shared by the device system, its resources and its states.
 
+#include "vrx/objects/TextureEnums.h"
 #include "vrx/objects/primitives/Vec.h"
-
-namespace VRX::Objects {
-
-// Sampler filter codes (the Direct3D 10/11 encoding): 0 point, 21 linear,
-// 85 anisotropic; other codes pass through unchanged.
-enum ETextureFilter : int {
-    eFilterPoint = 0,
-    eFilterLinear = 21,
-    eFilterAnisotropic = 85,
-};
-
-enum ETextureAddress : int {
-    eAddressWrap = 1,
-    eAddressMirror = 2,
-    eAddressClamp = 3,
-    eAddressBorder = 4,
-    eAddressMirrorOnce = 5,
-    eAddressMirrorOnceEdge = 6,
-};
-
-}  // namespace VRX::Objects
 
 namespace VRX::Devices {
 
@@ -62,11 +42,7 @@ enum ERasterUsage : int {
     eUsageTextureVolume = 32,
 };
 
-enum ETextureType : int {
-    eTexture2D = 3,
-    eTextureCube = 5,
-    eTextureVolume = 6,
-};
+using VRX::Objects::ETextureType;
 
 using EMultiSampleType = int;
 using EResourceUsage = int;

@@ -4,6 +4,7 @@
 // objects by class name, owns the system-wide singletons and keeps the frame
 // stamp. Static members only.
 
+#include "vrx/devices/IFileHandler.h"
 #include "vrx/devices/system/CreationParameters.h"
 #include "vrx/objects/BaseInterface.h"
 #include "vrx/objects/KString.h"
@@ -155,7 +156,10 @@ public:
     static void QualifyDeviceHandler(IQualifyDeviceHandler* handler) { mQualifyDeviceHandler = handler; }
 
     // ---- Handlers and services
-    static VRX::Objects::IBaseInterface* FileHandler();
+    // The file-handler plug-in's handler, loading "libvrxfileio.so" on first
+    // use; null when it cannot be loaded. The handler belongs to the plug-in
+    // (it is its factory prototype): callers never delete it.
+    static IFileHandler* FileHandler();
     static IImageHandler* ImageHandler();
     static void ImageHandler(IImageHandler* handler);
     static void ImageHandlerParams(ImageCodecList* codecs);
@@ -199,7 +203,7 @@ public:
     static IImmediateDrawHandler* mImmediateDrawHandler;
     static ACacheManager* mCacheMgr;
     static ShutdownCBSet mShutdownCallbacks;
-    static VRX::Objects::IBaseInterface* mFileHandler;
+    static IFileHandler* mFileHandler;
     static IImageHandler* mImageHandler;
     static bool mImageHandlerIsPlugin;
     static VRX::Objects::Threads::Mutex mPluginLoaderLock;

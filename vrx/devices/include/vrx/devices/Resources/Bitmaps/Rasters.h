@@ -67,6 +67,12 @@ public:
         mRasterFlags = kInUse | kShareable;
     }
     int BitmapType() const override { return 1; }
+    // The target cache of the target's device.
+    AResourceCache* Owner() const override;
+    // Hands the target back to its device's target cache when it is there; a
+    // swap chain that may not be shared leaves the cache instead (which may
+    // destroy it).
+    void ReleaseToCache();
     // Prepares the target for binding; false when it cannot be used.
     virtual bool Activate() = 0;
     bool Pageable() const { return (mFlagByte & kPageable) != 0; }

@@ -1,0 +1,275 @@
+// Input a caller can pass that once read outside tables, ran without bound or
+// converted out of range: each case draws on the clip-checking canvas (or calls
+// the routine directly) and checks that nothing is read or drawn outside, that
+// the work stays bounded (counted in device calls, not timed) and that
+// out-of-range numbers are held at the ends of their range.
+#include "testing/Canvas_Device.h"
+#include "testing/Recording_Renderer.h"
+
+#include "pexal/PV_Clip.h"
+#include "pexal/PV_Geometry.h"
+#include "pexal/PV_Standard_2D.h"
+#include "pexal/PX_Pattern.h"
+#include "pexal/PX_Renderer_Options.h"
+#include "pexal/PX_Rendition.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <climits>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+using cgtest::Canvas_Device;
+using cgtest::Recording_Renderer;
+
+namespace {
+
+constexpr float Inf = std::numeric_limits<float>::infinity();
+
+// A dashed line style: weight, pattern code, pattern factor, adapted patterns
+// and the dash end cap.
+void dashed(PX_Rendition& r, int weight, int pattern, float factor = 1.0f, bool adapt = false, int dash_cap = 0)
+{
+    PX_Line_Data* l = r.writeable_line();
+    l->line_weight = weight;
+    l->line_pattern = pattern;
+    l->line_pattern_factor = factor;
+    l->adapt_patterns = adapt;
+    l->dash_start_cap = dash_cap;
+    l->dash_end_cap = dash_cap;
+}
+
+} // namespace
+
+// ---- Shaded polylines: non-finite and overflowing points ----
+
+TEST(HostileShadedPolyline, NonFinitePointsSplitTheLineAndTheDashWalkStaysInItsPattern)
+{
+    auto canvas = Canvas_Device::make(64, 48);
+    std::vector<std::vector<PX_Point>> const lines = {
+        {{10, 10, 0}, {-2.1e9f, -2.3e19f, 0}, {Inf, 29, 0}, {-Inf, 2.1e9f, 0}, {30, 20, 0}, {40, 40, 0}},
+        {{-2.1e9f, -2.3e19f, 0}, {Inf, 29, 0}, {Inf, 29, 0}, {-Inf, 2.1e9f, 0}, {20, 20, 0}},
+        {{5, 5, 0}, {-3e38f, 7, 0}, {3e38f, 9, 0}, {-3e38f, 11, 0}, {50, 30, 0}},
+        {{10, 10, 0}, {-2.1e9f, -2.3e19f, 0}, {30, 20, 0}, {-100, 5, 0}, {-200, 6, 0}, {-300, 7, 0},
+         {-400, 8, 0}, {-500, 9, 0}, {-600, 9, 0}, {-700, 9, 0}, {20, 30, 0}},
+    };
+    for (int weight : {1, 2, 7}) {
+        for (auto const& pts : lines) {
+            canvas->clear();
+            PX_Rendition r(canvas.get());
+            r.set_hard_clip(PX_Int_Rectangle{2, 60, 2, 44});
+            dashed(r, weight, 21);
+            int const n = static_cast<int>(pts.size());
+            std::vector<PX_RGB32> const colours(pts.size(), PX_RGB32(200, 40, 40));
+            std::vector<PX_Vector> const normals(pts.size(), PX_Vector{0, 0, 1});
+            std::vector<PX_Point_D> dpts;
+            std::vector<PX_DCI_Point> ipts;
+            for (auto const& p : pts) {
+                dpts.push_back(PX_Point_D{p.x, p.y, p.z});
+                ipts.push_back(PX_DCI_Point{std::isfinite(p.x) ? int(std::fmax(-2e9f, std::fmin(2e9f, p.x))) : 0,
+                                            std::isfinite(p.y) ? int(std::fmax(-2e9f, std::fmin(2e9f, p.y))) : 0,
+                                            0});
+            }
+            PV_Standard_Draw_2D_Gouraud_Polyline(canvas.get(), &r, n, pts.data(), colours.data());
+            PV_Standard_Draw_2DD_Gouraud_Polyline(canvas.get(), &r, n, dpts.data(), colours.data());
+            PV_Standard_Draw_2DI_Gouraud_Polyline(canvas.get(), &r, n, ipts.data(), colours.data());
+            PV_Standard_Draw_2D_Phong_Polyline(canvas.get(), &r, n, pts.data(), normals.data(), colours.data(),
+                                               nullptr, nullptr);
+            PV_Standard_Draw_2DD_Phong_Polyline(canvas.get(), &r, n, dpts.data(), normals.data(), colours.data(),
+                                                nullptr, nullptr);
+            PV_Standard_Draw_2DI_Phong_Polyline(canvas.get(), &r, n, ipts.data(), normals.data(), colours.data(),
+                                                nullptr, nullptr);
+            ASSERT_TRUE(canvas->clean()) << canvas->violations().front();
+        }
+    }
+}
+
+// ---- Wide dashed lines far beyond the window: work bounded by the clip ----
+
+namespace {
+
+// A recorder of every 2D slot a line breaks down into; the pieces are only
+// counted (not drawn), so the count is the work the breakdown did.
+PX_Pointer<Recording_Renderer> piece_counter()
+{
+    return Recording_Renderer::make(46, 8, {PX_Action::Draw_2D_Polytriangle, PX_Action::Draw_2D_Colorized_Polytriangle,
+                                            PX_Action::Draw_2D_Gouraud_Polytriangle,
+                                            PX_Action::Draw_2D_Phong_Polytriangle, PX_Action::Draw_2D_Polygon,
+                                            PX_Action::Draw_2D_Ellipse, PX_Action::Draw_2D_Elliptical_Arc,
+                                            PX_Action::Draw_2D_Polyline, PX_Action::Draw_2D_Colorized_Polyline,
+                                            PX_Action::Draw_2D_Gouraud_Polyline, PX_Action::Draw_2D_Phong_Polyline,
+                                            PX_Action::Draw_2D_Dot});
+}
+
+} // namespace
+
+TEST(HostileWideDashes, PiecesBeyondTheWindowAreSkippedNotDrawnOneByOne)
+{
+    struct Case {
+        char const* name;
+        int weight, pattern;
+        float factor;
+        bool adapt;
+        int dash_cap;
+        PX_Point from, to;
+        unsigned most;  // calls: the pieces and caps that can reach the window
+    };
+    Case const cases[] = {
+        {"plain, fine pattern", 1395, 9, 0.01f, false, 0, {0, 10, 0}, {1e9f, 10, 0}, 6000},
+        {"adapted, round dash caps", 500, 21, 1.0f, true, 2, {3, 3, 0}, {2.3e24f, 1e20f, 0}, 6000},
+        {"square dash caps, back in", 800, 21, 0.05f, false, 1, {1e7f, 4, 0}, {-1e7f, 5, 0}, 6000},
+        {"round dash caps on short dashes, leaving", 1395, 9, 0.01f, false, 2, {113, 113, 0}, {-1e9f, -1e9f, 0},
+         12000},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto rec = piece_counter();
+        PX_Rendition r(rec.get());
+        dashed(r, c.weight, c.pattern, c.factor, c.adapt, c.dash_cap);
+        PX_Point const pts[2] = {c.from, c.to};
+        PX_RGB32 const colours[2] = {PX_RGB32(10, 20, 30), PX_RGB32(200, 100, 0)};
+        PX_Vector const normals[2] = {{0, 0, 1}, {0, 1, 0}};
+        PV_Standard_Draw_2D_Polyline(rec.get(), &r, 2, pts);
+        EXPECT_LT(rec->calls.size(), c.most) << "plain";
+        rec->calls.clear();
+        PV_Standard_Draw_2D_Gouraud_Polyline(rec.get(), &r, 2, pts, colours);
+        EXPECT_LT(rec->calls.size(), c.most) << "Gouraud";
+        rec->calls.clear();
+        PV_Standard_Draw_2D_Phong_Polyline(rec.get(), &r, 2, pts, normals, colours, nullptr, nullptr);
+        EXPECT_LT(rec->calls.size(), c.most) << "Phong";
+    }
+}
+
+// ---- Conversions out of range: held at the ends of the range or refused ----
+
+TEST(HostileConversions, PreclipHoldsFarDepthsAtTheEndsOfTheIntegerRange)
+{
+    PX_Int_Rectangle const r{0, 99, 0, 99};
+    PX_Point_D const far_in[2] = {{50, 50, 1e300}, {150, 50, 1e300}};
+    PX_Point_D const far_out[2] = {{50, 50, -1e300}, {150, 50, -1e300}};
+    PX_DCI_Point out{};
+    PV_Preclip_Tail(PV_Clip_Right, r, far_in, &out, nullptr, nullptr);
+    EXPECT_EQ(out.x, 99);
+    EXPECT_EQ(out.z, INT32_MAX);
+    PV_Preclip_Tail(PV_Clip_Right, r, far_out, &out, nullptr, nullptr);
+    EXPECT_EQ(out.z, INT32_MIN);
+
+    // A thin 2D polyline cut at the guard rectangle carries its far depth the same way.
+    auto rec = Recording_Renderer::make(100, 100, {PX_Action::Draw_2DI_Polyline});
+    PX_Rendition rendition(rec.get());
+    PX_Point const line[2] = {{-3e9f, 10, 1e12f}, {20, 10, 0}};
+    PV_Standard_Draw_2D_Polyline(rec.get(), &rendition, 2, line);
+    ASSERT_EQ(rec->calls.size(), 1u);
+    EXPECT_EQ(rec->calls[0].points[0].z, double(INT32_MAX));
+}
+
+TEST(HostileConversions, FarStartsOfDashedShadedLinesAndFarHatchOriginsDrawOnlyInside)
+{
+    auto canvas = Canvas_Device::make(64, 48);
+    PX_Rendition r(canvas.get());
+    r.set_hard_clip(PX_Int_Rectangle{2, 60, 2, 44});
+    dashed(r, 3, 2);
+    PX_Point const pts[2] = {{-1e20f, 10, 0}, {30, 20, 0}};
+    PX_RGB32 const colours[2] = {PX_RGB32(0, 0, 255), PX_RGB32(255, 0, 0)};
+    PV_Standard_Draw_2D_Gouraud_Polyline(canvas.get(), &r, 2, pts, colours);
+    EXPECT_TRUE(canvas->clean());
+
+    // Families whose origin lies far beyond the integer range are skipped;
+    // the ordinary family beside them is still drawn.
+    float const dashes[2] = {3, 2};
+    PX_Parallel_Line_Set const sets[3] = {PX_Parallel_Line_Set(1e30f, 0, 0.5f, 1, 0, 0, nullptr),
+                                          PX_Parallel_Line_Set(0, -1e30f, 0, 1, 0.1f, 2, dashes),
+                                          PX_Parallel_Line_Set(0, 0, 0, 1, 0, 0, nullptr)};
+    canvas->clear();
+    canvas->current_renderer_options().set_pattern_scale(10.0f);
+    PX_Rendition h(canvas.get());
+    h.set_face_pattern(PX_Hatch_Pattern(3, sets, true));
+    h.set_contrast_color(PX_RGB32(0xFF0000FFu));
+    PX_Point const square[4] = {{5, 5, 0}, {40, 5, 0}, {40, 40, 0}, {5, 40, 0}};
+    PV_Standard_Draw_2D_Polygon(canvas.get(), &h, 4, square, nullptr);
+    EXPECT_TRUE(canvas->clean());
+    EXPECT_GT(canvas->pixels_written(), 0);
+}
+
+TEST(HostileConversions, RankOfAFaceWithTheLowestLengthReadsOnlyTheList)
+{
+    PX_Point const pts[4] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+    int const face[5] = {INT_MIN, 0, 1, 2, 3};
+    EXPECT_EQ(PV_Rank_Polygon(pts, face, face + 5), 0);  // the four corners the list holds
+    int const negative[5] = {-4, 0, 1, 2, 3};
+    EXPECT_EQ(PV_Rank_Polygon(pts, negative, negative + 5), 0);
+}
+
+// ---- Huge filled ellipses and sectors: cut to the window before filling ----
+
+TEST(HostileEllipse, HugeEllipsesAndSectorsReachTheFillAsTheirVisiblePartOnly)
+{
+    struct Case {
+        char const* name;
+        PX_Point centre;
+        float rx, ry;
+        double start, end;
+        long pixels;  // of the 46 x 1 canvas
+    };
+    Case const cases[] = {
+        {"whole, covering the canvas", {20, 0, 0}, 1e9f, 1e9f, 0.0, 6.3, 46},
+        {"sector missing the canvas row", {20, 0, 0}, 1e9f, 1e9f, 0.3, 1.0, 0},
+        {"sector over the right half", {23, 0, 0}, 5e8f, 5e8f, -0.5, 0.5, 23},
+        {"edge through the canvas", {20, 1e9f, 0}, 1e9f, 1e9f, 0.0, 6.3, -1},
+        {"far corner", {-5e8f, 3e8f, 0}, 1e9f, 1e9f, 0.3, 4.0, -1},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto rec = Recording_Renderer::make(46, 1, {PX_Action::Draw_2D_Polygon, PX_Action::Draw_2DI_Polygon});
+        rec->set_pass_on(true);
+        PX_Rendition r(rec.get());
+        PX_Point const radii{c.rx, c.ry, 0};
+        PV_Standard_Draw_2D_Ellipse(rec.get(), &r, &c.centre, &radii, c.start, c.end, 0.0, nullptr);
+        PX_DCI_Point const ic{static_cast<int>(c.centre.x), static_cast<int>(c.centre.y), 0};
+        PX_DCI_Point const ir{static_cast<int>(c.rx), static_cast<int>(c.ry), 0};
+        PV_Standard_Draw_2DI_Ellipse(rec.get(), &r, &ic, &ir, c.start, c.end, 0.0, nullptr);
+        // The fill sees a handful of points, not the thousands of the outline.
+        for (auto const& call : rec->calls)
+            EXPECT_LT(call.count, 16);
+
+        auto canvas = Canvas_Device::make(46, 1);
+        PX_Rendition cr(canvas.get());
+        PV_Standard_Draw_2D_Ellipse(canvas.get(), &cr, &c.centre, &radii, c.start, c.end, 0.0, nullptr);
+        EXPECT_TRUE(canvas->clean());
+        if (c.pixels >= 0) {
+            EXPECT_EQ(canvas->count_not(PX_RGB32(0xFFFFFFFFu)), c.pixels);
+        }
+    }
+}
+
+TEST(HostileEllipse, EllipsesReachingPastTheMarginKeepTheirVisibleShape)
+{
+    // A circle of radius 1500 whose edge crosses a 64 x 64 canvas: cut (it
+    // reaches more than the margin past the window) yet every pixel centre
+    // inside the circle is filled and none outside it, a pixel of tolerance
+    // at the edge.
+    auto canvas = Canvas_Device::make(64, 64);
+    PX_Rendition r(canvas.get());
+    PX_Point const centre{-1450.5f, 30.5f, 0};
+    PX_Point const radii{1500, 1500, 0};
+    PV_Standard_Draw_2D_Ellipse(canvas.get(), &r, &centre, &radii, 0.0, 6.3, 0.0, nullptr);
+    EXPECT_TRUE(canvas->clean());
+    long filled = 0;
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 64; ++x) {
+            double const d = std::hypot(x - centre.x, y - centre.y) - 1500.0;
+            bool const set = canvas->rgb(x, y) != PX_RGB32(0xFFFFFFFFu);
+            filled += set;
+            if (d < -1.5) {
+                EXPECT_TRUE(set) << x << "," << y;
+            }
+            if (d > 1.5) {
+                EXPECT_FALSE(set) << x << "," << y;
+            }
+        }
+    }
+    EXPECT_GT(filled, 1000);
+}
+
