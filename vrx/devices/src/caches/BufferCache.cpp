@@ -22,6 +22,15 @@ ACacheManager* ManagerFor(AVirtualDevice* device) {
     return Sys::Caches();
 }
 
+// Adds a new entry to an owning cache; one the cache refuses is deleted.
+template <class T>
+T* AddOrDelete(OwningResourceCache& cache, T* entry) {
+    if (cache.InternalAdd(entry)) return entry;
+    entry->AddRef();
+    entry->ReleaseRef();
+    return nullptr;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -44,38 +53,34 @@ B* BufferCache::Register(B* buffer) {
     return buffer;
 }
 
-AVertexBuffer* BufferCache::Acquire(AVertexFormat* format, int count, EResourceUsage usage, EAccessFlags access,
-                                    EBufferState state, const void** data, bool dual) {
-    if (!format) return nullptr;
+template <class MakeStream>
+AVertexBuffer* BufferCache::AcquireStreams(AVertexFormat* format, MakeStream makeStream) {
     const int streams = format->StreamCount();
-    if (streams == 1)
-        return Acquire(format, count, 0, data ? data[0] : nullptr, usage, access, state, dual);
+    if (streams == 1) return makeStream(format, 0);
     FormatCache* formats = Formats();
     auto* set = new VertexBufferSet(mDevice, format, streams);
     for (int i = 0; i < streams && formats; ++i) {
         AVertexFormat* single = formats->Acquire(format, i);
-        VertexBuffer* buffer = single ? Acquire(single, count, 0, data ? data[i] : nullptr, usage, access, state, dual)
-                                      : nullptr;
+        VertexBuffer* buffer = single ? makeStream(single, i) : nullptr;
         if (buffer) set->AddStream(buffer);
     }
     return set;
 }
 
 AVertexBuffer* BufferCache::Acquire(AVertexFormat* format, int count, EResourceUsage usage, EAccessFlags access,
+                                    EBufferState state, const void** data, bool dual) {
+    if (!format) return nullptr;
+    return AcquireStreams(format, [&](AVertexFormat* single, int i) {
+        return Acquire(single, count, 0, data ? data[i] : nullptr, usage, access, state, dual);
+    });
+}
+
+AVertexBuffer* BufferCache::Acquire(AVertexFormat* format, int count, EResourceUsage usage, EAccessFlags access,
                                     EBufferState state, const PageHandle** handles, bool dual) {
     if (!format || !handles) return nullptr;
-    const int streams = format->StreamCount();
-    if (streams == 1)
-        return handles[0] ? Acquire(format, count, 0, *handles[0], usage, access, state, dual) : nullptr;
-    FormatCache* formats = Formats();
-    auto* set = new VertexBufferSet(mDevice, format, streams);
-    for (int i = 0; i < streams && formats; ++i) {
-        AVertexFormat* single = formats->Acquire(format, i);
-        VertexBuffer* buffer =
-            single && handles[i] ? Acquire(single, count, 0, *handles[i], usage, access, state, dual) : nullptr;
-        if (buffer) set->AddStream(buffer);
-    }
-    return set;
+    return AcquireStreams(format, [&](AVertexFormat* single, int i) -> VertexBuffer* {
+        return handles[i] ? Acquire(single, count, 0, *handles[i], usage, access, state, dual) : nullptr;
+    });
 }
 
 VertexBuffer* BufferCache::Acquire(AVertexFormat* format, int count, int minFloats, const void* data,
@@ -198,12 +203,7 @@ AVertexFormat* FormatCache::Acquire(EVertexFormat code) {
     auto* format = new VertexFormat(code);
     format->VirtualDevice(mDevice);
     format->FormatBits(false);
-    if (!InternalAdd(format)) {
-        format->AddRef();
-        format->ReleaseRef();
-        return nullptr;
-    }
-    return format;
+    return AddOrDelete(*this, format);
 }
 
 AVertexFormat* FormatCache::Acquire(AVertexFormat* format) {
@@ -221,12 +221,7 @@ AVertexFormat* FormatCache::Acquire(AVertexFormat* format) {
     clone->SortFields(AVertexFormat::kSupportAll);
     // The cached code is settled before other threads read the format.
     clone->FormatBits(false);
-    if (!InternalAdd(clone)) {
-        clone->AddRef();
-        clone->ReleaseRef();
-        return nullptr;
-    }
-    return clone;
+    return AddOrDelete(*this, clone);
 }
 
 AVertexFormat* FormatCache::Acquire(AVertexFormat* format, int stream) {
@@ -301,12 +296,7 @@ ShaderStageSet* ShaderStageSetCache::Acquire(ShaderStageSet* set) {
     auto* clone = static_cast<ShaderStageSet*>(set->Clone());
     clone->UpdateCompositeKey(0);
     clone->Name(clone->CompositeKey());
-    if (!InternalAdd(clone)) {
-        clone->AddRef();
-        clone->ReleaseRef();
-        return nullptr;
-    }
-    return clone;
+    return AddOrDelete(*this, clone);
 }
 
 ShaderStageSet* ShaderStageSetCache::Acquire(UString* key) {
@@ -316,12 +306,7 @@ ShaderStageSet* ShaderStageSetCache::Acquire(UString* key) {
     if (slot >= 0) return SetAt(mList, slot);
     auto* set = new ShaderStageSet();
     set->Name(key);
-    if (!InternalAdd(set)) {
-        set->AddRef();
-        set->ReleaseRef();
-        return nullptr;
-    }
-    return set;
+    return AddOrDelete(*this, set);
 }
 
 // ---------------------------------------------------------------------------

@@ -265,40 +265,56 @@ IRenderEffect* EffectCache::Find(const void* source, unsigned int length, UStrin
     return map->Find(EffectBufferHashKey(source, length, technique, macros, count, kEffectKeyVariant, true));
 }
 
-bool EffectCache::Add(IRenderEffect** effect, EffectHashKey& key) {
+EffectHashMap* EffectCache::MapOf(AVirtualDevice* device, const EffectHashKey*) {
+    return DeviceMap(device);
+}
+
+EffectBufferHashMap* EffectCache::MapOf(AVirtualDevice* device, const EffectBufferHashKey*) {
+    return DeviceBufferMap(device);
+}
+
+template <class Key>
+bool EffectCache::AddKeyed(IRenderEffect** effect, Key& key) {
     if (!effect || !*effect) return false;
     AVirtualDevice* device = (*effect)->VirtualDevice();
-    if (EffectHashMap* map = DeviceMap(device))
+    if (auto* map = MapOf(device, &key))
         if (IRenderEffect* hit = map->Find(key)) {
             *effect = hit;
             return true;
         }
-    *effect = AddFXToDeviceCache(mFactory->Add(key, *effect), key, device);
+    *effect = AddFXToDeviceCache(FactoryOf(&key)->Add(key, *effect), key, device);
     return true;
+}
+
+template <class Key>
+bool EffectCache::AddKeyedToFactory(IRenderEffect** effect, Key& key) {
+    if (!effect || !*effect) return false;
+    *effect = FactoryOf(&key)->Add(key, *effect);
+    return true;
+}
+
+template <class Key>
+bool EffectCache::RemoveKeyed(const Key& key, AVirtualDevice* device) {
+    Threads::Lock lock(mMutex);
+    const bool fromDevice = RemoveFXFromDeviceCache(key, device);
+    const bool fromFactory = RemoveFromFactory(key);
+    return fromDevice || fromFactory;
+}
+
+bool EffectCache::Add(IRenderEffect** effect, EffectHashKey& key) {
+    return AddKeyed(effect, key);
 }
 
 bool EffectCache::Add(IRenderEffect** effect, EffectBufferHashKey& key) {
-    if (!effect || !*effect) return false;
-    AVirtualDevice* device = (*effect)->VirtualDevice();
-    if (EffectBufferHashMap* map = DeviceBufferMap(device))
-        if (IRenderEffect* hit = map->Find(key)) {
-            *effect = hit;
-            return true;
-        }
-    *effect = AddFXToDeviceCache(mBufferFactory->Add(key, *effect), key, device);
-    return true;
+    return AddKeyed(effect, key);
 }
 
 bool EffectCache::AddToFactory(IRenderEffect** effect, EffectHashKey& key) {
-    if (!effect || !*effect) return false;
-    *effect = mFactory->Add(key, *effect);
-    return true;
+    return AddKeyedToFactory(effect, key);
 }
 
 bool EffectCache::AddToFactory(IRenderEffect** effect, EffectBufferHashKey& key) {
-    if (!effect || !*effect) return false;
-    *effect = mBufferFactory->Add(key, *effect);
-    return true;
+    return AddKeyedToFactory(effect, key);
 }
 
 bool EffectCache::RemoveFXFromDeviceCache(const EffectHashKey& key, AVirtualDevice* device) {
@@ -322,21 +338,13 @@ bool EffectCache::RemoveFromFactory(const EffectBufferHashKey& key) {
 bool EffectCache::RemoveEffect(UString* name, UString* technique, ShaderMacro* macros, unsigned int count,
                                AVirtualDevice* device) {
     if (Empty(name)) return false;
-    EffectHashKey key(name, technique, macros, count, kEffectKeyVariant);
-    Threads::Lock lock(mMutex);
-    const bool fromDevice = RemoveFXFromDeviceCache(key, device);
-    const bool fromFactory = RemoveFromFactory(key);
-    return fromDevice || fromFactory;
+    return RemoveKeyed(EffectHashKey(name, technique, macros, count, kEffectKeyVariant), device);
 }
 
 bool EffectCache::RemoveEffect(const void* source, unsigned int length, UString* technique, ShaderMacro* macros,
                                unsigned int count, AVirtualDevice* device) {
     if (!source || length == 0) return false;
-    EffectBufferHashKey key(source, length, technique, macros, count, kEffectKeyVariant, true);
-    Threads::Lock lock(mMutex);
-    const bool fromDevice = RemoveFXFromDeviceCache(key, device);
-    const bool fromFactory = RemoveFromFactory(key);
-    return fromDevice || fromFactory;
+    return RemoveKeyed(EffectBufferHashKey(source, length, technique, macros, count, kEffectKeyVariant, true), device);
 }
 
 void EffectCache::ClearCacheAndFactory() {

@@ -45,6 +45,10 @@ private:
     template <class B>
     B* Register(B* buffer);
     FormatCache* Formats() const;
+    // One buffer for a single-stream format, else a set of one buffer per
+    // stream, each made by makeStream(stream format, stream index).
+    template <class MakeStream>
+    AVertexBuffer* AcquireStreams(AVertexFormat* format, MakeStream makeStream);
 
     bool mDualBufferMode;
 };

@@ -79,6 +79,18 @@ private:
     IRenderEffect* MakeStockEffect(VRX::Objects::UString* name, AVirtualDevice* device);
     template <class Key, class Map>
     IRenderEffect* CloneIntoDevice(IRenderEffect* effect, Key& key, Map* map, AVirtualDevice* device);
+    // The device map and the factory map of a key's kind.
+    static EffectHashMap* MapOf(AVirtualDevice* device, const EffectHashKey*);
+    static EffectBufferHashMap* MapOf(AVirtualDevice* device, const EffectBufferHashKey*);
+    EffectHashMap* FactoryOf(const EffectHashKey*) const { return mFactory; }
+    EffectBufferHashMap* FactoryOf(const EffectBufferHashKey*) const { return mBufferFactory; }
+    template <class Key>
+    bool AddKeyed(IRenderEffect** effect, Key& key);
+    template <class Key>
+    bool AddKeyedToFactory(IRenderEffect** effect, Key& key);
+    // Removes the key from the device's map, then from the factory.
+    template <class Key>
+    bool RemoveKeyed(const Key& key, AVirtualDevice* device);
 
     EffectHashMap* mFactory;
     EffectBufferHashMap* mBufferFactory;
