@@ -186,6 +186,20 @@ TEST_F(BufferCaches, MultiStreamBuffersAndMerges) {
     EXPECT_EQ(Buffers()->Acquire(static_cast<AVertexBuffer**>(nullptr), 2), nullptr);
 }
 
+TEST_F(BufferCaches, DeviceFunctionsReachTheFormatCache) {
+    AVertexFormat* code = AcquireFormat(device, EVertexFormat(0x3));
+    EXPECT_EQ(code, Formats()->Acquire(EVertexFormat(0x3)));
+    AutoPtr<VertexFormat> two = TwoStreams();
+    AVertexFormat* cached = AcquireFormat(device, two.Get());
+    EXPECT_EQ(cached, Formats()->Acquire(two.Get()));
+    AVertexFormat* stream = AcquireFormat(device, two.Get(), 1);
+    EXPECT_EQ(stream, Formats()->Acquire(two.Get(), 1));
+    AVertexFormat* parts[] = {code, stream};
+    EXPECT_EQ(AcquireFormat(device, parts, 2), Formats()->Acquire(parts, 2));
+    EXPECT_EQ(AcquireFormat(device, Intern(L"Nameless")), nullptr);
+    EXPECT_EQ(AcquireFormat(nullptr, EVertexFormat(0x3)), nullptr);
+}
+
 TEST_F(BufferCaches, ShaderStageSetsByKey) {
     ShaderStageSetCache* sets = Manager()->DeviceShaderStageSets();
     ShaderStageSet* a = sets->Acquire(Intern(L"KeyA"));

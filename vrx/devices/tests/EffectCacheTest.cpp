@@ -157,5 +157,36 @@ TEST_F(EffectCacheTest, NamesRemovalAndClearing) {
     EXPECT_EQ(TestFXEffect::mLive, liveBefore);
 }
 
+TEST_F(EffectCacheTest, FragmentEffectsAndTheDeviceFunctions) {
+    AutoPtr<AFragment> fragment(new AFragment(Intern(L"Lambert")));
+    auto* effect = dynamic_cast<AFragmentEffect*>(cache->Acquire(fragment.Get(), nullptr, nullptr));
+    ASSERT_NE(effect, nullptr);
+    EXPECT_EQ(effect->Name(), Intern(L"Lambert"));
+    EXPECT_EQ(effect->Fragment(0), fragment.Get());
+    EXPECT_EQ(effect->Fragment(1), nullptr);
+    EXPECT_EQ(effect->VirtualDevice(), device);
+    EXPECT_EQ(cache->Acquire(fragment.Get(), Intern(L"Lambert"), device), effect);
+    IRenderEffect* renamed = cache->Acquire(fragment.Get(), Intern(L"Other"), nullptr);
+    EXPECT_NE(renamed, effect);
+    EXPECT_EQ(cache->Count(), 2);
+    EXPECT_EQ(fragment->RefCount(), 5);  // ours, two factory effects, two clones
+    EXPECT_EQ(cache->Acquire(static_cast<AFragment*>(nullptr), Intern(L"X"), nullptr), nullptr);
+    AutoPtr<AFragment> unnamed(new AFragment());
+    EXPECT_EQ(cache->Acquire(unnamed.Get(), nullptr, nullptr), nullptr);
+
+    // The device functions reach the cache of the device's caches.
+    UString* name = Intern(L"Through.fx");
+    IRenderEffect* viaDevice = AcquireEffect(device, name, KString(L"t.fx"), nullptr, nullptr, 0);
+    ASSERT_NE(viaDevice, nullptr);
+    EXPECT_EQ(cache->Acquire(name, KString(L"t.fx"), nullptr, nullptr, 0, nullptr), viaDevice);
+    EXPECT_EQ(AcquireEffect(device, name), viaDevice);
+    const char text[] = "fx text";
+    EXPECT_EQ(AcquireEffect(device, text, 7, nullptr, nullptr, 0),
+              cache->Acquire(text, 7, nullptr, nullptr, 0, nullptr));
+    EXPECT_EQ(AcquireEffect(nullptr, name), nullptr);
+    cache->ClearCacheAndFactory();
+    EXPECT_EQ(fragment->RefCount(), 1);
+}
+
 }  // namespace
 }  // namespace devtest

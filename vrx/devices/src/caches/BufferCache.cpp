@@ -350,4 +350,41 @@ AutoPtr<EffectInstance> EffectInstanceCache::Acquire(EffectInstance* instance) {
     return AutoPtr<EffectInstance>(clone);
 }
 
+// ---------------------------------------------------------------------------
+// Acquire functions
+
+namespace {
+
+FormatCache* FormatsOf(AVirtualDevice* device) {
+    ACacheManager* manager = device ? ManagerFor(device) : nullptr;
+    return manager ? manager->Formats() : nullptr;
+}
+
+}  // namespace
+
+AVertexFormat* AcquireFormat(AVirtualDevice* device, EVertexFormat code) {
+    FormatCache* cache = FormatsOf(device);
+    return cache ? cache->Acquire(code) : nullptr;
+}
+
+AVertexFormat* AcquireFormat(AVirtualDevice* device, AVertexFormat* format) {
+    FormatCache* cache = FormatsOf(device);
+    return cache ? cache->Acquire(format) : nullptr;
+}
+
+AVertexFormat* AcquireFormat(AVirtualDevice* device, AVertexFormat* format, int stream) {
+    FormatCache* cache = FormatsOf(device);
+    return cache ? cache->Acquire(format, stream) : nullptr;
+}
+
+AVertexFormat* AcquireFormat(AVirtualDevice* device, AVertexFormat** formats, int count) {
+    FormatCache* cache = FormatsOf(device);
+    return cache ? cache->Acquire(formats, count) : nullptr;
+}
+
+AVertexFormat* AcquireFormat(AVirtualDevice* device, UString* name) {
+    FormatCache* cache = FormatsOf(device);
+    return cache ? cache->Acquire(name) : nullptr;
+}
+
 }  // namespace VRX::Devices

@@ -220,6 +220,25 @@ IRenderEffect* EffectCache::Acquire(const void* source, unsigned int length, USt
     return AddFXToDeviceCache(mBufferFactory->Add(key, made), key, device);
 }
 
+IRenderEffect* EffectCache::Acquire(AFragment* fragment, UString* name, AVirtualDevice* device) {
+    if (!fragment) return nullptr;
+    if (!name) name = fragment->Name();
+    if (Empty(name)) return nullptr;
+    device = Target(device);
+    if (!device) return nullptr;
+    EffectHashKey key(name, nullptr, nullptr, 0, kEffectKeyVariant);
+    Threads::Lock lock(mMutex);
+    if (EffectHashMap* map = DeviceMap(device))
+        if (IRenderEffect* hit = map->Find(key)) return hit;
+    if (IRenderEffect* factory = mFactory->Find(key)) return AddFXToDeviceCache(factory, key, device);
+    auto* made = new AFragmentEffect(*device);
+    made->Initialize(fragment, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                     nullptr, nullptr, nullptr, nullptr, nullptr);
+    made->Name(name);
+    made->SetHashKey(key);
+    return AddFXToDeviceCache(mFactory->Add(key, made), key, device);
+}
+
 IRenderEffect* EffectCache::Acquire(IRenderEffect* effect, AVirtualDevice* device) {
     if (!effect || !device) return nullptr;
     if (effect->VirtualDevice() == device) return effect;
@@ -357,6 +376,35 @@ void EffectCache::ClearCacheAndFactory() {
     mDeviceBufferMapsLock.lock();
     for (int i = 0; i < mDeviceBufferMaps.Count(); ++i) mDeviceBufferMaps[i]->ClearAll();
     mDeviceBufferMapsLock.unlock();
+}
+
+// ---------------------------------------------------------------------------
+// Acquire functions
+
+namespace {
+
+EffectCache* EffectsOf(AVirtualDevice* device) {
+    DevCacheManager* manager = device ? device->RealDevice()->CacheManager() : nullptr;
+    return manager ? manager->Effects() : nullptr;
+}
+
+}  // namespace
+
+IRenderEffect* AcquireEffect(AVirtualDevice* device, UString* name) {
+    EffectCache* cache = EffectsOf(device);
+    return cache ? cache->Acquire(name, device) : nullptr;
+}
+
+IRenderEffect* AcquireEffect(AVirtualDevice* device, UString* name, const KString& file, UString* key,
+                             ShaderMacro* macros, unsigned int count) {
+    EffectCache* cache = EffectsOf(device);
+    return cache ? cache->Acquire(name, file, key, macros, count, device) : nullptr;
+}
+
+IRenderEffect* AcquireEffect(AVirtualDevice* device, const void* text, unsigned int length, UString* name,
+                             ShaderMacro* macros, unsigned int count) {
+    EffectCache* cache = EffectsOf(device);
+    return cache ? cache->Acquire(text, length, name, macros, count, device) : nullptr;
 }
 
 }  // namespace VRX::Devices

@@ -108,4 +108,11 @@ public:
     virtual int IndexOf(EffectInstance* instance) const;
 };
 
+// The vertex-format cache of the device's caches (through its real device).
+AVertexFormat* AcquireFormat(AVirtualDevice* device, EVertexFormat code);
+AVertexFormat* AcquireFormat(AVirtualDevice* device, AVertexFormat* format);
+AVertexFormat* AcquireFormat(AVirtualDevice* device, AVertexFormat* format, int stream);
+AVertexFormat* AcquireFormat(AVirtualDevice* device, AVertexFormat** formats, int count);
+AVertexFormat* AcquireFormat(AVirtualDevice* device, VRX::Objects::UString* name);
+
 }  // namespace VRX::Devices

@@ -6,6 +6,7 @@
 
 #include "vrx/devices/caches/EffectMaps.h"
 #include "vrx/devices/caches/ResourceCache.h"
+#include "vrx/devices/effects/Fragment.h"
 #include "vrx/objects/KString.h"
 #include "vrx/objects/Threads.h"
 
@@ -28,6 +29,8 @@ public:
     // Effect source text in memory.
     IRenderEffect* Acquire(const void* source, unsigned int length, VRX::Objects::UString* technique,
                            ShaderMacro* macros, unsigned int count, AVirtualDevice* device);
+    // The effect of a shade fragment, under the given name or the fragment's.
+    IRenderEffect* Acquire(AFragment* fragment, VRX::Objects::UString* name, AVirtualDevice* device);
     // The counterpart of an effect on another device.
     IRenderEffect* Acquire(IRenderEffect* effect, AVirtualDevice* device);
 
@@ -100,5 +103,12 @@ private:
     VRX::Objects::Threads::SpinMutex mDeviceMapsLock;
     VRX::Objects::Threads::SpinMutex mDeviceBufferMapsLock;
 };
+
+// The effect cache of the device's caches (through its real device).
+IRenderEffect* AcquireEffect(AVirtualDevice* device, VRX::Objects::UString* name);
+IRenderEffect* AcquireEffect(AVirtualDevice* device, VRX::Objects::UString* name, const VRX::Objects::KString& file,
+                             VRX::Objects::UString* key, ShaderMacro* macros, unsigned int count);
+IRenderEffect* AcquireEffect(AVirtualDevice* device, const void* text, unsigned int length,
+                             VRX::Objects::UString* name, ShaderMacro* macros, unsigned int count);
 
 }  // namespace VRX::Devices
