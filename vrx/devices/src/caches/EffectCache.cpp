@@ -152,20 +152,36 @@ IRenderEffect* EffectCache::MakeStockEffect(UString* name, AVirtualDevice* devic
     return nullptr;
 }
 
+void EffectCache::GiveKey(IRenderEffect* effect, const EffectHashKey& key) {
+    effect->SetHashKey(key);
+}
+
+void EffectCache::GiveKey(IRenderEffect* effect, const EffectBufferHashKey& key) {
+    effect->SetBufferHashKey(key);
+}
+
+template <class Key, class Make>
+IRenderEffect* EffectCache::LookUpOrMake(Key& key, AVirtualDevice* device, bool failWithErrorEffect, Make make) {
+    Threads::Lock lock(mMutex);
+    if (auto* map = MapOf(device, &key))
+        if (IRenderEffect* hit = map->Find(key)) return hit;
+    if (IRenderEffect* factory = FactoryOf(&key)->Find(key)) return AddFXToDeviceCache(factory, key, device);
+    IRenderEffect* made = make();
+    if (!made) return failWithErrorEffect ? mErrorEffect : nullptr;
+    GiveKey(made, key);
+    return AddFXToDeviceCache(FactoryOf(&key)->Add(key, made), key, device);
+}
+
 IRenderEffect* EffectCache::Acquire(UString* name, AVirtualDevice* device) {
     if (Empty(name)) return nullptr;
     device = Target(device);
     if (!device) return nullptr;
     EffectHashKey key(name, nullptr, nullptr, 0, kEffectKeyVariant);
-    Threads::Lock lock(mMutex);
-    if (EffectHashMap* map = DeviceMap(device))
-        if (IRenderEffect* hit = map->Find(key)) return hit;
-    if (IRenderEffect* factory = mFactory->Find(key)) return AddFXToDeviceCache(factory, key, device);
-    IRenderEffect* made = MakeStockEffect(name, device);
-    if (!made) return nullptr;
-    made->Name(name);
-    made->SetHashKey(key);
-    return AddFXToDeviceCache(mFactory->Add(key, made), key, device);
+    return LookUpOrMake(key, device, false, [&]() -> IRenderEffect* {
+        IRenderEffect* made = MakeStockEffect(name, device);
+        if (made) made->Name(name);
+        return made;
+    });
 }
 
 IRenderEffect* EffectCache::Acquire(UString* name, const KString& path, UString* technique, ShaderMacro* macros,
@@ -174,23 +190,18 @@ IRenderEffect* EffectCache::Acquire(UString* name, const KString& path, UString*
     device = Target(device);
     if (!device) return nullptr;
     EffectHashKey key(name, technique, macros, count, kEffectKeyVariant);
-    Threads::Lock lock(mMutex);
-    if (EffectHashMap* map = DeviceMap(device))
-        if (IRenderEffect* hit = map->Find(key)) return hit;
-    if (IRenderEffect* factory = mFactory->Find(key)) return AddFXToDeviceCache(factory, key, device);
-    IRenderEffect* made = dynamic_cast<IRenderEffect*>(device->NewFXEffect(path, macros, count));
-    if (!made) return mErrorEffect;
-    if (technique) {
+    return LookUpOrMake(key, device, true, [&]() -> IRenderEffect* {
+        IRenderEffect* made = dynamic_cast<IRenderEffect*>(device->NewFXEffect(path, macros, count));
+        if (!made || !technique) return made;
         auto* fx = dynamic_cast<AFXEffect*>(made);
         const int index = fx ? TechniqueIndex(fx, technique) : -1;
         if (index < 0) {
             Drop(made);
-            return mErrorEffect;
+            return nullptr;
         }
         fx->SetTechnique(static_cast<unsigned int>(index));
-    }
-    made->SetHashKey(key);
-    return AddFXToDeviceCache(mFactory->Add(key, made), key, device);
+        return made;
+    });
 }
 
 IRenderEffect* EffectCache::Acquire(const void* source, unsigned int length, UString* technique,
@@ -199,13 +210,9 @@ IRenderEffect* EffectCache::Acquire(const void* source, unsigned int length, USt
     device = Target(device);
     if (!device) return nullptr;
     EffectBufferHashKey key(source, length, technique, macros, count, kEffectKeyVariant, true);
-    Threads::Lock lock(mMutex);
-    if (EffectBufferHashMap* map = DeviceBufferMap(device))
-        if (IRenderEffect* hit = map->Find(key)) return hit;
-    if (IRenderEffect* factory = mBufferFactory->Find(key)) return AddFXToDeviceCache(factory, key, device);
-    IRenderEffect* made = dynamic_cast<IRenderEffect*>(device->NewFXEffect(source, length, macros, count));
-    if (!made) return mErrorEffect;
-    if (technique) {
+    return LookUpOrMake(key, device, true, [&]() -> IRenderEffect* {
+        IRenderEffect* made = dynamic_cast<IRenderEffect*>(device->NewFXEffect(source, length, macros, count));
+        if (!made || !technique) return made;
         auto* fx = dynamic_cast<AFXEffect*>(made);
         const int index = fx ? TechniqueIndex(fx, technique) : -1;
         if (index >= 0) {
@@ -215,9 +222,8 @@ IRenderEffect* EffectCache::Acquire(const void* source, unsigned int length, USt
             // An index no effect has: the effect keeps its technique.
             if (fx) fx->SetTechnique(~0u);
         }
-    }
-    made->SetBufferHashKey(key);
-    return AddFXToDeviceCache(mBufferFactory->Add(key, made), key, device);
+        return made;
+    });
 }
 
 IRenderEffect* EffectCache::Acquire(AFragment* fragment, UString* name, AVirtualDevice* device) {
@@ -227,16 +233,13 @@ IRenderEffect* EffectCache::Acquire(AFragment* fragment, UString* name, AVirtual
     device = Target(device);
     if (!device) return nullptr;
     EffectHashKey key(name, nullptr, nullptr, 0, kEffectKeyVariant);
-    Threads::Lock lock(mMutex);
-    if (EffectHashMap* map = DeviceMap(device))
-        if (IRenderEffect* hit = map->Find(key)) return hit;
-    if (IRenderEffect* factory = mFactory->Find(key)) return AddFXToDeviceCache(factory, key, device);
-    auto* made = new AFragmentEffect(*device);
-    made->Initialize(fragment, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                     nullptr, nullptr, nullptr, nullptr, nullptr);
-    made->Name(name);
-    made->SetHashKey(key);
-    return AddFXToDeviceCache(mFactory->Add(key, made), key, device);
+    return LookUpOrMake(key, device, false, [&]() -> IRenderEffect* {
+        auto* made = new AFragmentEffect(*device);
+        made->Initialize(fragment, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                         nullptr, nullptr, nullptr, nullptr, nullptr);
+        made->Name(name);
+        return made;
+    });
 }
 
 IRenderEffect* EffectCache::Acquire(IRenderEffect* effect, AVirtualDevice* device) {

@@ -87,6 +87,13 @@ private:
     static EffectBufferHashMap* MapOf(AVirtualDevice* device, const EffectBufferHashKey*);
     EffectHashMap* FactoryOf(const EffectHashKey*) const { return mFactory; }
     EffectBufferHashMap* FactoryOf(const EffectBufferHashKey*) const { return mBufferFactory; }
+    static void GiveKey(IRenderEffect* effect, const EffectHashKey& key);
+    static void GiveKey(IRenderEffect* effect, const EffectBufferHashKey& key);
+    // Under the cache's lock: the device's clone, else a clone of the factory
+    // effect, else the effect make() answers, keyed, added to the factory and
+    // cloned. A make() that fails answers null or the error effect.
+    template <class Key, class Make>
+    IRenderEffect* LookUpOrMake(Key& key, AVirtualDevice* device, bool failWithErrorEffect, Make make);
     template <class Key>
     bool AddKeyed(IRenderEffect** effect, Key& key);
     template <class Key>
