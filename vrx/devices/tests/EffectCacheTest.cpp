@@ -188,5 +188,42 @@ TEST_F(EffectCacheTest, FragmentEffectsAndTheDeviceFunctions) {
     EXPECT_EQ(fragment->RefCount(), 1);
 }
 
+TEST_F(EffectCacheTest, KeyProxiesForwardAndTakeTheirKeyOutOfTheFactory) {
+    using KeyProxy = EffectCache::EffectKeyResourceProxy;
+    using BufferProxy = EffectCache::EffectBufferKeyResourceProxy;
+    const int proxiesBefore = KeyProxy::CurObjectCount();
+    UString* name = Intern(L"Proxied.fx");
+    ASSERT_NE(cache->Acquire(name, KString(L"p.fx"), nullptr, nullptr, 0, nullptr), nullptr);
+    const char text[] = "proxied source";
+    ASSERT_NE(cache->Acquire(text, sizeof text, nullptr, nullptr, 0, nullptr), nullptr);
+    EXPECT_EQ(cache->Count(), 2);
+
+    AutoPtr<cgtest::TestResource> resource(new cgtest::TestResource(device, Intern(L"wrapped")));
+    resource->mOwner = cache;
+    {
+        AutoPtr<KeyProxy> proxy(new KeyProxy(resource.Get(), EffectHashKey(name, nullptr, nullptr, 0, 255)));
+        EXPECT_EQ(KeyProxy::CurObjectCount(), proxiesBefore + 1);
+        EXPECT_EQ(proxy->Name(), Intern(L"wrapped"));
+        EXPECT_EQ(proxy->SizeInMemory(0), 64);
+        EXPECT_EQ(proxy->Owner(), static_cast<AResourceCache*>(cache));
+        EXPECT_TRUE(proxy->OnDeviceLost());
+        EXPECT_EQ(resource->mLostCalls, 1);
+        EXPECT_EQ(resource->RefCount(), 2);
+        EXPECT_NE(proxy->GetInterface(EffectCache::DeviceResourceProxy::InterfaceID()), nullptr);
+        EXPECT_NE(proxy->GetInterface(KeyProxy::InterfaceID()), nullptr);
+        EXPECT_EQ(proxy->ClassName(), Intern(L"VRX.Devices.EffectCache.EffectKeyResourceProxy"));
+    }
+    EXPECT_EQ(cache->Count(), 1);
+    EXPECT_EQ(cache->Find(name, nullptr, nullptr, 0, nullptr), nullptr);
+    {
+        AutoPtr<BufferProxy> proxy(
+            new BufferProxy(resource.Get(), EffectBufferHashKey(text, sizeof text, nullptr, nullptr, 0, 255, true)));
+    }
+    EXPECT_EQ(cache->Count(), 0);
+    EXPECT_EQ(resource->RefCount(), 1);
+    resource->mOwner = nullptr;
+    EXPECT_EQ(KeyProxy::CurObjectCount(), proxiesBefore);
+}
+
 }  // namespace
 }  // namespace devtest

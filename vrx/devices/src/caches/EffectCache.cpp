@@ -43,6 +43,56 @@ Map* Remember(Map* map, VRX::Objects::_ArrayList<Map*, VRX::Objects::NoLifetime>
 
 }  // namespace
 
+// ---------------------------------------------------------------------------
+// Proxies
+
+EffectCache::DeviceResourceProxy::DeviceResourceProxy(IDeviceResource* resource) : mResource(resource) {
+    mResource->AddRef();
+}
+
+EffectCache::DeviceResourceProxy::~DeviceResourceProxy() {
+    mResource->ReleaseRef();
+}
+
+UString* EffectCache::DeviceResourceProxy::InterfaceID() {
+    static UString* id = Intern(L"VRX.Devices.EffectCache.DeviceResourceProxy");
+    return id;
+}
+
+VRX::Objects::IBaseInterface* EffectCache::DeviceResourceProxy::GetInterface(UString* name) {
+    if (name == InterfaceID()) return this;
+    return ICacheableResource::GetInterface(name);
+}
+
+template <>
+UString* EffectCache::EffectKeyResourceProxy::InterfaceID() {
+    static UString* id = Intern(L"VRX.Devices.EffectCache.EffectKeyResourceProxy");
+    return id;
+}
+
+template <>
+UString* EffectCache::EffectBufferKeyResourceProxy::InterfaceID() {
+    static UString* id = Intern(L"VRX.Devices.EffectCache.EffectBufferKeyResourceProxy");
+    return id;
+}
+
+template <class Key>
+VRX::Objects::IBaseInterface* EffectCache::KeyResourceProxy<Key>::GetInterface(UString* name) {
+    if (name == InterfaceID()) return this;
+    return DeviceResourceProxy::GetInterface(name);
+}
+
+template <class Key>
+EffectCache::KeyResourceProxy<Key>::~KeyResourceProxy() {
+    if (auto* cache = dynamic_cast<EffectCache*>(mResource->Owner())) cache->RemoveFromFactory(mKey);
+}
+
+template class EffectCache::KeyResourceProxy<EffectHashKey>;
+template class EffectCache::KeyResourceProxy<EffectBufferHashKey>;
+
+// ---------------------------------------------------------------------------
+// EffectCache
+
 EffectCache::EffectCache(AVirtualDevice* device)
     : OwningResourceCache(device), mFactory(new EffectHashMap), mBufferFactory(new EffectBufferHashMap) {
     Name(Intern(L"EffectCache"));

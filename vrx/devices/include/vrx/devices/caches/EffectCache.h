@@ -14,6 +14,59 @@ namespace VRX::Devices {
 
 class EffectCache : public OwningResourceCache, public VRX::Objects::NetObjectCountImpl<EffectCache> {
 public:
+    // A cacheable stand-in holding one reference on a device resource and
+    // forwarding to it.
+    class DeviceResourceProxy : public ICacheableResource {
+    public:
+        explicit DeviceResourceProxy(IDeviceResource* resource);
+        ~DeviceResourceProxy() override;
+
+        VRX::Objects::IBaseInterface* GetInterface(VRX::Objects::UString* name) override;
+        VRX::Objects::UString* ClassName() const override { return InterfaceID(); }
+        static VRX::Objects::UString* InterfaceID();
+
+        AVirtualDevice* VirtualDevice() const override { return mResource->VirtualDevice(); }
+        AResourceCache* Owner() const override { return mResource->Owner(); }
+        VRX::Objects::UString* Name() const override { return mResource->Name(); }
+        void Name(VRX::Objects::UString* name) override { mResource->Name(name); }
+        const void* ID() const override { return mResource->ID(); }
+        virtual int SizeInMemory(EMemoryScope scope) const { return mResource->SizeInMemory(scope); }
+        void* Client() const override { return mResource->Client(); }
+        bool Disposing() const override { return mResource->Disposing(); }
+        bool OnDeviceLost() override { return mResource->OnDeviceLost(); }
+        bool OnDeviceDispose() override { return mResource->OnDeviceDispose(); }
+        bool OnDeviceRestored() override { return mResource->OnDeviceRestored(); }
+        virtual bool DisposeResource() { return mResource->DisposeResource(); }
+        bool DisposeOld(int frame, int ageLimit, float systemRatio, float graphicsRatio) override {
+            return mResource->DisposeOld(frame, ageLimit, systemRatio, graphicsRatio);
+        }
+        virtual int FrameStamp() const { return mResource->FrameStamp(); }
+        void FrameStamp(int frame) override { mResource->FrameStamp(frame); }
+        IDeviceResource* Resource() const { return mResource; }
+
+    protected:
+        IDeviceResource* mResource;  // held
+    };
+
+    // A proxy that, when destroyed, takes its key out of the factory of the
+    // effect cache owning the wrapped resource.
+    template <class Key>
+    class KeyResourceProxy : public DeviceResourceProxy, public VRX::Objects::NetObjectCountImpl<KeyResourceProxy<Key>> {
+    public:
+        KeyResourceProxy(IDeviceResource* resource, const Key& key) : DeviceResourceProxy(resource), mKey(key) {}
+        ~KeyResourceProxy() override;
+        VRX::Objects::IBaseInterface* GetInterface(VRX::Objects::UString* name) override;
+        VRX::Objects::UString* ClassName() const override { return InterfaceID(); }
+        static VRX::Objects::UString* InterfaceID();
+        static int CurObjectCount() { return VRX::Objects::NetObjectCountImpl<KeyResourceProxy>::mNetObjectCount; }
+        const Key& HashKey() const { return mKey; }
+
+    private:
+        Key mKey;
+    };
+    using EffectKeyResourceProxy = KeyResourceProxy<EffectHashKey>;
+    using EffectBufferKeyResourceProxy = KeyResourceProxy<EffectBufferHashKey>;
+
     explicit EffectCache(AVirtualDevice* device);
     ~EffectCache() override;
 
@@ -110,6 +163,13 @@ private:
     VRX::Objects::Threads::SpinMutex mDeviceMapsLock;
     VRX::Objects::Threads::SpinMutex mDeviceBufferMapsLock;
 };
+
+template <>
+VRX::Objects::UString* EffectCache::KeyResourceProxy<EffectHashKey>::InterfaceID();
+template <>
+VRX::Objects::UString* EffectCache::KeyResourceProxy<EffectBufferHashKey>::InterfaceID();
+extern template class EffectCache::KeyResourceProxy<EffectHashKey>;
+extern template class EffectCache::KeyResourceProxy<EffectBufferHashKey>;
 
 // The effect cache of the device's caches (through its real device).
 IRenderEffect* AcquireEffect(AVirtualDevice* device, VRX::Objects::UString* name);
