@@ -1,5 +1,7 @@
 #include "vrx/devices/system/Sys.h"
 
+#include "vrx/devices/Resources/Bitmaps/Rasters.h"
+
 #include <oneapi/tbb/info.h>
 
 #include <cmath>
@@ -567,6 +569,22 @@ IImageHandler* Sys::ImageHandler() {
         }
     }
     return mImageHandler;
+}
+
+vec4<float> IImageHandler::GetAverageColor(const KString& file, bool flag) {
+    ImageDesc* description = GetImageDesc(file);
+    if (!description) return {2.0f, 2.0f, 2.0f, 2.0f};
+    ImageDescription loaded;
+    vec4<float> colour{0.0f, 0.0f, 0.0f, 0.0f};
+    VRX::Objects::IMemoryWrapper<void>* pixels =
+        LoadTexture(loaded, file, description->mWidth, description->mHeight, description->mDepth,
+                    description->mFormat, 0, 0, nullptr);
+    if (pixels) {
+        if (pixels->GetData()) colour = GetAverageColor(loaded, pixels->GetData(), flag);
+        pixels->Delete();
+    }
+    delete description;
+    return colour;
 }
 
 void Sys::ImageHandler(IImageHandler* handler) {
