@@ -246,13 +246,9 @@ int TextureCache::Acquire(TexturePtr& out, UString* file, EResizeMethod method, 
     key << frame << L"_" << found.time << mHookKey;
     UString* name = key.Device(target).Intern();
     TextureCache* cache = CacheFor(target);
-    int result = eTextureCacheOK;
-    if (!LookUp(cache, name, out)) {
-        if (!(flags & eTextureCacheLoad)) return eTextureCacheNotFound;
-        result = LoadFromFile(out, cache, name, path, method, sizeExponent, frame, levels, target);
-    }
-    if ((flags & eTextureCacheLoad) && result == eTextureCacheOK && out) out->mSizeExponent = sizeExponent;
-    return result;
+    if (LookUp(cache, name, out)) return eTextureCacheOK;
+    if (!(flags & eTextureCacheLoad)) return eTextureCacheNotFound;
+    return LoadFromFile(out, cache, name, path, method, sizeExponent, frame, levels, target);
 }
 
 int TextureCache::LoadFromFile(TexturePtr& out, TextureCache* cache, UString* key, const KString& path,
@@ -285,6 +281,7 @@ int TextureCache::LoadFromFile(TexturePtr& out, TextureCache* cache, UString* ke
         if (kept == 0 && made) {
             made->mFilePath = internedPath;
             made->mResizeMethod = method;
+            made->mSizeExponent = sizeExponent;
             made->FirstRowIsTopOfImage(true);
             FinishAndInsert(cache, made, key, out);
             return eTextureCacheOK;
@@ -320,6 +317,7 @@ int TextureCache::LoadFromFile(TexturePtr& out, TextureCache* cache, UString* ke
     if (!made) return eTextureCacheBadImage;
     made->mFilePath = internedPath;
     made->mResizeMethod = method;
+    made->mSizeExponent = sizeExponent;
     CopyAlphaFacts(made, *use);
     FinishAndInsert(cache, made, key, out);
     return eTextureCacheOK;

@@ -184,7 +184,7 @@ bool Sys::Initialize() {
         InitializePlugIn((*mPluginList)[i], mInitialized, mPluginHandleList);
     Registrar::RegisterAll();
     mInitialized = true;
-    mResetting = false;
+    __atomic_store_n(&mResetting, false, __ATOMIC_RELAXED);
     ++initCount;
     return true;
 }
@@ -198,7 +198,7 @@ bool Sys::InternalInitialize() {
     if (!mPluginHandleList) mPluginHandleList = new HandleList;
     if (!mImmediateDrawHandler) mImmediateDrawHandler = new SimpleImmediateDraw;
     RegisterGlobalCaches();
-    mResetting = false;
+    __atomic_store_n(&mResetting, false, __ATOMIC_RELAXED);
     return true;
 }
 
