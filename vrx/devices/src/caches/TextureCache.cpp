@@ -10,6 +10,7 @@
 #include <cstring>
 #include <cwchar>
 #include <exception>
+#include <filesystem>
 #include <memory>
 #include <new>
 #include <string>
@@ -27,33 +28,10 @@ namespace {
 // Strings the file handler answers are the caller's to delete.
 using OwnedString = std::unique_ptr<KString>;
 
-std::string ToUtf8(const wchar_t* text) {
-    std::string out;
-    for (; text && *text; ++text) {
-        const auto c = static_cast<uint32_t>(*text);
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | ((c >> 18) & 0x07));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
-
 // True when the file opens and starts with "DDS ".
 bool IsDDSFile(const KString& path) {
-    FILE* file = std::fopen(ToUtf8(path.ToChars()).c_str(), "rb");
-    if (!file) return false;
+    FILE* file = nullptr;
+    if (OS::wfopen(&file, path.ToChars(), L"rb") != 0 || !file) return false;
     char magic[4] = {};
     const size_t n = std::fread(magic, 1, 4, file);
     std::fclose(file);
@@ -139,7 +117,7 @@ KString TextureCache::MakePrivateFolder(const KString& parent) {
     KString prefix = parent;
     if (!prefix.IsEmpty() && prefix.ToChars()[prefix.GetLen() - 1] != L'/') prefix = prefix + L'/';
     prefix = prefix + static_cast<int>(::getpid()) + L"_TextureCache";
-    std::string pattern = ToUtf8(prefix.ToChars()) + "XXXXXX";
+    std::string pattern = std::filesystem::path(prefix.ToChars()).native() + "XXXXXX";
     if (::mkdtemp(pattern.data()) == nullptr) return KString();
     const std::string chosen = pattern.substr(pattern.size() - 6);
     return prefix + KString(std::wstring(chosen.begin(), chosen.end()).c_str()) + L'/';
@@ -298,9 +276,25 @@ int TextureCache::LoadFromFile(TexturePtr& out, TextureCache* cache, UString* ke
         Sys::Warning(L"Unsupported format encoding!");
         return eTextureCacheBadImage;
     }
+    ASimpleTexture* made = nullptr;
+    const int code = MakeFromImage(images, path, width, height, depth, format, frame, nullptr, method, levels, 0, 0,
+                                   target, made);
+    if (code != 0) return code;
+    made->mFilePath = internedPath;
+    made->mResizeMethod = method;
+    made->mSizeExponent = sizeExponent;
+    FinishAndInsert(cache, made, key, out);
+    return eTextureCacheOK;
+}
+
+int TextureCache::MakeFromImage(IImageHandler* images, const KString& path, int width, int height, int depth,
+                                EFormat format, int frame, IImageFormatHandler* formats, EResizeMethod method,
+                                int levels, EResourceUsage usage, EAccessFlags access, AVirtualDevice* target,
+                                ASimpleTexture*& made) {
+    made = nullptr;
     ImageDescription loaded;
     Pixels pixels;
-    pixels.loaded = images->LoadTexture(loaded, path, width, height, depth, format, frame, 0, nullptr);
+    pixels.loaded = images->LoadTexture(loaded, path, width, height, depth, format, frame, 0, formats);
     if (!pixels.loaded || !pixels.loaded->GetData()) {
         Sys::Warning(L"Failed to load image");
         return eTextureCacheLoadFailed;
@@ -309,17 +303,12 @@ int TextureCache::LoadFromFile(TexturePtr& out, TextureCache* cache, UString* ke
     const ImageDescription* use = &loaded;
     if (mImageHook && mImageHook(loaded, pixels.loaded->GetData(), hooked, pixels.hooked) && pixels.hooked)
         use = &hooked;
-    ASimpleTexture* made = nullptr;
     const int code = target->NewTexture(made, use->mTextureType, use->mWidth, use->mHeight, use->mDepth,
-                                        use->mFormat, method, levels, 1, 0, 0, nullptr, pixels.Data(),
+                                        use->mFormat, method, levels, 1, usage, access, nullptr, pixels.Data(),
                                         use->mRowPitch, 0);
     if (code != 0) return code;
     if (!made) return eTextureCacheBadImage;
-    made->mFilePath = internedPath;
-    made->mResizeMethod = method;
-    made->mSizeExponent = sizeExponent;
     CopyAlphaFacts(made, *use);
-    FinishAndInsert(cache, made, key, out);
     return eTextureCacheOK;
 }
 
@@ -356,28 +345,14 @@ int TextureCache::Acquire(const KString& file, int width, int height, int depth,
     }
     IImageHandler* images = Sys::ImageHandler();
     if (!images) return kept;
-    ImageDescription loaded;
-    Pixels pixels;
     std::unique_ptr<ImageFormatHandler> formats(format == EFORMAT_UNKNOWN ? new ImageFormatHandler(target) : nullptr);
-    pixels.loaded = images->LoadTexture(loaded, path, width, height, depth, format, 0, 0, formats.get());
-    if (!pixels.loaded || !pixels.loaded->GetData()) {
-        Sys::Warning(L"Failed to load image");
-        return eTextureCacheLoadFailed;
-    }
-    ImageDescription hooked;
-    const ImageDescription* use = &loaded;
-    if (mImageHook && mImageHook(loaded, pixels.loaded->GetData(), hooked, pixels.hooked) && pixels.hooked)
-        use = &hooked;
     ASimpleTexture* made = nullptr;
-    const int code = target->NewTexture(made, use->mTextureType, use->mWidth, use->mHeight, use->mDepth,
-                                        use->mFormat, method, levels, 1, usage, access, nullptr, pixels.Data(),
-                                        use->mRowPitch, 0);
+    const int code = MakeFromImage(images, path, width, height, depth, format, 0, formats.get(), method, levels,
+                                   usage, access, target, made);
     if (code != 0) return code;
-    if (!made) return eTextureCacheBadImage;
     made->mFilePath = internedPath;
     made->mResizeMethod = method;
     made->mLODTexture = lod;
-    CopyAlphaFacts(made, *use);
     FinishAndInsert(cache, made, name, out);
     return eTextureCacheOK;
 }

@@ -161,6 +161,11 @@ private:
     // Loads a file texture on a miss and files it under `key` in `cache`.
     int LoadFromFile(TexturePtr& out, TextureCache* cache, UString* key, const KString& path, EResizeMethod method,
                      int sizeExponent, int frame, int levels, AVirtualDevice* target);
+    // Loads an image through the image handler (the hook may replace it) and
+    // makes a texture of its pixels with the loaded alpha facts.
+    int MakeFromImage(IImageHandler* images, const KString& path, int width, int height, int depth, EFormat format,
+                      int frame, IImageFormatHandler* formats, EResizeMethod method, int levels, EResourceUsage usage,
+                      EAccessFlags access, AVirtualDevice* target, ASimpleTexture*& made);
     // The file found through the file handler with its status and time text.
     int FindWithTime(const KString& name, FoundFile& found);
     // Makes the folder under `parent` (ending in a separator); empty on failure.
