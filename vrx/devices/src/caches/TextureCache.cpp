@@ -14,6 +14,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <system_error>
 
 #include "vrx/devices/caps/DeviceCaps.h"
 #include "vrx/devices/system/VirtualDevice.h"
@@ -107,7 +108,14 @@ TextureCache::TextureCache(AVirtualDevice* device) : ResourceHashCache(device), 
 
 TextureCache::~TextureCache() {
     if (mCacheFolder.IsEmpty()) return;
-    if (IFileHandler* files = Sys::FileHandler()) files->DeleteDirectory(mCacheFolder);
+    // Only a handler already loaded: a cache that outlives the system's
+    // shutdown must not load the file-services plug-in again.
+    if (IFileHandler* files = Sys::mFileHandler) {
+        files->DeleteDirectory(mCacheFolder);
+    } else {
+        std::error_code error;
+        std::filesystem::remove_all(std::filesystem::path(mCacheFolder.ToChars()), error);
+    }
 }
 
 // pid + "_TextureCache" + six characters mkdtemp chooses, made with mode
