@@ -91,6 +91,12 @@ IMemoryWrapper<void>* PngImageHandler::LoadTexture(ImageDescription& out, const 
             zeroAlpha |= to[3] == 0;
             partialAlpha |= to[3] != 255;
         }
+    // A file described as a cube answers its image as each of the six faces.
+    if (mFixedDesc && mFixedDesc->mTextureType == eTextureCube) {
+        const size_t face = pixels.size();
+        pixels.resize(face * 6);
+        for (int f = 1; f < 6; ++f) std::memcpy(pixels.data() + face * f, pixels.data(), face);
+    }
     out.mWidth = width;
     out.mHeight = height;
     out.mDepth = 1;

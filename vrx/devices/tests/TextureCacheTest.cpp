@@ -457,3 +457,35 @@ TEST_F(TextureCacheTest, EnvironmentMapsFromFiles) {
 
 }  // namespace
 }  // namespace devtest
+
+namespace devtest {
+namespace {
+
+// Texture types outside 1, 3, 5 and 6 are reported and loaded with the
+// two-dimensional usage; empty and non-image files answer 2.
+TEST_F(TextureCacheTest, OddTextureTypesAndEmptyFiles) {
+    RecordingErrors errors;
+    const std::string path = Png("types.png", 4, 4);
+    for (int type = 0; type <= 7; ++type) {
+        ImageDesc described;
+        described.mWidth = described.mHeight = 4;
+        described.mFormat = EFORMAT_R8G8B8A8_UNORM;
+        described.mTextureType = static_cast<ETextureType>(type);
+        images->mFixedDesc = described;
+        errors.messages.clear();
+        TexturePtr out;
+        // Each type is its own key: the level count changes with it.
+        ASSERT_EQ(cache->Acquire(out, WideIntern(path), 0, -1, 0, type + 1, nullptr, eTextureCacheLoad), 0) << type;
+        const bool known = type == 1 || type == 3 || type == 5 || type == 6;
+        EXPECT_EQ(errors.Count(L"It should not be here"), known ? 0 : 1) << type;
+        EXPECT_EQ(Made(out)->mType, type) << type;
+    }
+    images->mFixedDesc.reset();
+    TexturePtr out;
+    EXPECT_EQ(Load(out, File("empty.png", "")), eTextureCacheBadImage);
+    EXPECT_EQ(Load(out, File("text.png", "not an image")), eTextureCacheBadImage);
+    EXPECT_EQ(cache->Count(), 0);  // each left on its release
+}
+
+}  // namespace
+}  // namespace devtest
