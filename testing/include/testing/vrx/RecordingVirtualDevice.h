@@ -246,14 +246,14 @@ public:
 struct RecordingDeviceConfig {
     bool mFailCreateDevice = false;
     bool mFailCreations = false;
-    // Codes answered by the texture creations from a file and from pixels
-    // (0: made).
-    int mTextureFileCode = 0;
-    int mTextureCode = 0;
     // Resource state of new targets and swap chains (0: not created on the device).
     short mCreatedTargetState = 1;
     int mFeatureLevel = 50;
     std::function<void(RecordingDeviceCaps&)> mConfigureCaps;
+    // Codes answered by the texture creations from a file and from pixels
+    // (0: made).
+    int mTextureFileCode = 0;
+    int mTextureCode = 0;
 };
 
 class RecordingVirtualDevice : public AVirtualDevice {
