@@ -3,6 +3,7 @@
 // EFormat values are the row numbers of the table (0 to 79).
 
 #include "vrx/objects/BaseInterface.h"
+#include "vrx/objects/primitives/Vec.h"
 #include "vrx/objects/TextureEnums.h"
 
 namespace VRX::Objects {
@@ -23,8 +24,8 @@ struct FormatInfo {
     unsigned char bitsPerPixel;
 };
 
-// The description table of the formats; each device adds which formats it
-// stores natively. The conversions into texel bytes come with the textures.
+// The description table of the formats and the conversions of floating-point
+// colours into texel bytes; each device adds which formats it stores natively.
 class AFormatConvertor : public VRX::Objects::HeapOperators,
                          public VRX::Objects::NetObjectCountImpl<AFormatConvertor> {
 public:
@@ -33,7 +34,8 @@ public:
     virtual bool IsNativeFormat(EFormat format) const = 0;
 
     // The row of a format (0 to 79), built once on first use; callers test
-    // for a value above 79 before asking.
+    // for a value above 79 before asking (anything outside the table answers
+    // the EFORMAT_UNKNOWN row rather than reading past it).
     static const FormatInfo* FormatsTable(int format);
     // Bits per texel of a format, 0 for values outside the table.
     static int BitsPerPixel(int format);
@@ -41,6 +43,17 @@ public:
     static bool IsBlockCompressed(int format) {
         return (format >= 6 && format <= 17) || (format >= 73 && format <= 78);
     }
+
+    // A value in [0, 1] as an unsigned integer of `bits` bits, truncated; 0 for
+    // values at or below 0, NaN, or more than 32 bits; the maximum above 1.
+    static unsigned FloatToUInt(float value, short bits);
+    // The half-precision pattern of a float, truncating the mantissa.
+    static unsigned short Float32ToFloat16(float value);
+    // Writes one texel of `colour` (red, green, blue, alpha) in `format` into
+    // the `len` bytes at `out`. False, with an error report and nothing
+    // written, for a format without a conversion or a `len` too small for a
+    // format that always writes its whole texel.
+    static bool FloatToFormat(VRX::vec4<float>& colour, EFormat format, char* out, unsigned len);
 };
 
 }  // namespace VRX::Devices
