@@ -157,6 +157,11 @@ void sort_plateaus(Plateau_T<P>** first, Plateau_T<P>** last, int axis);
 template <class P>
 bool side_to_left(Edge_T<P> const& edge, Plateau_Side_T<P> const& side, bool tie, Processing_Info_T<P> const* info);
 
+// Boolean operations on graphs of at most this many input edges test every
+// pair of edges instead of searching for candidates (tests set it to 0 to run
+// the search on small inputs).
+extern int contour_all_pairs_limit;
+
 // Cleans contour arrays in place (both precisions).
 template <class P>
 void cs_cleanup(int count, int* lengths, P* points);
