@@ -21,24 +21,6 @@ unsigned AFormatConvertor::FloatToUInt(float value, short bits) {
     return static_cast<unsigned>(static_cast<uint64_t>(scaled) & maximum);
 }
 
-unsigned short AFormatConvertor::Float32ToFloat16(float value) {
-    uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    const uint32_t sign = (bits >> 16) & 0x8000u;
-    const uint32_t exponent = (bits >> 23) & 0xFFu;
-    const uint32_t mantissa = bits & 0x7FFFFFu;
-    const uint32_t magnitude = bits & 0x7FFFFFFFu;
-    if (exponent < 103) return static_cast<unsigned short>(sign);
-    if (exponent == 255) {
-        if (mantissa == 0) return static_cast<unsigned short>(sign | 0x7C00u);
-        return static_cast<unsigned short>(sign | 0x7C00u | 0x200u | ((bits >> 13) & 0x1FFu));
-    }
-    if (magnitude >= 0x477FE001u) return static_cast<unsigned short>(sign | 0x7C00u);
-    if (magnitude > 0x387FFFFFu)
-        return static_cast<unsigned short>(sign | ((exponent - 112u) << 10) | (mantissa >> 13));
-    return static_cast<unsigned short>(sign | ((mantissa | 0x800000u) >> (126u - exponent)));
-}
-
 namespace {
 
 void Put16(char* out, unsigned value) {

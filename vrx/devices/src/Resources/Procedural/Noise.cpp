@@ -112,8 +112,16 @@ struct Lattice {
     float r0, r1;
 };
 
+// Below this magnitude a double converts to int directly.
+constexpr double kIntSafe = 1073741824.0;  // 2^30
+
 Lattice Setup(float t) {
     const double s = static_cast<double>(t) + 10000.0;
+    if (std::fabs(s) < kIntSafe) {
+        const int i = static_cast<int>(s);
+        const float r0 = static_cast<float>(s - i);
+        return {i & 511, (i + 1) & 511, r0, r0 - 1.0f};
+    }
     if (!std::isfinite(s)) return {0, 1, 0.0f, -1.0f};
     const double whole = std::trunc(s);
     const int cell = static_cast<int>(std::fmod(whole, 512.0));
@@ -124,6 +132,11 @@ Lattice Setup(float t) {
 // Integer part of floor(x) modulo `period` (a power of two) and the fraction,
 // without converting an out-of-range value.
 int FloorCell(float x, int period, float& fraction) {
+    if (std::fabs(x) < 1073741824.0f) {
+        const float f = std::floor(x);
+        fraction = x - f;
+        return static_cast<int>(f) & (period - 1);
+    }
     if (!std::isfinite(x)) {
         fraction = 0.0f;
         return 0;
