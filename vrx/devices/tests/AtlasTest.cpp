@@ -83,6 +83,11 @@ TEST(UniformAtlas, DegenerateCellsGiveAnEmptyGrid) {
         Held<UniformAtlas> atlas(new UniformAtlas(&raster, c.cell, c.guard));
         EXPECT_EQ(atlas->Add(nullptr, nullptr, 0, nullptr), nullptr) << c.cell.x << "," << c.cell.y;
     }
+    // Cells enlarged after the grid was laid out are not handed out past the raster.
+    Held<UniformAtlas> grown(new UniformAtlas(&raster, vec2<int>{16, 16}, 0));
+    grown->SetSize(vec2<int>{40, 40});
+    EXPECT_NE(grown->Add(nullptr, nullptr, 0, nullptr), nullptr);
+    EXPECT_EQ(grown->Add(nullptr, nullptr, 0, nullptr), nullptr);
     Held<UniformAtlas> empty(new UniformAtlas(nullptr, vec2<int>{8, 8}, 0));
     EXPECT_EQ(empty->Add(nullptr, nullptr, 0, nullptr), nullptr);
     empty->Owner(&raster);

@@ -214,8 +214,12 @@ Chart* UniformAtlas::Add(UString* name, const vec2<int>*, int userID, void* data
     }
     if (static_cast<int64_t>(mCharts.Count()) >= static_cast<int64_t>(mColumns) * mRows) return nullptr;
     const int column = mNextCell % mColumns, row = mNextCell / mColumns;
-    const vec2<int> origin{mGuardBand + column * (mCellSize.x + mGuardBand),
-                           mGuardBand + row * (mCellSize.y + mGuardBand)};
+    const int64_t x = mGuardBand + static_cast<int64_t>(column) * (static_cast<int64_t>(mCellSize.x) + mGuardBand);
+    const int64_t y = mGuardBand + static_cast<int64_t>(row) * (static_cast<int64_t>(mCellSize.y) + mGuardBand);
+    // SetSize may have enlarged the cells after the grid was laid out: a cell
+    // reaching past the raster is not handed out.
+    if (mCellSize.x < 0 || mCellSize.y < 0 || x + mCellSize.x > mSize.x || y + mCellSize.y > mSize.y) return nullptr;
+    const vec2<int> origin{static_cast<int>(x), static_cast<int>(y)};
     ++mNextCell;
     return &mCharts.Append(Chart(name, origin, mCellSize, userID, data));
 }
