@@ -259,7 +259,7 @@ TEST_F(Dx11Contexts, EachThreadGetsItsOwnNumberedContext) {
 
 TEST_F(DeviceFixture, DeviceCacheListInOrder) {
     DevCacheManager* manager = device->CacheManager();
-    // The caches of this library so far, in the device's list order.
+    // The device's thirteen caches in list order.
     const wchar_t* const expected[] = {L"BufferCache",         L"FormatCache",        L"SamplerStateCache",
                                        L"RenderStateCache",    L"ShaderStageSetCache", L"QueryCache",
                                        L"TargetCache",         L"TextureCache",        L"EffectCache",
