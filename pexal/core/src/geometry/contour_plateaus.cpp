@@ -185,8 +185,8 @@ void Processing_Info_T<P>::check_crossings(Edge* l, Edge* r, T min_left, T min_r
         prev->next = b;
     else
         plateaus = b;
-    r->top = b->own_vertex;
-    l->top = b->own_vertex;
+    set_top(r, b->own_vertex);
+    set_top(l, b->own_vertex);
 }
 
 template <class P>
