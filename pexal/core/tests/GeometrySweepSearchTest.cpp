@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "../src/geometry/contour_internal.h"
 #include "GeometryOutlineFamilies.h"
 #include "ReferenceContourSweep.h"
 #include "pexal/PX_Contour_Set.h"
@@ -100,9 +101,17 @@ int compare_every_way(Outline const& o, std::string const& name) {
     return failures;
 }
 
+// Makes small sweeps keep the top index too.
+struct Index_Always {
+    int const saved = contour_top_index_min_plateaus;
+    Index_Always() { contour_top_index_min_plateaus = 0; }
+    ~Index_Always() { contour_top_index_min_plateaus = saved; }
+};
+
 }  // namespace
 
 TEST(GeometrySweepSearch, SeededGridFuzzMatchesTheReference) {
+    Index_Always const index;
     std::mt19937 rng(777);
     int failures = 0;
     for (int iter = 0; iter < 150; ++iter)
@@ -110,6 +119,7 @@ TEST(GeometrySweepSearch, SeededGridFuzzMatchesTheReference) {
     EXPECT_EQ(failures, 0);
 }
 
+// Sizes on both sides of the index threshold.
 TEST(GeometrySweepSearch, OutlineFamiliesMatchTheReference) {
     std::mt19937 rng(99);
     int failures = 0;

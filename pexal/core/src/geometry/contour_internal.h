@@ -154,10 +154,10 @@ public:
         if (e->listed) index_top(e);
     }
     void index_top(Edge* e) {
-        if (e->top.point) top_index.emplace(e->top.point, e);
+        if (index_tops && e->top.point) top_index.emplace(e->top.point, e);
     }
     void unindex_top(Edge* e) {
-        if (!e->top.point) return;
+        if (!index_tops || !e->top.point) return;
         auto range = top_index.equal_range(e->top.point);
         for (auto it = range.first; it != range.second; ++it)
             if (it->second == e) {
@@ -168,7 +168,7 @@ public:
     // The leftmost listed edge whose top is p. The index answers when at most one
     // edge has that top; shared tops (crossings) take the walk from the left.
     Edge* edge_with_top(P const* p) const {
-        if (p) {
+        if (p && index_tops) {
             auto range = top_index.equal_range(p);
             if (range.first == range.second) return nullptr;
             if (std::next(range.first) == range.second) return range.first->second;
@@ -177,6 +177,9 @@ public:
             if (e->top.point == p) return e;
         return nullptr;
     }
+
+    // Set per run by generate_plateaus: small runs walk instead of indexing.
+    bool index_tops = false;
 
 private:
     std::unordered_multimap<P const*, Edge*> top_index;
@@ -201,6 +204,10 @@ bool side_to_left(Edge_T<P> const& edge, Plateau_Side_T<P> const& side, bool tie
 // pair of edges instead of searching for candidates (tests set it to 0 to run
 // the search on small inputs).
 extern int contour_all_pairs_limit;
+
+// Sweeps over fewer plateaus than this find the edge with a given top by walking
+// the active list instead of keeping the top index (tests set it to 0).
+extern int contour_top_index_min_plateaus;
 
 // Cleans contour arrays in place (both precisions).
 template <class P>
