@@ -1,7 +1,7 @@
 #pragma once
-// A global allocator that counts its allocations, for benchmarks that show a
-// path allocates nothing. It replaces operator new and delete for the whole
-// program: include it in one source of a benchmark program only.
+// A global allocator that counts its allocations and goes on to malloc, for
+// benchmarks that show a path allocates nothing. It replaces operator new and
+// delete for the whole program: include it in one source of a program only.
 #include <atomic>
 #include <cstddef>
 #include <cstdlib>
