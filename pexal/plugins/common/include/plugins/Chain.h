@@ -1,0 +1,13 @@
+#pragma once
+// Singly linked chains of heap records joined through their `next` member.
+
+// Deletes every record of the chain from head on and leaves head null.
+template <class T>
+void delete_chain(T*& head)
+{
+    while (head != nullptr) {
+        T* const next = head->next;
+        delete head;
+        head = next;
+    }
+}
