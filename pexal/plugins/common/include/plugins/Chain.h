@@ -11,3 +11,13 @@ void delete_chain(T*& head)
         head = next;
     }
 }
+
+// The number of records of the chain from head on.
+template <class T>
+int chain_length(T const* head)
+{
+    int n = 0;
+    for (; head != nullptr; head = head->next)
+        ++n;
+    return n;
+}
