@@ -1,12 +1,18 @@
 // The device caches against plain baselines: a target borrowed from and handed
 // back to the target cache against creating one on the recording device, and
-// the cube-cross conversion against copying the same bytes.
+// the cube-cross conversion against copying the same bytes, and a texture-cache
+// hit on an image file (find, stat, key, look-up) against a bare stat.
 
 #include <benchmark/benchmark.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "testing/vrx/PngImageHandler.h"
 #include "testing/vrx/RecordingVirtualDevice.h"
 #include "vrx/devices/caches/TargetCache.h"
 #include "vrx/devices/caches/TextureCache.h"
@@ -53,6 +59,45 @@ void TargetCreateBaseline(benchmark::State& state) {
     }
 }
 BENCHMARK(TargetCreateBaseline);
+
+// A small PNG in a private folder, removed afterwards.
+struct ImageFile {
+    ImageFile() {
+        char pattern[] = "/tmp/texbenchXXXXXX";
+        folder = ::mkdtemp(pattern) ? pattern : "/tmp";
+        path = folder + "/hit.png";
+        cgtest::PngImageHandler::WritePng(path, 8, 8, std::vector<unsigned char>(8 * 8 * 4, 128));
+    }
+    ~ImageFile() {
+        ::unlink(path.c_str());
+        ::rmdir(folder.c_str());
+    }
+    std::string folder, path;
+};
+
+void TextureCacheHit(benchmark::State& state) {
+    TargetScope scope;
+    Sys::ImageHandler(new cgtest::PngImageHandler);
+    ImageFile file;
+    UString* name = Intern(std::wstring(file.path.begin(), file.path.end()).c_str());
+    TextureCache* cache = TextureCacheOf(scope.device);
+    AutoPtr<ASimpleTexture> held;
+    cache->Acquire(held, name, 0, -1, 0, 1, nullptr, eTextureCacheLoad);
+    for (auto _ : state) {
+        AutoPtr<ASimpleTexture> out;
+        benchmark::DoNotOptimize(cache->Acquire(out, name, 0, -1, 0, 1, nullptr, eTextureCacheLoad));
+    }
+}
+BENCHMARK(TextureCacheHit);
+
+void TextureCacheStatBaseline(benchmark::State& state) {
+    ImageFile file;
+    for (auto _ : state) {
+        struct ::stat info {};
+        benchmark::DoNotOptimize(::stat(file.path.c_str(), &info));
+    }
+}
+BENCHMARK(TextureCacheStatBaseline);
 
 void CubeCrossConvert(benchmark::State& state) {
     const unsigned e = 256, pixelSize = 4;

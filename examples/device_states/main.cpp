@@ -2,7 +2,8 @@
 // "libvrxglcore.so" (until the OpenGL core device exists), creates the device
 // by class name, asks for compatible formats, binds stock states by name and
 // through a state setter over two frames, and prints what the device recorded
-// and the frame stamp, borrows a target from the target cache twice and
+// and the frame stamp, borrows a target from the target cache twice, turns a
+// cross made in memory into a cube texture through the texture cache,
 // prints the pipeline state dump, and writes and rereads the capabilities
 // record device_caps.xml. The plug-in folder it makes is device_states_plugins/
 // in the working folder.
@@ -10,9 +11,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "testing/vrx/RecordingVirtualDevice.h"
 #include "vrx/devices/caches/ResourceCache.h"
+#include "vrx/devices/caches/TextureCache.h"
 #include "vrx/devices/caps/DeviceCaps.h"
 #include "vrx/devices/draw/DrawContext.h"
 #include "vrx/devices/Resources/Bitmaps/Rasters.h"
@@ -115,6 +118,48 @@ int main() {
     std::printf("target cache: a 256 by 256 target %s\n",
                 target && again == target ? "was lent again after its release" : "could not be reused");
     ReleaseTargetToCache(again);
+
+    // A horizontal cross made in memory (four 32-pixel faces wide, three
+    // high, each face painted its own grey) turned into a cube texture by
+    // the device's texture cache; asking again answers the cached texture.
+    {
+        constexpr int kFace = 32, kWidth = 4 * kFace, kHeight = 3 * kFace;
+        std::vector<unsigned char> cross(static_cast<size_t>(kWidth) * kHeight * 4, 0);
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                unsigned char* p = &cross[(static_cast<size_t>(y) * kWidth + x) * 4];
+                p[0] = p[1] = p[2] = static_cast<unsigned char>(40 * (y / kFace * 4 + x / kFace));
+                p[3] = 255;
+            }
+        TextureAttribute attributes;
+        attributes.mWidth = kWidth;
+        attributes.mHeight = kHeight;
+        attributes.mFormat = VRX::Objects::EFORMAT_B8G8R8A8;
+        TextureCache* textures = TextureCacheOf(device);
+        AutoPtr<ASimpleTexture> cube, cached;
+        const int code = textures->AcquireEnvironmentMap(cube, Intern(L"sky cross"), attributes, cross.data(), 0, 1,
+                                                         false, nullptr, eTextureCacheLoad);
+        textures->AcquireEnvironmentMap(cached, Intern(L"sky cross"), attributes, cross.data(), 0, 1, false, nullptr,
+                                        eTextureCacheLoad);
+        if (code == 0 && cube) {
+            const auto* made = dynamic_cast<cgtest::TestTexture*>(cube.Get());
+            std::printf("texture cache: a %d by %d cross became a %s of %d-pixel faces (environment-map type %d)%s\n",
+                        kWidth, kHeight, made && made->mType == VRX::Objects::eTextureCube ? "cube texture" : "texture",
+                        cube->Width(), cube->EnvMapType(), cached.Get() == cube.Get() ? ", cached for the next ask" : "");
+            if (made && made->mPixels.size() == 6u * kFace * kFace * 4) {
+                std::printf("  face greys:");
+                for (int f = 0; f < 6; ++f)
+                    std::printf(" %d", made->mPixels[static_cast<size_t>(f) * kFace * kFace * 4]);
+                std::printf("\n");
+            }
+            std::printf("  paging folder %s\n", std::filesystem::is_directory(
+                                                     std::wstring(textures->CacheFolder().ToChars() ? textures->CacheFolder().ToChars() : L""))
+                                                     ? "made privately under the temporary folder"
+                                                     : "not made");
+        } else {
+            std::printf("texture cache: the cross was refused (code %d)\n", code);
+        }
+    }
 
     std::printf("the device's pipeline state:\n");
     AStateBlock block;

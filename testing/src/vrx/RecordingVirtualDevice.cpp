@@ -65,8 +65,13 @@ TestSwapChain::TestSwapChain(AVirtualDevice* device, EFormat format, int width, 
     mHeight = height;
 }
 
+std::atomic<int> TestTexture::mLive{0};
+
+TestTexture::~TestTexture() { --mLive; }
+
 TestTexture::TestTexture(AVirtualDevice* device, EFormat format, int width, int height, int depth, int levels)
     : ASimpleTexture(device) {
+    ++mLive;
     mFormat = format;
     mWidth = width;
     mHeight = height;
@@ -573,20 +578,45 @@ bool RecordingVirtualDevice::NewVertexDeviceBuffer(VertexBuffer*, const void*) {
     return !mConfig.mFailCreations;
 }
 
-bool RecordingVirtualDevice::NewTexture(const KString&, int width, int height, int depth, EFormat format,
-                                        int levels, EResizeMethod, EResourceUsage, EAccessFlags,
-                                        ASimpleTexture*& out, LODTexture*) {
+int RecordingVirtualDevice::NewTexture(const KString&, int width, int height, int depth, EFormat format,
+                                       int levels, EResizeMethod, EResourceUsage usage, EAccessFlags access,
+                                       ASimpleTexture*& out, LODTexture*) {
     Record("NewTexture file");
-    out = mConfig.mFailCreations ? nullptr : new TestTexture(this, format, width, height, depth, levels);
-    return out != nullptr;
+    out = nullptr;
+    if (mConfig.mFailCreations) return 1;
+    if (mConfig.mTextureFileCode != 0) return mConfig.mTextureFileCode;
+    auto* texture = new TestTexture(this, format, width, height, depth, levels);
+    texture->mFromFile = true;
+    texture->mCreationUsage = usage;
+    texture->mCreationAccess = access;
+    texture->AddRef();
+    out = texture;
+    return 0;
 }
 
-bool RecordingVirtualDevice::NewTexture(ASimpleTexture*& out, ETextureType, int width, int height, int depth,
-                                        EFormat format, EResizeMethod, int levels, int, EResourceUsage,
-                                        EAccessFlags, LODTexture*, const void*, int, int) {
-    Record("NewTexture");
-    out = mConfig.mFailCreations ? nullptr : new TestTexture(this, format, width, height, depth, levels);
-    return out != nullptr;
+int RecordingVirtualDevice::NewTexture(ASimpleTexture*& out, ETextureType type, int width, int height, int depth,
+                                       EFormat format, EResizeMethod, int levels, int, EResourceUsage usage,
+                                       EAccessFlags access, LODTexture*, const void* data, int pitch, int) {
+    Record("NewTexture " + std::to_string(static_cast<int>(type)) + " " + std::to_string(width) + "x" +
+           std::to_string(height));
+    out = nullptr;
+    if (mConfig.mFailCreations) return 1;
+    if (mConfig.mTextureCode != 0) return mConfig.mTextureCode;
+    auto* texture = new TestTexture(this, format, width, height, depth, levels);
+    texture->mType = type;
+    texture->mPitch = pitch;
+    texture->mCreationUsage = usage;
+    texture->mCreationAccess = access;
+    const int bits = AFormatConvertor::BitsPerPixel(format);
+    if (data && bits >= 8 && width > 0 && height > 0) {
+        const size_t row = pitch > 0 ? static_cast<size_t>(pitch) : static_cast<size_t>(width) * (bits / 8);
+        const size_t faces = type == VRX::Objects::eTextureCube ? 6 : static_cast<size_t>(depth > 0 ? depth : 1);
+        const auto* bytes = static_cast<const unsigned char*>(data);
+        texture->mPixels.assign(bytes, bytes + row * static_cast<size_t>(height) * faces);
+    }
+    texture->AddRef();
+    out = texture;
+    return 0;
 }
 
 }  // namespace cgtest

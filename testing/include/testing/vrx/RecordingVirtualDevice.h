@@ -149,8 +149,20 @@ public:
 class TestTexture : public ASimpleTexture {
 public:
     TestTexture(AVirtualDevice* device, EFormat format, int width, int height, int depth = 1, int levels = 1);
+    ~TestTexture() override;
     int CurObjectCount() const override { return 0; }
     bool DisposeResource() override { return true; }
+    // How the device was asked to make it.
+    bool mFromFile = false;
+    ETextureType mType = VRX::Objects::eTexture2D;
+    int mPitch = 0;
+    EResourceUsage mCreationUsage = 0;
+    EAccessFlags mCreationAccess = 0;
+    // A copy of the pixels it was made from (rows of the given pitch, or of
+    // width times the format's pixel size; six faces for a cube).
+    std::vector<unsigned char> mPixels;
+    // Textures alive, for balance checks.
+    static std::atomic<int> mLive;
 };
 
 class TestQuery : public ADeviceQuery {
@@ -238,6 +250,10 @@ struct RecordingDeviceConfig {
     short mCreatedTargetState = 1;
     int mFeatureLevel = 50;
     std::function<void(RecordingDeviceCaps&)> mConfigureCaps;
+    // Codes answered by the texture creations from a file and from pixels
+    // (0: made).
+    int mTextureFileCode = 0;
+    int mTextureCode = 0;
 };
 
 class RecordingVirtualDevice : public AVirtualDevice {
@@ -355,10 +371,10 @@ public:
     bool ResolveEffectFileName(VRX::Objects::KString& name) override;
     bool NewIndexDeviceBuffer(AIndexBuffer*, bool, const void*) override;
     bool NewVertexDeviceBuffer(VertexBuffer*, const void*) override;
-    bool NewTexture(const VRX::Objects::KString& file, int width, int height, int depth, EFormat format,
+    int NewTexture(const VRX::Objects::KString& file, int width, int height, int depth, EFormat format,
                     int levels, EResizeMethod, EResourceUsage, EAccessFlags, ASimpleTexture*& out,
                     LODTexture*) override;
-    bool NewTexture(ASimpleTexture*& out, ETextureType type, int width, int height, int depth, EFormat format,
+    int NewTexture(ASimpleTexture*& out, ETextureType type, int width, int height, int depth, EFormat format,
                     EResizeMethod, int levels, int slices, EResourceUsage, EAccessFlags, LODTexture*,
                     const void*, int, int) override;
 

@@ -1,5 +1,7 @@
 #include "vrx/devices/system/Sys.h"
 
+#include "vrx/devices/Resources/Bitmaps/Rasters.h"
+
 #include <oneapi/tbb/info.h>
 
 #include <cmath>
@@ -182,7 +184,7 @@ bool Sys::Initialize() {
         InitializePlugIn((*mPluginList)[i], mInitialized, mPluginHandleList);
     Registrar::RegisterAll();
     mInitialized = true;
-    mResetting = false;
+    __atomic_store_n(&mResetting, false, __ATOMIC_RELAXED);
     ++initCount;
     return true;
 }
@@ -196,7 +198,7 @@ bool Sys::InternalInitialize() {
     if (!mPluginHandleList) mPluginHandleList = new HandleList;
     if (!mImmediateDrawHandler) mImmediateDrawHandler = new SimpleImmediateDraw;
     RegisterGlobalCaches();
-    mResetting = false;
+    __atomic_store_n(&mResetting, false, __ATOMIC_RELAXED);
     return true;
 }
 
@@ -567,6 +569,22 @@ IImageHandler* Sys::ImageHandler() {
         }
     }
     return mImageHandler;
+}
+
+vec4<float> IImageHandler::GetAverageColor(const KString& file, bool flag) {
+    ImageDesc* description = GetImageDesc(file);
+    if (!description) return {2.0f, 2.0f, 2.0f, 2.0f};
+    ImageDescription loaded;
+    vec4<float> colour{0.0f, 0.0f, 0.0f, 0.0f};
+    VRX::Objects::IMemoryWrapper<void>* pixels =
+        LoadTexture(loaded, file, description->mWidth, description->mHeight, description->mDepth,
+                    description->mFormat, 0, 0, nullptr);
+    if (pixels) {
+        if (pixels->GetData()) colour = GetAverageColor(loaded, pixels->GetData(), flag);
+        pixels->Delete();
+    }
+    delete description;
+    return colour;
 }
 
 void Sys::ImageHandler(IImageHandler* handler) {

@@ -1,6 +1,7 @@
 #include "vrx/devices/Resources/Bitmaps/Rasters.h"
 
 #include "vrx/devices/caches/TargetCache.h"
+#include "vrx/devices/caches/TextureCache.h"
 #include "vrx/devices/system/VirtualDevice.h"
 #include "vrx/objects/ObjModel.h"
 
@@ -42,6 +43,10 @@ bool ATarget::DisposeOld(int frame, int ageLimit, float, float graphicsRatio) {
         if (!current) PageToDisk();
     }
     return false;
+}
+
+AResourceCache* ASimpleTexture::Owner() const {
+    return TextureCacheOf(mDevice);
 }
 
 bool ASimpleTexture::DisposeOld(int frame, int ageLimit, float, float graphicsRatio) {

@@ -272,10 +272,12 @@ public:
     virtual void ErrorString(const char* text) { mErrorString = text; }
     virtual void ErrorSource(const char* text) { mErrorSource = text; }
     void Delete() override = 0;
-    virtual bool NewTexture(const VRX::Objects::KString& file, int width, int height, int depth,
-                            EFormat format, int levels, EResizeMethod resize, EResourceUsage usage,
-                            EAccessFlags access, ASimpleTexture*& out, LODTexture* lod) = 0;
-    virtual bool NewTexture(ASimpleTexture*& out, ETextureType type, int width, int height, int depth,
+    // Texture creation answers 0 with the new texture in `out` (one reference
+    // for the caller), else the device's own failure code.
+    virtual int NewTexture(const VRX::Objects::KString& file, int width, int height, int depth,
+                           EFormat format, int levels, EResizeMethod resize, EResourceUsage usage,
+                           EAccessFlags access, ASimpleTexture*& out, LODTexture* lod) = 0;
+    virtual int NewTexture(ASimpleTexture*& out, ETextureType type, int width, int height, int depth,
                             EFormat format, EResizeMethod resize, int levels, int slices,
                             EResourceUsage usage, EAccessFlags access, LODTexture* lod, const void* data,
                             int pitch, int slicePitch) = 0;
