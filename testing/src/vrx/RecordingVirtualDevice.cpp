@@ -587,7 +587,7 @@ IBaseInterface* RecordingVirtualDevice::NewFXEffect(const void*, unsigned int le
 
 bool RecordingVirtualDevice::ResolveEffectFileName(KString&) {
     Record("ResolveEffectFileName");
-    return false;
+    return mConfig.mResolveEffectFiles;
 }
 
 bool RecordingVirtualDevice::NewIndexDeviceBuffer(AIndexBuffer*, bool, const void*) {

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "DevicesTestSupport.h"
@@ -223,6 +226,63 @@ TEST_F(EffectCacheTest, KeyProxiesForwardAndTakeTheirKeyOutOfTheFactory) {
     EXPECT_EQ(resource->RefCount(), 1);
     resource->mOwner = nullptr;
     EXPECT_EQ(KeyProxy::CurObjectCount(), proxiesBefore);
+}
+
+// The compiled-file look-up: an effect already made, else the precompiled
+// file beside the resolved path (under the device's subfolder of a folder),
+// else the source file with the macros.
+TEST_F(EffectCacheTest, CompiledFileLookUp) {
+    namespace fs = std::filesystem;
+    std::string pattern = (fs::temp_directory_path() / "effcacheXXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    const fs::path root(pattern);
+    const std::wstring wroot = root.wstring() + L"/";
+    KStringA macroName("LIGHTS");
+    KStringA macroValue("4");
+    _ArrayList<ShaderMacro> macros;
+    macros.Append(ShaderMacro{&macroName, &macroValue});
+    _ArrayList<ShaderMacro> none;
+    UString* key = Intern(L"Main");
+
+    // A name the device cannot resolve answers null and makes nothing.
+    UString* plain = Intern((wroot + L"plain.fx").c_str());
+    EXPECT_EQ(AcquireEffect(device, plain, macros, key, nullptr), nullptr);
+    EXPECT_EQ(Created("ResolveEffectFileName"), 1);
+    EXPECT_EQ(Created("NewFXEffect"), 0);
+
+    device->mConfig.mResolveEffectFiles = true;
+    device->mConfig.mEffectTechniques = {L"Main"};
+    // No precompiled file: the source file with the macros.
+    IRenderEffect* source = AcquireEffect(device, plain, macros, key, nullptr);
+    ASSERT_NE(source, nullptr);
+    EXPECT_EQ(Created("NewFXEffect file " + root.string() + "/plain.fx macros 1"), 1);
+    // Made already: the factory answers and nothing new is made.
+    device->ClearCalls();
+    EXPECT_EQ(AcquireEffect(device, plain, macros, key, nullptr), cache->Find(plain, key, macros.Count() ? &macros[0] : nullptr, 1, nullptr));
+    EXPECT_EQ(Created("ResolveEffectFileName"), 0);
+    EXPECT_EQ(Created("NewFXEffect"), 0);
+
+    // A precompiled file beside the source is made without macros.
+    std::ofstream(root / "pre.fxo") << "compiled";
+    UString* pre = Intern((wroot + L"pre.fx").c_str());
+    ASSERT_NE(AcquireEffect(device, pre, none, key, nullptr), nullptr);
+    EXPECT_EQ(Created("NewFXEffect file " + root.string() + "/pre.fxo macros 0"), 1);
+    EXPECT_NE(cache->Find(pre, key, nullptr, 0, nullptr), nullptr);
+
+    // Under a folder: the device's own subfolder is searched.
+    std::string sub;
+    for (const wchar_t* c = device->Name()->Text(); *c; ++c) sub += static_cast<char>(*c);
+    fs::create_directories(root / sub);
+    std::ofstream(root / sub / "folded.fxo") << "compiled";
+    UString* folded = Intern(L"folded.fx");
+    device->ClearCalls();
+    ASSERT_NE(AcquireEffect(device, folded, none, nullptr, Intern(wroot.c_str())), nullptr);
+    EXPECT_EQ(Created("NewFXEffect file " + root.string() + "/" + sub + "/folded.fxo macros 0"), 1);
+    // A technique the effect lacks gives the error effect (none here).
+    EXPECT_EQ(AcquireEffect(device, Intern(L"other.fx"), none, Intern(L"Absent"), Intern(wroot.c_str())), nullptr);
+    EXPECT_EQ(AcquireEffect(device, static_cast<UString*>(nullptr), none, nullptr, nullptr), nullptr);
+    EXPECT_EQ(AcquireEffect(nullptr, plain, none, nullptr, nullptr), nullptr);
+    fs::remove_all(root);
 }
 
 }  // namespace

@@ -271,6 +271,8 @@ struct RecordingDeviceConfig {
     // techniques unless mFailEffects is set.
     std::vector<std::wstring> mEffectTechniques{L"Main"};
     bool mFailEffects = false;
+    // What ResolveEffectFileName answers (the name is left as it is).
+    bool mResolveEffectFiles = false;
     // Resource state of new targets and swap chains (0: not created on the device).
     short mCreatedTargetState = 1;
     int mFeatureLevel = 50;

@@ -1,5 +1,6 @@
 #include "vrx/devices/caches/EffectCache.h"
 
+#include <memory>
 #include <string>
 
 #include "vrx/devices/system/Sys.h"
@@ -458,6 +459,47 @@ IRenderEffect* AcquireEffect(AVirtualDevice* device, const void* text, unsigned 
                              ShaderMacro* macros, unsigned int count) {
     EffectCache* cache = EffectsOf(device);
     return cache ? cache->Acquire(text, length, name, macros, count, device) : nullptr;
+}
+
+namespace {
+
+// The subfolder of a device's precompiled effects.
+UString* CompiledSubfolder(AVirtualDevice* device) {
+    static UString* dx9sw = Intern(L"VirtualDeviceDx9SW");
+    static UString* dx9 = Intern(L"VirtualDeviceDx9");
+    static UString* dx11 = Intern(L"VirtualDeviceDx11");
+    static UString* dx10 = Intern(L"VirtualDeviceDx10");
+    UString* name = device->Name();
+    if (name == dx9sw) return dx9;
+    if (name == dx11) return dx10;
+    return name;
+}
+
+}  // namespace
+
+IRenderEffect* AcquireEffect(AVirtualDevice* device, UString* name, VRX::Objects::_ArrayList<ShaderMacro>& macros,
+                             UString* key, UString* folder) {
+    EffectCache* cache = EffectsOf(device);
+    if (!cache || Empty(name)) return nullptr;
+    ShaderMacro* array = macros.Count() > 0 ? &macros[0] : nullptr;
+    const unsigned int count = static_cast<unsigned int>(macros.Count());
+    if (IRenderEffect* made = cache->Find(name, key, array, count, device)) return made;
+
+    KString path(name->Text());
+    if (!device->ResolveEffectFileName(path)) return nullptr;
+    if (folder) {
+        UString* subfolder = CompiledSubfolder(device);
+        path = KString(folder->Text()) + KString(subfolder ? subfolder->Text() : L"") + L"/" + path;
+    }
+    KString compiled = path + L"o";
+    if (IFileHandler* files = Sys::FileHandler()) {
+        std::unique_ptr<KString> found(files->FindFile(&compiled, kFindInShaderPaths));
+        if (found) {
+            IRenderEffect* effect = cache->Acquire(name, compiled, key, nullptr, 0, device);
+            if (effect) return effect;
+        }
+    }
+    return cache->Acquire(name, path, key, array, count, device);
 }
 
 }  // namespace VRX::Devices

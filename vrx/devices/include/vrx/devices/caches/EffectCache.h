@@ -177,5 +177,12 @@ IRenderEffect* AcquireEffect(AVirtualDevice* device, VRX::Objects::UString* name
                              VRX::Objects::UString* key, ShaderMacro* macros, unsigned int count);
 IRenderEffect* AcquireEffect(AVirtualDevice* device, const void* text, unsigned int length,
                              VRX::Objects::UString* name, ShaderMacro* macros, unsigned int count);
+// A compiled effect file: an effect already made from the name with the key
+// and macros, else the precompiled file (the resolved path, under the
+// device's subfolder of the folder when one is given, with "o" appended)
+// when the file handler finds it, else the source file with the macros.
+IRenderEffect* AcquireEffect(AVirtualDevice* device, VRX::Objects::UString* name,
+                             VRX::Objects::_ArrayList<ShaderMacro>& macros, VRX::Objects::UString* key,
+                             VRX::Objects::UString* folder);
 
 }  // namespace VRX::Devices
