@@ -285,5 +285,50 @@ TEST_F(EffectCacheTest, CompiledFileLookUp) {
     fs::remove_all(root);
 }
 
+// collectNames saves each non-sharable input once per traversal, walking
+// upstream from the last input to the first and entering each fragment once
+// (diamonds and cycles included).
+TEST(EffectCacheNames, CollectNamesWalksUpstreamOncePerTraversal) {
+    AutoPtr<AFragment> root(new AFragment(Intern(L"Root")));
+    AutoPtr<AFragment> mid(new AFragment(Intern(L"Mid")));
+    AutoPtr<AFragment> leaf(new AFragment(Intern(L"Leaf")));
+    InParameter* a = root->AddInput(Intern(L"a"));
+    InParameter* b = root->AddInput(Intern(L"b"));
+    InParameter* x = mid->AddInput(Intern(L"x"));
+    InParameter* y = leaf->AddInput(Intern(L"y"));
+    OutParameter* rootOut = root->AddOutput();
+    OutParameter* midOut = mid->AddOutput();
+    OutParameter* leafOut0 = leaf->AddOutput();
+    OutParameter* leafOut1 = leaf->AddOutput();
+    a->IsNotSharableParam(true);
+    x->IsNotSharableParam(true);
+    y->IsNotSharableParam(true);
+    a->Connect(midOut);
+    b->Connect(leafOut0);
+    x->Connect(leafOut1);   // the leaf is reached twice
+    y->Connect(rootOut);    // and the graph closes on the root
+
+    _ArrayList<OriginalName> names;
+    collectNames(root.Get(), 7001, names);
+    ASSERT_EQ(names.Count(), 3);
+    const InParameter* expected[] = {y, a, x};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(names[i].mParameter, expected[i]) << i;
+        EXPECT_EQ(names[i].mName, expected[i]->Name()) << i;
+    }
+    EXPECT_EQ(leafOut0->TraversalMark(), 7001);
+    EXPECT_EQ(leafOut1->TraversalMark(), 7001);
+
+    // The same traversal enters no marked fragment again; a new one does.
+    _ArrayList<OriginalName> again;
+    collectNames(mid.Get(), 7001, again);
+    EXPECT_EQ(again.Count(), 1);  // x alone: the leaf is marked
+    _ArrayList<OriginalName> fresh;
+    collectNames(mid.Get(), 7002, fresh);
+    EXPECT_EQ(fresh.Count(), 3);  // x, y, then a through the root
+    collectNames(nullptr, 7003, fresh);
+    EXPECT_EQ(fresh.Count(), 3);
+}
+
 }  // namespace
 }  // namespace devtest

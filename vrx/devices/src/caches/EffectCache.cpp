@@ -45,6 +45,23 @@ Map* Remember(Map* map, VRX::Objects::_ArrayList<Map*, VRX::Objects::NoLifetime>
 }  // namespace
 
 // ---------------------------------------------------------------------------
+// Material compiles
+
+void collectNames(AFragment* fragment, int traversal, VRX::Objects::_ArrayList<OriginalName>& names) {
+    if (!fragment) return;
+    for (int i = 0; i < fragment->OutputCount(); ++i) fragment->Output(i)->TraversalMark(traversal);
+    for (int i = fragment->InputCount() - 1; i >= 0; --i) {
+        InParameter* input = fragment->Input(i);
+        if (input->IsNotSharableParam()) names.Append(OriginalName{input, input->Name()});
+        OutParameter* upstream = input->Connection();
+        if (upstream && upstream->TraversalMark() != traversal) {
+            upstream->TraversalMark(traversal);
+            collectNames(upstream->Fragment(), traversal, names);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
 // Proxies
 
 EffectCache::DeviceResourceProxy::DeviceResourceProxy(IDeviceResource* resource) : mResource(resource) {

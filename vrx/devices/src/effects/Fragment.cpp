@@ -2,6 +2,16 @@
 
 namespace VRX::Devices {
 
+InParameter* AFragment::AddInput(VRX::Objects::UString* name) {
+    mInputs.push_back(std::make_unique<InParameter>(name));
+    return mInputs.back().get();
+}
+
+OutParameter* AFragment::AddOutput() {
+    mOutputs.push_back(std::make_unique<OutParameter>(this));
+    return mOutputs.back().get();
+}
+
 AFragmentEffect::~AFragmentEffect() {
     for (AFragment*& f : mFragments) {
         if (f) f->ReleaseRef();

@@ -12,6 +12,16 @@
 
 namespace VRX::Devices {
 
+// A non-sharable input and the name it had before a material compile.
+struct OriginalName {
+    InParameter* mParameter;
+    VRX::Objects::UString* mName;
+};
+
+// Saves the non-sharable inputs (and their names) of the fragment and of
+// every fragment upstream of it, visiting each once for the traversal.
+void collectNames(AFragment* fragment, int traversal, VRX::Objects::_ArrayList<OriginalName>& names);
+
 class EffectCache : public OwningResourceCache, public VRX::Objects::NetObjectCountImpl<EffectCache> {
 public:
     // A cacheable stand-in holding one reference on a device resource and

@@ -3,11 +3,47 @@
 // cache uses is here: a fragment's name, and an effect holding the fragments
 // it is made of. The shade-fragment and effects subsystems complete them.
 
+#include <memory>
+#include <vector>
+
 #include "vrx/devices/effects/RenderEffect.h"
 #include "vrx/objects/BaseInterface.h"
 #include "vrx/objects/UString.h"
 
 namespace VRX::Devices {
+
+class AFragment;
+
+// An output of a fragment; the mark tells graph walks it was visited.
+class OutParameter {
+public:
+    explicit OutParameter(AFragment* fragment) : mFragment(fragment) {}
+    AFragment* Fragment() const { return mFragment; }
+    int TraversalMark() const { return mTraversalMark; }
+    void TraversalMark(int mark) { mTraversalMark = mark; }
+
+private:
+    AFragment* mFragment;  // the fragment owning the output
+    int mTraversalMark = 0;
+};
+
+// An input of a fragment, possibly connected to another fragment's output.
+// Compilers may rename a non-sharable input; callers restore it afterwards.
+class InParameter {
+public:
+    explicit InParameter(VRX::Objects::UString* name) : mName(name) {}
+    VRX::Objects::UString* Name() const { return mName; }
+    void Name(VRX::Objects::UString* name) { mName = name; }
+    bool IsNotSharableParam() const { return mNotSharable; }
+    void IsNotSharableParam(bool notSharable) { mNotSharable = notSharable; }
+    OutParameter* Connection() const { return mConnection; }
+    void Connect(OutParameter* output) { mConnection = output; }
+
+private:
+    VRX::Objects::UString* mName;
+    bool mNotSharable = false;
+    OutParameter* mConnection = nullptr;  // not owned
+};
 
 class AFragment : public VRX::Objects::ARefCounted {
 public:
@@ -15,8 +51,18 @@ public:
     virtual VRX::Objects::UString* Name() const { return mName; }
     virtual void Name(VRX::Objects::UString* name) { mName = name; }
 
+    // Inputs and outputs, owned by the fragment.
+    InParameter* AddInput(VRX::Objects::UString* name);
+    OutParameter* AddOutput();
+    int InputCount() const { return static_cast<int>(mInputs.size()); }
+    int OutputCount() const { return static_cast<int>(mOutputs.size()); }
+    InParameter* Input(int i) const { return i >= 0 && i < InputCount() ? mInputs[i].get() : nullptr; }
+    OutParameter* Output(int i) const { return i >= 0 && i < OutputCount() ? mOutputs[i].get() : nullptr; }
+
 private:
     VRX::Objects::UString* mName;
+    std::vector<std::unique_ptr<InParameter>> mInputs;
+    std::vector<std::unique_ptr<OutParameter>> mOutputs;
 };
 
 class AFragmentEffect : public IRenderEffect {
