@@ -12,6 +12,7 @@
 
 #include "DevicesTestSupport.h"
 #include "vrx/devices/caches/EffectCache.h"
+#include "vrx/devices/effects/FragmentCompilers.h"
 
 namespace devtest {
 namespace {
@@ -328,6 +329,141 @@ TEST(EffectCacheNames, CollectNamesWalksUpstreamOncePerTraversal) {
     EXPECT_EQ(fresh.Count(), 3);  // x, y, then a through the root
     collectNames(nullptr, 7003, fresh);
     EXPECT_EQ(fresh.Count(), 3);
+}
+
+// A scheme that connects a light fragment to the material's and, when
+// disconnecting after the compile, finds the material's non-sharable input
+// renamed as a compiler would leave it.
+class LightingScheme : public GraphicScheme {
+public:
+    explicit LightingScheme(UString* key) : GraphicScheme(key), light(new AFragment(Intern(L"Light"))) {
+        light->AddOutput();
+    }
+    AFragment* ConnectFragments(MaterialInstance* instance,
+                                _ArrayList<InParameter*, NoLifetime>& connected) override {
+        AFragment* root = instance->ShaderFragment();
+        InParameter* input = root->Input(0);
+        input->Connect(light->Output(0));
+        connected.Append(input);
+        ++connects;
+        return root;
+    }
+    void DisconnectFragments(FragmentGraph* graph, _ArrayList<InParameter*, NoLifetime>& connected) override {
+        EXPECT_EQ(graph->FragmentCount(), 2);  // the material's and the light
+        connected[0]->Name(Intern(L"renamed"));
+        connected[0]->IsNotSharableParam(false);
+        GraphicScheme::DisconnectFragments(graph, connected);
+    }
+    AutoPtr<AFragment> light;
+    int connects = 0;
+};
+
+class MaterialEffectTest : public EffectCacheTest {
+protected:
+    void SetUp() override {
+        EffectCacheTest::SetUp();
+        version = Sys::mfragmentCompilerVersion;
+        shader = new AFragment(Intern(L"Phong"));
+        shader->AddOutput();
+        diffuse = shader->AddInput(Intern(L"diffuse"));
+        diffuse->IsNotSharableParam(true);
+        material = new MaterialInstance(Intern(L"Plastic"));
+        material->ShaderFragment(shader.Get());
+    }
+    void TearDown() override {
+        Sys::mfragmentCompilerVersion = version;
+        EffectCacheTest::TearDown();
+    }
+    int version = 1;
+    AutoPtr<AFragment> shader;
+    InParameter* diffuse = nullptr;
+    AutoPtr<MaterialInstance> material;
+    AFragmentEffectInstance effectInstance;
+};
+
+TEST_F(MaterialEffectTest, FailedCompilesAreCachedOnlyAsTheErrorEffect) {
+    for (int v : {1, 0}) {
+        SCOPED_TRACE(v);
+        Sys::mfragmentCompilerVersion = v;
+        cache->ClearCacheAndFactory();
+        cache->ErrorEffect(nullptr);
+        RecordingErrors errors;
+        LightingScheme scheme(Intern(L"Lit"));
+        // No error effect: null on every call, a compile each time, nothing cached.
+        EXPECT_EQ(cache->Acquire(material.Get(), effectInstance, &scheme, nullptr, nullptr), nullptr);
+        EXPECT_EQ(cache->Acquire(material.Get(), effectInstance, &scheme, nullptr, nullptr), nullptr);
+        EXPECT_EQ(scheme.connects, 2);
+        EXPECT_EQ(errors.Count(L"Fragment compiler errors."), 2);
+        EXPECT_EQ(cache->Count(), 0);
+        // The compile renamed nothing for good and left nothing connected.
+        EXPECT_EQ(diffuse->Name(), Intern(L"diffuse"));
+        EXPECT_TRUE(diffuse->IsNotSharableParam());
+        EXPECT_EQ(diffuse->Connection(), nullptr);
+
+        // With an error effect: its clone is cached under the material's key.
+        AutoPtr<TestFXEffect> error(new TestFXEffect(device, {}));
+        cache->ErrorEffect(error.Get());
+        IRenderEffect* first = cache->Acquire(material.Get(), effectInstance, &scheme, nullptr, nullptr);
+        ASSERT_NE(first, nullptr);
+        EXPECT_NE(first, error.Get());
+        EXPECT_EQ(cache->Acquire(material.Get(), effectInstance, &scheme, nullptr, device), first);
+        EXPECT_EQ(scheme.connects, 3);  // the second call compiled nothing
+        EXPECT_EQ(cache->Count(), 1);
+        UString* instanceKey = effectInstance.Key(0, *material, device);
+        EXPECT_EQ(cache->Find(Intern(L"Lit"), instanceKey, nullptr, 0, nullptr), error.Get());
+        ASSERT_NE(first->GetHashKey(), nullptr);
+        EXPECT_EQ(first->GetHashKey()->Name(), Intern(L"Lit"));
+
+        // Another light-setup revision is another key.
+        device->LightSetupRevision(1);
+        EXPECT_NE(cache->Acquire(material.Get(), effectInstance, &scheme, nullptr, nullptr), nullptr);
+        EXPECT_EQ(cache->Count(), 2);
+        device->LightSetupRevision(0);
+        cache->ClearCacheAndFactory();
+        cache->ErrorEffect(nullptr);
+    }
+}
+
+TEST_F(MaterialEffectTest, KeysRefusalsAndCompilerVersions) {
+    RecordingErrors errors;
+    AutoPtr<TestFXEffect> error(new TestFXEffect(device, {}));
+    cache->ErrorEffect(error.Get());
+    GraphicScheme plain;  // no key: the instance key is made without the device
+
+    // A stage set with stages extends the scheme key.
+    AutoPtr<ShaderStageSet> stages(new ShaderStageSet());
+    stages->AddStage(Intern(L"UseVertexShader"));
+    ASSERT_NE(cache->Acquire(material.Get(), effectInstance, &plain, stages.Get(), nullptr), nullptr);
+    stages->UpdateCompositeKey(0);
+    UString* joined = Intern((std::wstring(L"_") + stages->CompositeKey()->Text()).c_str());
+    EXPECT_NE(cache->Find(joined, effectInstance.Key(0, *material, nullptr), nullptr, 0, nullptr), nullptr);
+    // An empty stage set leaves the scheme key alone.
+    AutoPtr<ShaderStageSet> empty(new ShaderStageSet());
+    ASSERT_NE(cache->Acquire(material.Get(), effectInstance, &plain, empty.Get(), nullptr), nullptr);
+    EXPECT_NE(cache->Find(Intern(L""), effectInstance.Key(0, *material, nullptr), nullptr, 0, nullptr), nullptr);
+    EXPECT_EQ(cache->Count(), 2);
+
+    // Values are part of the instance key.
+    AFragmentEffectInstance instanced;
+    instanced.Values().Set(Intern(L"Instanced"), 1);
+    ASSERT_NE(cache->Acquire(material.Get(), instanced, &plain, nullptr, nullptr), nullptr);
+    EXPECT_EQ(cache->Count(), 3);
+
+    // Refused: no shader fragment, no material, no scheme, an unknown compiler.
+    AutoPtr<MaterialInstance> bare(new MaterialInstance(Intern(L"Bare")));
+    EXPECT_EQ(cache->Acquire(bare.Get(), effectInstance, &plain, nullptr, nullptr), nullptr);
+    EXPECT_EQ(cache->Acquire(nullptr, effectInstance, &plain, nullptr, nullptr), nullptr);
+    EXPECT_EQ(cache->Acquire(material.Get(), effectInstance, nullptr, nullptr, nullptr), nullptr);
+    Sys::mfragmentCompilerVersion = 2;
+    AFragmentEffectInstance other;
+    other.Values().Set(Intern(L"MultiDraw"), 1);
+    EXPECT_EQ(cache->Acquire(material.Get(), other, &plain, nullptr, nullptr), nullptr);
+    EXPECT_EQ(errors.Count(L"Unknown fragment compiler version."), 1);
+    EXPECT_EQ(cache->Count(), 3);
+    EXPECT_EQ(AcquireEffect(device, material.Get(), effectInstance, &plain),
+              cache->Acquire(material.Get(), effectInstance, &plain, nullptr, nullptr));
+    cache->ClearCacheAndFactory();
+    cache->ErrorEffect(nullptr);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "vrx/devices/effects/FragmentCompilers.h"
 #include "vrx/devices/system/Sys.h"
 #include "vrx/devices/system/VirtualDevice.h"
 
@@ -294,6 +295,104 @@ IRenderEffect* EffectCache::Acquire(const void* source, unsigned int length, USt
     });
 }
 
+namespace {
+
+// The instance key's narrow text followed by the scheme key, at most 256
+// characters, interned.
+VRX::Objects::UStringA* ShaderNameOf(UString* instanceKey, UString* schemeKey) {
+    std::string name;
+    for (const UString* part : {instanceKey, schemeKey})
+        if (part)
+            for (const wchar_t* c = part->Text(); *c; ++c) name += static_cast<char>(*c);
+    if (name.size() > 256) name.resize(256);
+    return VRX::Objects::InternA(name.c_str());
+}
+
+template <class Compiler>
+void GiveInstancing(Compiler& compiler, MaterialInstance* instance, ParameterValues& values) {
+    compiler.Instanced(instance->InstancedFlag(values));
+    for (int i = 0; i < 3; ++i) compiler.InstancingFragment(i, instance->InstancingFragment(i));
+}
+
+}  // namespace
+
+IRenderEffect* EffectCache::CompileMaterial(MaterialInstance* instance, const AFragmentEffectInstance& effectInstance,
+                                            GraphicScheme* scheme, ShaderStageSet* stageSet,
+                                            VRX::Objects::UStringA* shaderName, AVirtualDevice* device,
+                                            std::string& errors) {
+    VRX::Objects::_ArrayList<InParameter*, VRX::Objects::NoLifetime> connected;
+    AFragment* root = scheme->ConnectFragments(instance, connected);
+    VRX::Objects::_ArrayList<OriginalName> names;
+    collectNames(root, ++FragmentGraph::mTraversalID, names);
+
+    IRenderEffect* made = nullptr;
+    VRX::Objects::AutoPtr<FragmentGraph> graph(new FragmentGraph());
+    ParameterValues& values = effectInstance.Values();
+    if (Sys::mfragmentCompilerVersion == 1) {
+        ShaderStageCompiler::mIncludePlaneClipping = effectInstance.PlaneClipping();
+        ShaderStageCompiler compiler(*device);
+        GiveInstancing(compiler, instance, values);
+        if (root) graph->AddGraph(root->Output(0), false);
+        if (compiler.SetupShaderStages(graph->Output(0), stageSet, shaderName) && compiler.Compile())
+            made = compiler.ToEffect(nullptr, 0);
+        errors = compiler.Errors();
+    } else {
+        FragmentCompiler::mIncludePlaneClipping = effectInstance.PlaneClipping();
+        FragmentCompiler compiler(*device);
+        GiveInstancing(compiler, instance, values);
+        compiler.MultiDraw(instance->MultiDrawFlag(values));
+        if (root) graph->AddGraph(root->Output(0), false);
+        compiler.CompileShader(3, true, shaderName, graph->Output(0));
+        made = compiler.ToEffect(nullptr, 0);
+        errors = compiler.Errors(9);
+    }
+    scheme->DisconnectFragments(graph.Get(), connected);
+    graph.Reset();
+
+    for (int i = names.Count() - 1; i >= 0; --i) {
+        names[i].mParameter->IsNotSharableParam(true);
+        names[i].mParameter->Name(names[i].mName);
+    }
+    return made;
+}
+
+IRenderEffect* EffectCache::Acquire(MaterialInstance* instance, const AFragmentEffectInstance& effectInstance,
+                                    GraphicScheme* scheme, ShaderStageSet* stageSet, AVirtualDevice* device) {
+    device = Target(device);
+    if (!instance || !scheme || !device || !mDevice) return nullptr;
+    const int revision = mDevice->RealDevice()->LightSetupRevision();
+    UString* schemeKey = scheme->ActivateCompositeKey();
+    UString* instanceKey = effectInstance.Key(revision, *instance, Empty(schemeKey) ? nullptr : device);
+    if (stageSet) {
+        stageSet->UpdateCompositeKey(device->RealDevice()->LightSetupRevision());
+        UString* stages = stageSet->CompositeKey();
+        if (!Empty(stages)) {
+            std::wstring joined = schemeKey ? schemeKey->Text() : L"";
+            joined += L"_";
+            joined += stages->Text();
+            schemeKey = Intern(joined.c_str());
+        }
+    }
+    EffectHashKey key(schemeKey, instanceKey, nullptr, 0, kEffectKeyVariant);
+    return LookUpOrMake(key, device, false, [&]() -> IRenderEffect* {
+        instance->SetSelectors(effectInstance.Values());
+        if (!instance->ShaderFragment()) return nullptr;
+        if (Sys::mfragmentCompilerVersion != 0 && Sys::mfragmentCompilerVersion != 1) {
+            Sys::Error(L"Unknown fragment compiler version.");
+            return nullptr;
+        }
+        std::string errors;
+        IRenderEffect* made =
+            CompileMaterial(instance, effectInstance, scheme, stageSet, ShaderNameOf(instanceKey, schemeKey), device, errors);
+        if (made) return made;
+        if (!errors.empty()) {
+            const std::wstring wide(errors.begin(), errors.end());
+            Sys::Warning(L"Fragment compiler errors.", wide.c_str());
+        }
+        return mErrorEffect;
+    });
+}
+
 IRenderEffect* EffectCache::Acquire(AFragment* fragment, UString* name, AVirtualDevice* device) {
     if (!fragment) return nullptr;
     if (!name) name = fragment->Name();
@@ -476,6 +575,12 @@ IRenderEffect* AcquireEffect(AVirtualDevice* device, const void* text, unsigned 
                              ShaderMacro* macros, unsigned int count) {
     EffectCache* cache = EffectsOf(device);
     return cache ? cache->Acquire(text, length, name, macros, count, device) : nullptr;
+}
+
+IRenderEffect* AcquireEffect(AVirtualDevice* device, MaterialInstance* instance,
+                             const AFragmentEffectInstance& effectInstance, GraphicScheme* scheme) {
+    EffectCache* cache = EffectsOf(device);
+    return cache ? cache->Acquire(instance, effectInstance, scheme, nullptr, device) : nullptr;
 }
 
 namespace {

@@ -4,9 +4,12 @@
 // device, the clone of it that device draws with. Look-ups try the device's
 // map first, then the factory, and make the effect only when both miss.
 
+#include <string>
+
 #include "vrx/devices/caches/EffectMaps.h"
 #include "vrx/devices/caches/ResourceCache.h"
 #include "vrx/devices/effects/Fragment.h"
+#include "vrx/devices/effects/Material.h"
 #include "vrx/objects/KString.h"
 #include "vrx/objects/Threads.h"
 
@@ -94,6 +97,11 @@ public:
                            ShaderMacro* macros, unsigned int count, AVirtualDevice* device);
     // The effect of a shade fragment, under the given name or the fragment's.
     IRenderEffect* Acquire(AFragment* fragment, VRX::Objects::UString* name, AVirtualDevice* device);
+    // The compiled effect of a material instance under a graphic scheme (and
+    // shader stage set); a failed compile caches the error effect in its
+    // place. Compiles of one cache never overlap.
+    IRenderEffect* Acquire(MaterialInstance* instance, const AFragmentEffectInstance& effectInstance,
+                           GraphicScheme* scheme, ShaderStageSet* stageSet, AVirtualDevice* device);
     // The counterpart of an effect on another device.
     IRenderEffect* Acquire(IRenderEffect* effect, AVirtualDevice* device);
 
@@ -141,6 +149,11 @@ private:
     // The maps of the device's real device, made on first use.
     static EffectHashMap* DeviceMap(AVirtualDevice* device);
     static EffectBufferHashMap* DeviceBufferMap(AVirtualDevice* device);
+    // Compiles the material's fragments for the device; null when nothing
+    // could be compiled (the caller falls back to the error effect).
+    IRenderEffect* CompileMaterial(MaterialInstance* instance, const AFragmentEffectInstance& effectInstance,
+                                   GraphicScheme* scheme, ShaderStageSet* stageSet, VRX::Objects::UStringA* shaderName,
+                                   AVirtualDevice* device, std::string& errors);
     // The stock effect of that name for the device, or null.
     IRenderEffect* MakeStockEffect(VRX::Objects::UString* name, AVirtualDevice* device);
     template <class Key, class Map>
@@ -182,6 +195,8 @@ extern template class EffectCache::KeyResourceProxy<EffectHashKey>;
 extern template class EffectCache::KeyResourceProxy<EffectBufferHashKey>;
 
 // The effect cache of the device's caches (through its real device).
+IRenderEffect* AcquireEffect(AVirtualDevice* device, MaterialInstance* instance,
+                             const AFragmentEffectInstance& effectInstance, GraphicScheme* scheme);
 IRenderEffect* AcquireEffect(AVirtualDevice* device, VRX::Objects::UString* name);
 IRenderEffect* AcquireEffect(AVirtualDevice* device, VRX::Objects::UString* name, const VRX::Objects::KString& file,
                              VRX::Objects::UString* key, ShaderMacro* macros, unsigned int count);

@@ -316,6 +316,10 @@ public:
     VRX::Objects::Threads::Mutex& DeviceMutex() { return mDeviceMutex; }
     int StackDepth(int kind) const;
 
+    // Revision of the real device's light setup; part of material effect keys.
+    int LightSetupRevision() const { return mLightSetupRevision; }
+    void LightSetupRevision(int revision) { mLightSetupRevision = revision; }
+
     // Effect maps the effect cache makes for the device (none until it exists).
     void CreateFXCaches(EffectHashMap*& effects, EffectBufferHashMap*& buffers);
 
@@ -342,6 +346,7 @@ protected:
     _SDeviceStateSettings mSettings;
     DevCacheManager* mCacheManager = nullptr;
     EffectHashMap* mEffectMap = nullptr;
+    int mLightSetupRevision = 0;
     EffectBufferHashMap* mEffectBufferMap = nullptr;
     bool mValid = true;
     unsigned int mSceneCounter = 0;
