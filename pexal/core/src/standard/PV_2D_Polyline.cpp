@@ -254,6 +254,7 @@ public:
         m_dash_caps = m_mode != 1 && (line.dash_start_cap != 0 || line.dash_end_cap != 0);
         m_both_round = m_dash_caps && line.dash_start_cap == 2 && line.dash_end_cap == 2;
         m_no_outline = line.no_cap_outline;
+        m_hold_repeats = !m_renderer->current_renderer_options().alpha_blending();
 
         int first = 0;
         while (first + 1 < m_count && same_xy(m_points[first], m_points[first + 1]))
@@ -411,6 +412,7 @@ private:
             set_start(a);
             set_end(b);
             draw_piece(len, true);
+            end_repeats();
             return;
         }
         if (m_codes[i] & m_codes[i + 1]) {
@@ -503,8 +505,8 @@ private:
                         m_piece[2] = PX_Point{p3.x + v.x, p3.y + v.y, p3.z + v.z};
                     }
                     if (m_drawing && m_dash_caps && !outside)
-                        PV_Draw_Line_Cap(m_renderer, m_plain, m_rendition->line().dash_end_cap, m_piece[1], v, -m_h,
-                                 line_colour(m_segment));
+                        repeatable(Repeat{Repeat::Cap, m_rendition->line().dash_end_cap, m_piece[1], v, -m_h,
+                                          line_colour(m_segment)});
                 } else {
                     if (!outside)
                         draw_thin_piece(S, E, e, m_drawing);
@@ -520,10 +522,10 @@ private:
                 break;
             if (m_wide && was_gap && m_dash_caps && !hidden) {
                 if (e == 0.0f && m_both_round)
-                    round_dot(m_piece[1], line_colour(m_segment));
+                    repeatable(Repeat{Repeat::Round_Dot, 0, m_piece[1], v, m_h, line_colour(m_segment)});
                 else
-                    PV_Draw_Line_Cap(m_renderer, m_plain, m_rendition->line().dash_start_cap, m_piece[1], v, m_h,
-                             line_colour(m_segment));
+                    repeatable(Repeat{Repeat::Cap, m_rendition->line().dash_start_cap, m_piece[1], v, m_h,
+                                      line_colour(m_segment)});
             }
             // The walk has passed the reach heading out: nothing later on the
             // segment can be seen (short pieces with dash caps keep their
@@ -539,6 +541,7 @@ private:
                 set_end(b);
                 draw_piece(rest, m_drawing);
             }
+            end_repeats();
         } else {
             draw_thin_piece(S, b, e, m_drawing);
         }
@@ -606,6 +609,15 @@ private:
 
     void draw_piece(float e, bool drawing)
     {
+        if (m_wide && !(e > 1.25f) && !m_colours && (drawing || m_mode == 1)) {
+            // A short piece shows as a dot at its start, which short pieces keep.
+            PX_RGB32 const* colour = drawing ? &m_front : &m_contrast;
+            repeatable(Repeat{Repeat::Dot, 0, m_piece[1], m_v, 0.0f, colour});
+            return;
+        }
+        if (!drawing && m_mode != 1)
+            return;  // a gap draws nothing
+        end_repeats();
         if (m_colours) {
             // Colorized: the segment's colour (or the contrast colour in the
             // gaps of an opaque pattern); short pieces show their outline only.
@@ -639,6 +651,66 @@ private:
         } else {
             call<PX_Action::Draw_2D_Dot>(m_renderer, &m_dot, &m_piece[1], colour ? colour : &m_front);
         }
+    }
+
+    // Short dash pieces of a wide line keep their start, so along a fine
+    // pattern the same dots and dash caps are drawn at one point again and
+    // again (a heavy line's caps may each cover the whole window). Where
+    // painting overwrites (no alpha blending), a call drawn before in the same
+    // run cannot change the picture until the run ends: repeats are held back,
+    // and the run ends by drawing its distinct calls once more in the order of
+    // their last use, so every pixel ends with the colour of the call that
+    // covered it last, as if every repeat had been drawn.
+    struct Repeat {
+        enum Kind { Cap, Dot, Round_Dot } kind;
+        int cap;
+        PX_Point at;
+        PX_Vector v;
+        float h;
+        PX_RGB32 const* colour;
+        bool operator==(Repeat const& o) const
+        {
+            return kind == o.kind && cap == o.cap && at == o.at && v == o.v && h == o.h && colour == o.colour;
+        }
+    };
+    static constexpr int Run_Size = 4;
+
+    void draw(Repeat const& c)
+    {
+        switch (c.kind) {
+        case Repeat::Cap: PV_Draw_Line_Cap(m_renderer, m_plain, c.cap, c.at, c.v, c.h, c.colour); break;
+        case Repeat::Dot: call<PX_Action::Draw_2D_Dot>(m_renderer, &m_dot, &c.at, c.colour); break;
+        case Repeat::Round_Dot: round_dot(c.at, c.colour); break;
+        }
+    }
+
+    void repeatable(Repeat const& c)
+    {
+        if (!m_hold_repeats) {
+            draw(c);
+            return;
+        }
+        for (int i = 0; i < m_run_count; ++i) {
+            if (m_run[i] == c) {
+                std::rotate(m_run + i, m_run + i + 1, m_run + m_run_count);  // now the last used
+                m_held = true;
+                return;
+            }
+        }
+        if (m_run_count == Run_Size)
+            end_repeats();
+        m_run[m_run_count++] = c;
+        draw(c);
+    }
+
+    void end_repeats()
+    {
+        if (m_held) {
+            for (int i = 0; i < m_run_count; ++i)
+                draw(m_run[i]);
+        }
+        m_run_count = 0;
+        m_held = false;
     }
 
     PX_Renderer_Data const* m_renderer;
@@ -677,6 +749,11 @@ private:
     PX_Vector m_v{1.0f, 0.0f, 0.0f};
     float m_ox = 0.0f, m_oy = 0.0f;
     PX_Point m_piece[7] = {};
+    // Run of repeatable calls (see Repeat).
+    bool m_hold_repeats = false;
+    Repeat m_run[Run_Size] = {};
+    int m_run_count = 0;
+    bool m_held = false;
 };
 
 // Effective weight of a line: the weight times the renderer's line thickness,
