@@ -157,16 +157,26 @@ TEST(HostileWideDashes, RepeatedCapsOfShortPiecesAreDrawnOncePerRun)
     dashed(r, 65536, 33, 0.01f, false, 1);
     PV_Standard_Draw_2D_Polyline(rec.get(), &r, 3, pts);
     EXPECT_LT(rec->calls.size(), 200u);
+    // Dots (zero-length dashes) with round dash caps a million pixels wide:
+    // every dot covers the window at its own point, or misses it.
+    auto discs = Recording_Renderer::make(64, 48, {PX_Action::Draw_2D_Polygon, PX_Action::Draw_2D_Ellipse});
+    PX_Rendition rd(discs.get());
+    dashed(rd, 1000000, 31, 0.44f, true, 2);
+    PX_DCI_Point const ipts[3] = {{-1, 0, 0}, {10, 10, 0}, {-2100000000, -2147483647, 0}};
+    PV_Standard_Draw_2DI_Polyline(discs.get(), &rd, 3, ipts);
+    EXPECT_LT(discs->calls.size(), 200u);
 
     struct Case {
         char const* name;
-        int weight, dash_cap;
+        int weight, pattern, dash_cap, dash_end_cap;
         PX_Pattern_Mode mode;
     };
     Case const cases[] = {
-        {"square caps", 41, 1, 0},
-        {"round caps", 29, 2, 0},
-        {"opaque pattern", 41, 1, 1},
+        {"square caps", 41, 33, 1, 0, 0},
+        {"round caps", 29, 33, 2, 0, 0},
+        {"dots with round caps, covering", 401, 31, 2, 2, 0},
+        {"square caps, covering", 301, 33, 1, 1, 2},
+        {"opaque pattern", 41, 33, 1, 0, 1},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.name);
@@ -176,8 +186,8 @@ TEST(HostileWideDashes, RepeatedCapsOfShortPiecesAreDrawnOncePerRun)
             auto canvas = Canvas_Device::make(32, 24);
             canvas->current_renderer_options().set_alpha_blending(blending == 1);
             PX_Rendition cr(canvas.get());
-            dashed(cr, c.weight, 33, 0.01f, false, c.dash_cap);
-            cr.writeable_line()->dash_end_cap = 0;
+            dashed(cr, c.weight, c.pattern, 0.01f, false, c.dash_cap);
+            cr.writeable_line()->dash_end_cap = c.dash_end_cap;
             cr.writeable_misc()->pattern_mode = c.mode;
             cr.writeable_colors()->contrast.rgb = PX_RGB32(200, 30, 40);
             PX_Point const line[3] = {{-3, 2, 0}, {20, 9, 0}, {40, 30, 0}};
