@@ -195,6 +195,10 @@ void BM_Triangulate(benchmark::State& state) {
     state.SetComplexityN(int64_t(pts.size()));
     state.counters["triangles/run"] = double(triangles) / double(state.iterations());
 }
+// Small outlines, the most frequent calls in a drawing.
+BENCHMARK_TEMPLATE(BM_Triangulate, comb)->Arg(16)->Arg(32)->Arg(63)->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(BM_Triangulate, star)->Arg(16)->Arg(32)->Arg(63)->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(BM_Triangulate, many_holes)->Arg(16)->Arg(32)->Arg(63)->Unit(benchmark::kMicrosecond);
 BENCHMARK_TEMPLATE(BM_Triangulate, convex)->RangeMultiplier(10)->Range(100, 100000)->Complexity()->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_Triangulate, comb)->RangeMultiplier(10)->Range(100, 100000)->Complexity()->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_Triangulate, star)->RangeMultiplier(10)->Range(100, 100000)->Complexity()->Unit(benchmark::kMillisecond);
@@ -213,9 +217,32 @@ std::vector<PX_Point> wavy(int n, double phase, double dx) {
     return v;
 }
 
+std::vector<PX_Point_D> widened(std::vector<PX_Point> const& v) {
+    std::vector<PX_Point_D> w;
+    for (auto const& p : v) w.push_back(PX_Point_D{p.x, p.y, p.z});
+    return w;
+}
+
+// Two wavy rings, shifted so that their outlines cross 26 times and more.
 void BM_AreaIntersection(benchmark::State& state) {
     int const n = int(state.range(0));
     auto a = wavy(n, 0, 0), b = wavy(n, 1, 300);
+    long contours = 0;
+    for (auto _ : state) {
+        PX_Contour_Set sa(n, a.data(), false), sb(n, b.data(), false);
+        PX_Contour_Set r = sa.area_intersection(sb);
+        contours += r.empty() ? 0 : r->contour_count;
+        benchmark::DoNotOptimize(r.data());
+    }
+    state.SetComplexityN(n);
+    state.counters["contours/run"] = double(contours) / double(state.iterations());
+}
+BENCHMARK(BM_AreaIntersection)->Arg(8)->Arg(16)->Arg(32)->Arg(63)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AreaIntersection)->RangeMultiplier(10)->Range(100, 100000)->Complexity()->Unit(benchmark::kMillisecond);
+
+void BM_AreaIntersectionDouble(benchmark::State& state) {
+    int const n = int(state.range(0));
+    auto a = widened(wavy(n, 0, 0)), b = widened(wavy(n, 1, 300));
     for (auto _ : state) {
         PX_Contour_Set sa(n, a.data(), false), sb(n, b.data(), false);
         PX_Contour_Set r = sa.area_intersection(sb);
@@ -223,7 +250,29 @@ void BM_AreaIntersection(benchmark::State& state) {
     }
     state.SetComplexityN(n);
 }
-BENCHMARK(BM_AreaIntersection)->RangeMultiplier(10)->Range(100, 10000)->Complexity()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AreaIntersectionDouble)->RangeMultiplier(10)->Range(100, 100000)->Complexity()->Unit(benchmark::kMillisecond);
+
+// Union of a glyph row with itself shifted (many contours, fill rule 0).
+void BM_GlyphRowUnion(benchmark::State& state) {
+    Outline const o = glyphs(int(state.range(0)));
+    std::vector<int> lengths;
+    std::vector<PX_Point> a, b;
+    for (auto const& c : o) {
+        lengths.push_back(int(c.size()));
+        for (auto const& p : c) {
+            a.push_back(p);
+            b.push_back(PX_Point{p.x + 40, p.y + 30, 0});
+        }
+    }
+    for (auto _ : state) {
+        PX_Contour_Set sa(int(lengths.size()), lengths.data(), a.data(), false);
+        PX_Contour_Set sb(int(lengths.size()), lengths.data(), b.data(), false);
+        PX_Contour_Set r(sa->process(PX_Contour_Operation{1}, sb.data()));
+        benchmark::DoNotOptimize(r.data());
+    }
+    state.SetComplexityN(int64_t(a.size()));
+}
+BENCHMARK(BM_GlyphRowUnion)->RangeMultiplier(10)->Range(1000, 100000)->Complexity()->Unit(benchmark::kMillisecond);
 
 #ifdef PEXAL_BENCH_WITH_CLIPPER
 void BM_AreaIntersectionClipper(benchmark::State& state) {
@@ -245,7 +294,8 @@ void BM_AreaIntersectionClipper(benchmark::State& state) {
     }
     state.SetComplexityN(n);
 }
-BENCHMARK(BM_AreaIntersectionClipper)->RangeMultiplier(10)->Range(100, 10000)->Complexity()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AreaIntersectionClipper)->Arg(8)->Arg(16)->Arg(32)->Arg(63)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AreaIntersectionClipper)->RangeMultiplier(10)->Range(100, 100000)->Complexity()->Unit(benchmark::kMillisecond);
 #endif
 
 }  // namespace

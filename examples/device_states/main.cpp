@@ -2,16 +2,24 @@
 // "libvrxglcore.so" (until the OpenGL core device exists), creates the device
 // by class name, asks for compatible formats, binds stock states by name and
 // through a state setter over two frames, and prints what the device recorded
-// and the frame stamp. The plug-in folder it makes is device_states_plugins/
+// and the frame stamp, borrows a target from the target cache twice, turns a
+// cross made in memory into a cube texture through the texture cache,
+// prints the pipeline state dump, and writes and rereads the capabilities
+// record device_caps.xml. The plug-in folder it makes is device_states_plugins/
 // in the working folder.
 
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "testing/vrx/RecordingVirtualDevice.h"
 #include "vrx/devices/caches/ResourceCache.h"
+#include "vrx/devices/caches/TextureCache.h"
+#include "vrx/devices/caps/DeviceCaps.h"
 #include "vrx/devices/draw/DrawContext.h"
+#include "vrx/devices/Resources/Bitmaps/Rasters.h"
+#include "vrx/devices/states/StateBlock.h"
 #include "vrx/devices/states/StateCaches.h"
 #include "vrx/devices/states/StateSetter.h"
 #include "vrx/devices/system/Sys.h"
@@ -38,6 +46,9 @@ int main() {
     const std::filesystem::path folder = std::filesystem::absolute("device_states_plugins");
     std::filesystem::create_directories(folder);
     std::filesystem::copy_file(DEVICE_PLUGIN_MODULE, folder / "libvrxglcore.so",
+                               std::filesystem::copy_options::overwrite_existing);
+    // The file handler reads the capabilities record back.
+    std::filesystem::copy_file(FILE_HANDLER_MODULE, folder / "libvrxfileio.so",
                                std::filesystem::copy_options::overwrite_existing);
     Sys::PluginDirectory(KString((folder.wstring() + L"/").c_str()));
     Sys::Plugins()->Append(Intern(L"libvrxglcore.so"));
@@ -96,6 +107,74 @@ int main() {
         std::printf("frame %d done (%s), frame stamp now %d\n", frame + 1,
                     replayed ? "setter replayed" : "setter built", Sys::FrameStamp());
     }
+
+    // An offscreen target lent by the device's target cache, handed back and
+    // lent again to an equal request.
+    ATarget* target = AcquireTarget(device, 256, 256, VRX::Objects::EFORMAT_B8G8R8A8, 1, 0, 1, true, 0, false, false,
+                                    false);
+    ReleaseTargetToCache(target);
+    ATarget* again = AcquireTarget(device, 256, 256, VRX::Objects::EFORMAT_B8G8R8A8, 1, 0, 1, true, 0, false, false,
+                                   false);
+    std::printf("target cache: a 256 by 256 target %s\n",
+                target && again == target ? "was lent again after its release" : "could not be reused");
+    ReleaseTargetToCache(again);
+
+    // A horizontal cross made in memory (four 32-pixel faces wide, three
+    // high, each face painted its own grey) turned into a cube texture by
+    // the device's texture cache; asking again answers the cached texture.
+    {
+        constexpr int kFace = 32, kWidth = 4 * kFace, kHeight = 3 * kFace;
+        std::vector<unsigned char> cross(static_cast<size_t>(kWidth) * kHeight * 4, 0);
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                unsigned char* p = &cross[(static_cast<size_t>(y) * kWidth + x) * 4];
+                p[0] = p[1] = p[2] = static_cast<unsigned char>(40 * (y / kFace * 4 + x / kFace));
+                p[3] = 255;
+            }
+        TextureAttribute attributes;
+        attributes.mWidth = kWidth;
+        attributes.mHeight = kHeight;
+        attributes.mFormat = VRX::Objects::EFORMAT_B8G8R8A8;
+        TextureCache* textures = TextureCacheOf(device);
+        AutoPtr<ASimpleTexture> cube, cached;
+        const int code = textures->AcquireEnvironmentMap(cube, Intern(L"sky cross"), attributes, cross.data(), 0, 1,
+                                                         false, nullptr, eTextureCacheLoad);
+        textures->AcquireEnvironmentMap(cached, Intern(L"sky cross"), attributes, cross.data(), 0, 1, false, nullptr,
+                                        eTextureCacheLoad);
+        if (code == 0 && cube) {
+            const auto* made = dynamic_cast<cgtest::TestTexture*>(cube.Get());
+            std::printf("texture cache: a %d by %d cross became a %s of %d-pixel faces (environment-map type %d)%s\n",
+                        kWidth, kHeight, made && made->mType == VRX::Objects::eTextureCube ? "cube texture" : "texture",
+                        cube->Width(), cube->EnvMapType(), cached.Get() == cube.Get() ? ", cached for the next ask" : "");
+            if (made && made->mPixels.size() == 6u * kFace * kFace * 4) {
+                std::printf("  face greys:");
+                for (int f = 0; f < 6; ++f)
+                    std::printf(" %d", made->mPixels[static_cast<size_t>(f) * kFace * kFace * 4]);
+                std::printf("\n");
+            }
+            std::printf("  paging folder %s\n", std::filesystem::is_directory(
+                                                     std::wstring(textures->CacheFolder().ToChars() ? textures->CacheFolder().ToChars() : L""))
+                                                     ? "made privately under the temporary folder"
+                                                     : "not made");
+        } else {
+            std::printf("texture cache: the cross was refused (code %d)\n", code);
+        }
+    }
+
+    std::printf("the device's pipeline state:\n");
+    AStateBlock block;
+    device->DumpVRXState(block);
+    block.Output(nullptr);
+
+    // The capabilities record, written and read back.
+    KString recordPath(std::filesystem::absolute("device_caps.xml").wstring().c_str());
+    device->Caps().ToXMLFile(recordPath);
+    DeviceInfo info;
+    FeatureDesc desc;
+    device->Caps().FromXMLFile(recordPath, info, desc);
+    std::printf("capabilities record device_caps.xml read back: %ls, API %ls %.1f, %d targets, 2D textures up to %d\n",
+                info.FeatureLevel.ToChars(), info.API.ToChars(), info.APIVersion, desc.MaxTargets,
+                desc.Tex2D.MaxWidth);
 
     std::printf("the device recorded:\n");
     for (const std::string& call : recording->Calls()) std::printf("  %s\n", call.c_str());

@@ -18,10 +18,9 @@
 
 #include "vrx/archive/ZipPackage.h"
 #include "vrx/devices/IFileHandler.h"
+#include "vrx/devices/system/Sys.h"
 #include "vrx/objects/ClassFactory.h"
 #include "vrx/objects/ObjModel.h"
-#include "vrx/objects/PluginHandler.h"
-#include "vrx/objects/PluginNames.h"
 
 using namespace VRX::Serialization;
 using VRX::Objects::KString;
@@ -132,43 +131,42 @@ struct Owned {
 int FileHandlerTour()
 {
     using namespace VRX::Objects;
-    void* module = PluginHandler::AttachPlugin(Intern(L"libvrxfileio.so"));
-    auto initialize = module ? reinterpret_cast<VRXPluginEntry>(PluginHandler::GetProcAddress(module, "VRXInitialize"))
-                             : nullptr;
-    auto shutdown = module ? reinterpret_cast<VRXPluginEntry>(PluginHandler::GetProcAddress(module, "VRXShutdown"))
-                           : nullptr;
-    if (!initialize || !shutdown || !initialize()) {
-        std::printf("the file-handler plug-in could not be loaded\n");
+    // The device system loads the plug-in on first use and keeps its handler.
+    if (!VRX::Devices::Sys::Initialize()) {
+        std::printf("the device system could not be started\n");
         return 1;
     }
-    auto* handler = dynamic_cast<VRX::Devices::IFileHandler*>(ObjModel::Factory()->Create(VRX::PluginNames::FileHandler()));
+    VRX::Devices::IFileHandler* handler = VRX::Devices::Sys::FileHandler();
     if (handler == nullptr) {
-        std::printf("no file handler registered\n");
+        std::printf("the file-handler plug-in could not be loaded\n");
+        VRX::Devices::Sys::Shutdown();
         return 1;
     }
 
-    std::printf("\n-- file handler\n");
-    fs::create_directories("shaders");
-    std::ofstream("shaders/lit.glsl") << "void main() {}\n";
-    handler->AddShaderPath(KString((fs::current_path() / "shaders").wstring().c_str()));
-    const KString wanted(L"lit.glsl");
-    Owned found(handler->FindFile(&wanted, VRX::Devices::kFindInShaderPaths));
-    std::printf("lit.glsl found on the shader path: %s\n", found.text().c_str());
+    {
+        std::printf("\n-- file handler\n");
+        fs::create_directories("shaders");
+        std::ofstream("shaders/lit.glsl") << "void main() {}\n";
+        handler->AddShaderPath(KString((fs::current_path() / "shaders").wstring().c_str()));
+        const KString wanted(L"lit.glsl");
+        Owned found(handler->FindFile(&wanted, VRX::Devices::kFindInShaderPaths));
+        std::printf("lit.glsl found on the shader path: %s\n", found.text().c_str());
 
-    KString first, second;
-    handler->TempFileName(first);
-    handler->TempFileName(second);
-    handler->RegisterTempFile(first);
-    Owned folder(handler->GetActivatedTempDir());
-    std::printf("temporary folder %s holds %s and %s\n", folder.text().c_str(),
-                fs::path(Narrow(first.ToChars())).filename().c_str(),
-                fs::path(Narrow(second.ToChars())).filename().c_str());
-    handler->Clear();
-    std::printf("after Clear(): folder %s, first file %s\n", fs::exists(folder.text()) ? "still there" : "gone",
-                fs::exists(Narrow(first.ToChars())) ? "still there" : "gone");
-
-    shutdown();
-    PluginHandler::FreePlugin(module);
+        KString first, second;
+        handler->TempFileName(first);
+        handler->TempFileName(second);
+        handler->RegisterTempFile(first);
+        Owned folder(handler->GetActivatedTempDir());
+        std::printf("temporary folder %s holds %s and %s\n", folder.text().c_str(),
+                    fs::path(Narrow(first.ToChars())).filename().c_str(),
+                    fs::path(Narrow(second.ToChars())).filename().c_str());
+        handler->Clear();
+        std::printf("after Clear(): folder %s, first file %s\n", fs::exists(folder.text()) ? "still there" : "gone",
+                    fs::exists(Narrow(first.ToChars())) ? "still there" : "gone");
+    }
+    std::printf("the device system hands out the same handler again: %s\n",
+                VRX::Devices::Sys::FileHandler() == handler ? "yes" : "no");
+    VRX::Devices::Sys::Shutdown();
     return 0;
 }
 

@@ -9,15 +9,26 @@
 // canvas, whose PNG shows where the depth test cut the shells into each other.
 // Over the shells lie two device-coordinate wireframes: a ring whose vertex
 // colours the renderer interpolates (Gouraud, in front by depth) and an
-// anti-aliased star drawn without the depth buffer.
+// anti-aliased star drawn without the depth buffer. Two device-coordinate
+// panels lean through the shells, their depth running from near to far: a
+// Gouraud-shaded one (colours interpolated from its corners) and one textured
+// with a checker image repeated four times; the depth test cuts both where
+// they pass behind the shells. The sphere's triangle edges are outlined
+// depth-tested (the hidden half stays hidden), a Gouraud wave of integer points
+// runs off both sides of the window and is clipped, and, with "Enable Tiling",
+// a spiral of double-precision points goes through the renderer's 2DD
+// forwarders.
 //
 // Usage: example_szb_scene [output.png]   (default: szb_scene.png)
 
 #include "pexal/PX_Bundle.h"
 #include "pexal/PX_Camera.h"
 #include "pexal/PX_Mesh.h"
+#include "pexal/PX_Option.h"
 #include "pexal/PX_Renderer.h"
+#include "pexal/PX_Image_Texture.h"
 #include "pexal/PX_Rendition.h"
+#include "pexal/PX_Textured_Material.h"
 
 #include "Example_Canvas.h"
 
@@ -112,6 +123,70 @@ void draw_wireframes(PX_Renderer_Data& renderer, PX_Rendition const& shells)
                                                             true);
 }
 
+// Depth-tested outlines of the sphere's triangles, a clipped Gouraud wave
+// running off the window and a double-precision spiral through the 2DD slot.
+void draw_clipped_lines(PX_Renderer_Data& renderer, PX_Rendition const& rendition, Mesh const& sphere)
+{
+    PX_Rendition edges(rendition);
+    edges.set_advanced_options(edges.advanced_options() | 32u);  // triangle edges only
+    edges.set_color(PX_RGB32(20, 40, 90));
+    draw(renderer, edges, sphere);
+
+    std::vector<PX_DCI_Point> wave;
+    std::vector<PX_RGB32> colours;
+    for (int i = 0; i <= 40; ++i) {
+        float const t = float(i) / 40.0f;
+        wave.push_back(PX_DCI_Point{int32_t(-120.0f + t * float(Width + 240)),
+                                    int32_t(40.0f + 60.0f * std::sin(t * 6.0f * Pi)), 0});
+        colours.push_back(PX_RGB32(unsigned(255.0f * t), 60, unsigned(255.0f * (1.0f - t))));
+    }
+    PV_Call_Action<PX_Action::Draw_2DI_Gouraud_Polyline>(renderer, &rendition, int(wave.size()), wave.data(),
+                                                          colours.data());
+
+    PX_Rendition spiral(rendition);
+    spiral.set_color(PX_RGB32(150, 30, 120));
+    std::vector<PX_Point_D> turns;
+    for (int i = 0; i <= 400; ++i) {
+        double const a = 0.06 * i, radius = 4.0 + 0.9 * i;
+        turns.push_back(PX_Point_D{400.0 + radius * std::cos(a), 250.0 + radius * std::sin(a), 0.0});
+    }
+    PV_Call_Action<PX_Action::Draw_2DD_Polyline>(renderer, &spiral, int(turns.size()), turns.data());
+}
+
+// A panel leaning through the shells, as a strip of four device points: its
+// depth runs from l on its left edge to r on its right.
+std::vector<PX_Point> panel(float left, float bottom, float right, float top, float l, float r)
+{
+    return {{left, bottom, l}, {right, bottom + 30.0f, r}, {left, top, l}, {right, top - 30.0f, r}};
+}
+
+void draw_panels(PX_Renderer_Data& renderer, PX_Rendition const& shells)
+{
+    std::vector<PX_Point> const shaded = panel(60.0f, 30.0f, 250.0f, 150.0f, 2000.0f, 63000.0f);
+    PX_RGB32 const corners[4] = {PX_RGB32(220, 30, 60), PX_RGB32(40, 200, 90), PX_RGB32(250, 220, 40),
+                                 PX_RGB32(60, 70, 230)};
+    PV_Call_Action<PX_Action::Draw_DC_Gouraud_Polytriangle>(renderer, &shells, 4, shaded.data(), corners);
+
+    // A checker of 8 x 8 texels, two texels a square.
+    PX_Pointer<PX_Image_Data> checker(new PX_Image_Data(8, 8, PX_Image_Format(PX_IMAGE_RGB32), 0, nullptr, false));
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            reinterpret_cast<PX_RGB32*>(checker->rows[y])[x] =
+                ((x / 2 + y / 2) & 1) != 0 ? PX_RGB32(30, 30, 30) : PX_RGB32(240, 240, 230);
+    PX_Pointer<PX_Simple_Image_Texture_Data> texture(new PX_Simple_Image_Texture_Data());
+    texture->image = checker;
+    PX_Basic_Textured_Material material;
+    material.writeable(true)->texture = PX_Texture(texture.get());
+    PX_Rendition textured(shells);
+    textured.set_shader(material);
+    std::vector<PX_Point> const points = panel(200.0f, 170.0f, 440.0f, 290.0f, 65535.0f, 40000.0f);
+    PX_Parameter const parameters[4] = {{0, 0, 1}, {4, 0, 1}, {0, 2, 1}, {4, 2, 1}};
+    PV_Call_Action<PX_Action::Draw_DC_Textured_Polytriangle>(renderer, &textured, 4, points.data(),
+                                                              static_cast<PX_RGB32 const*>(nullptr), parameters, 1,
+                                                              static_cast<float const*>(nullptr),
+                                                              static_cast<PX_Vector const*>(nullptr));
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -129,6 +204,8 @@ int main(int argc, char** argv)
     PX_Pointer<PX_Renderer_Data> renderer(entry(canvas.get()));
     renderer->own_renderer_options().set_color_system(1);
     renderer->own_renderer_options().set_buffer_depth(16);
+    if (PX_Option* const tiling = renderer->own_option_table().find(PX_String(L"Enable Tiling")))
+        tiling->set(PX_Option_Value(true));
     if (renderer->establish_all() != 0) {
         std::fprintf(stderr, "the renderer could not be established\n");
         return 1;
@@ -161,7 +238,9 @@ int main(int argc, char** argv)
     draw(*renderer, rendition, sphere);
     draw(*renderer, rendition, torus);
 
+    draw_panels(*renderer, rendition);
     draw_wireframes(*renderer, rendition);
+    draw_clipped_lines(*renderer, rendition, sphere);
 
     renderer->update(PX_Int_Rectangle{0, Width - 1, 0, Height - 1});
     if (!canvas->write_png(path)) {

@@ -1,6 +1,7 @@
 #include "testing/vrx/RecordingVirtualDevice.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "vrx/devices/caches/ResourceCache.h"
 #include "vrx/devices/states/DeviceStates.h"
@@ -64,8 +65,13 @@ TestSwapChain::TestSwapChain(AVirtualDevice* device, EFormat format, int width, 
     mHeight = height;
 }
 
+std::atomic<int> TestTexture::mLive{0};
+
+TestTexture::~TestTexture() { --mLive; }
+
 TestTexture::TestTexture(AVirtualDevice* device, EFormat format, int width, int height, int depth, int levels)
     : ASimpleTexture(device) {
+    ++mLive;
     mFormat = format;
     mWidth = width;
     mHeight = height;
@@ -461,10 +467,17 @@ bool RecordingVirtualDevice::ClearRegion(const vec2<int>&, const vec2<int>&, ECl
     return true;
 }
 
-ASwapChain* RecordingVirtualDevice::NewSwapChain(void*, int width, int height, EFormat format, int, int) {
-    Record("NewSwapChain");
+ASwapChain* RecordingVirtualDevice::NewSwapChain(void* window, int width, int height, EFormat format, int samples,
+                                                 int quality) {
+    Record("NewSwapChain " + std::to_string(width) + "x" + std::to_string(height) + " format " +
+           std::to_string(format) + " samples " + std::to_string(samples) + " quality " + std::to_string(quality));
     if (mConfig.mFailCreations) return nullptr;
-    return new TestSwapChain(this, format, width, height);
+    auto* chain = new TestSwapChain(this, format, width, height);
+    chain->mMultiSampleType = samples;
+    chain->mMultiSampleQuality = quality;
+    chain->mParameters.mWindow = window;
+    chain->State(mConfig.mCreatedTargetState);
+    return chain;
 }
 
 ASwapChain* RecordingVirtualDevice::NewSwapChain(void* window, int width, int height, EFormat format,
@@ -474,30 +487,70 @@ ASwapChain* RecordingVirtualDevice::NewSwapChain(void* window, int width, int he
 
 ASwapChain* RecordingVirtualDevice::NewSwapChain(const ACreationParameters* parameters) {
     if (!parameters) return nullptr;
-    return NewSwapChain(parameters->mWindow, 1, 1, parameters->mBackBufferFormat,
-                        parameters->mMultiSampleCount, 0);
+    ASwapChain* chain = NewSwapChain(parameters->mWindow, parameters->mCount1, parameters->mCount2,
+                                     parameters->mBackBufferFormat, parameters->mMultiSampleCount,
+                                     parameters->mMultiSampleQuality);
+    if (chain) chain->mParameters = *parameters;
+    return chain;
 }
 
 ATarget* RecordingVirtualDevice::NewDepthStencil(int width, int height, EFormat format, EMultiSampleType type,
-                                                 int quality) {
-    Record("NewDepthStencil");
-    if (mConfig.mFailCreations) return nullptr;
-    return new TestTarget(this, format, width, height, type, quality);
-}
-
-ATarget* RecordingVirtualDevice::NewTarget(int width, int height, EFormat format, EMultiSampleType type,
-                                           int quality, int layers) {
-    Record("NewTarget");
+                                                 int quality, int layers, EResourceUsage usage,
+                                                 EAccessFlags access, bool pageable) {
+    Record("NewDepthStencil " + std::to_string(width) + "x" + std::to_string(height) + " format " +
+           std::to_string(format) + " layers " + std::to_string(layers) + " usage " + std::to_string(usage) +
+           " access " + std::to_string(access) + " pageable " + std::to_string(pageable));
     if (mConfig.mFailCreations) return nullptr;
     auto* t = new TestTarget(this, format, width, height, type, quality);
     t->mLayers = layers;
+    t->Usage(usage);
+    t->Access(access);
+    t->mSecondUsage = (usage & 0x40) != 0;
+    if (pageable) t->mFlagByte = static_cast<unsigned char>(t->mFlagByte | IBaseRaster::kPageable);
+    t->State(mConfig.mCreatedTargetState);
     return t;
 }
 
-ADeviceQuery* RecordingVirtualDevice::NewQuery(EQUERYTYPE) {
-    Record("NewQuery");
+ATarget* RecordingVirtualDevice::NewTarget(int width, int height, int kind, EFormat format, int layers,
+                                           EResourceUsage usage, EAccessFlags access, EMultiSampleType type,
+                                           int quality) {
+    Record("NewTarget " + std::to_string(width) + "x" + std::to_string(height) + " kind " + std::to_string(kind) +
+           " format " + std::to_string(format) + " layers " + std::to_string(layers) + " usage " +
+           std::to_string(usage) + " access " + std::to_string(access) + " samples " + std::to_string(type) +
+           " quality " + std::to_string(quality));
     if (mConfig.mFailCreations) return nullptr;
-    return new TestQuery(this);
+    auto* t = new TestTarget(this, format, width, height, type, quality);
+    t->mLayers = layers;
+    t->Usage(usage);
+    t->Access(access);
+    t->mSecondUsage = (usage & 0x40) != 0;
+    t->State(mConfig.mCreatedTargetState);
+    return t;
+}
+
+ADeviceQuery* RecordingVirtualDevice::NewQuery(EQUERYTYPE type) {
+    Record("NewQuery " + std::to_string(type));
+    if (mConfig.mFailCreations) return nullptr;
+    return new TestQuery(this, type);
+}
+
+IBaseInterface* RecordingVirtualDevice::NewDeviceContext(int number) {
+    Record("NewDeviceContext " + std::to_string(number));
+    if (mConfig.mFailCreations) return nullptr;
+    auto* context = new RecordingVirtualDevice(*this);
+    context->RealDevice(this);
+    context->mContextNumber = number;
+    return context;
+}
+
+void RecordingVirtualDevice::FinishCommands(EFinishCommandOptions options) {
+    Record("FinishCommands " + std::to_string(options));
+}
+
+bool TestQuery::GetData(void* buffer, int size, bool) {
+    if (!mReady) return false;
+    if (buffer && size > 0) std::memcpy(buffer, &mResult, size < 4 ? size : 4);
+    return true;
 }
 
 IBaseInterface* RecordingVirtualDevice::NewFXEffect(const KString&, ShaderMacro*, unsigned int) {
@@ -525,20 +578,45 @@ bool RecordingVirtualDevice::NewVertexDeviceBuffer(VertexBuffer*, const void*) {
     return !mConfig.mFailCreations;
 }
 
-bool RecordingVirtualDevice::NewTexture(const KString&, int width, int height, int depth, EFormat format,
-                                        int levels, EResizeMethod, EResourceUsage, EAccessFlags,
-                                        ASimpleTexture*& out, LODTexture*) {
+int RecordingVirtualDevice::NewTexture(const KString&, int width, int height, int depth, EFormat format,
+                                       int levels, EResizeMethod, EResourceUsage usage, EAccessFlags access,
+                                       ASimpleTexture*& out, LODTexture*) {
     Record("NewTexture file");
-    out = mConfig.mFailCreations ? nullptr : new TestTexture(this, format, width, height, depth, levels);
-    return out != nullptr;
+    out = nullptr;
+    if (mConfig.mFailCreations) return 1;
+    if (mConfig.mTextureFileCode != 0) return mConfig.mTextureFileCode;
+    auto* texture = new TestTexture(this, format, width, height, depth, levels);
+    texture->mFromFile = true;
+    texture->mCreationUsage = usage;
+    texture->mCreationAccess = access;
+    texture->AddRef();
+    out = texture;
+    return 0;
 }
 
-bool RecordingVirtualDevice::NewTexture(ASimpleTexture*& out, ETextureType, int width, int height, int depth,
-                                        EFormat format, EResizeMethod, int levels, int, EResourceUsage,
-                                        EAccessFlags, LODTexture*, const void*, int, int) {
-    Record("NewTexture");
-    out = mConfig.mFailCreations ? nullptr : new TestTexture(this, format, width, height, depth, levels);
-    return out != nullptr;
+int RecordingVirtualDevice::NewTexture(ASimpleTexture*& out, ETextureType type, int width, int height, int depth,
+                                       EFormat format, EResizeMethod, int levels, int, EResourceUsage usage,
+                                       EAccessFlags access, LODTexture*, const void* data, int pitch, int) {
+    Record("NewTexture " + std::to_string(static_cast<int>(type)) + " " + std::to_string(width) + "x" +
+           std::to_string(height));
+    out = nullptr;
+    if (mConfig.mFailCreations) return 1;
+    if (mConfig.mTextureCode != 0) return mConfig.mTextureCode;
+    auto* texture = new TestTexture(this, format, width, height, depth, levels);
+    texture->mType = type;
+    texture->mPitch = pitch;
+    texture->mCreationUsage = usage;
+    texture->mCreationAccess = access;
+    const int bits = AFormatConvertor::BitsPerPixel(format);
+    if (data && bits >= 8 && width > 0 && height > 0) {
+        const size_t row = pitch > 0 ? static_cast<size_t>(pitch) : static_cast<size_t>(width) * (bits / 8);
+        const size_t faces = type == VRX::Objects::eTextureCube ? 6 : static_cast<size_t>(depth > 0 ? depth : 1);
+        const auto* bytes = static_cast<const unsigned char*>(data);
+        texture->mPixels.assign(bytes, bytes + row * static_cast<size_t>(height) * faces);
+    }
+    texture->AddRef();
+    out = texture;
+    return 0;
 }
 
 }  // namespace cgtest

@@ -70,9 +70,10 @@ TEST_F(DeviceFixture, ResourcesHoldTheirDevice) {
         r->VirtualDevice(device);
     }
     EXPECT_EQ(device->RefCount(), before);
-    // A query has no query cache yet and none while the system resets.
+    // A query belongs to its device's query pool.
     AutoPtr<TestQuery> query(new TestQuery(device));
-    EXPECT_EQ(query->Owner(), nullptr);
+    EXPECT_EQ(query->Owner(), device->CacheManager()->QueryResourceCache());
+    EXPECT_NE(query->Owner(), nullptr);
     EXPECT_EQ(query->SizeInMemory(0), 128);
     EXPECT_EQ(query->Name(), Intern(L"DeviceQuery"));
 }

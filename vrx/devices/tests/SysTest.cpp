@@ -257,11 +257,12 @@ public:
     ~CountingImageHandler() override { ++*mDeleted; }
     int GetNumberOfFrames(const KString&) override { return 1; }
     vec3<int> GetImageSize(const KString&) override { return {}; }
-    void* LoadTexture(ImageDescription&, const KString&, int, int, int, EFormat, int, int,
-                      IImageFormatHandler*) override {
+    IMemoryWrapper<void>* LoadTexture(ImageDescription&, const KString&, int, int, int, EFormat, int, int,
+                                      IImageFormatHandler*) override {
         return nullptr;
     }
-    ImageDescription* GetImageDesc(const KString&) override { return nullptr; }
+    ImageDesc* GetImageDesc(const KString&) override { return nullptr; }
+    vec4<float> GetAverageColor(const ImageDescription&, const void*, bool) override { return {}; }
     bool SaveTexture(const KString&) override { return false; }
     bool SaveTexture(const KString&, const ImageDescription&, const void*) override { return false; }
     bool SaveTarget(const KString&, ATarget*, bool) override { return false; }

@@ -13,7 +13,6 @@
 namespace devtest {
 namespace {
 
-using cgtest::RecordingStateBlock;
 using cgtest::TestEffect;
 using cgtest::TestTarget;
 using cgtest::TestTexture;
@@ -227,18 +226,20 @@ TEST_F(VirtualDevice, StateDumpPacksAndClampsTheBlendFactor) {
     blend->BlendFactor = vec4<float>{std::numeric_limits<float>::quiet_NaN(), 2.0f, -1.0f, 0.5f};
     blend->Targets[0].AlphaSourceBlend = eBlendSrcAlpha;
     device->BlendState(blend, false);
-    RecordingStateBlock block;
+    AStateBlock block;
+    // A marker no dumped value takes shows every entry written.
+    for (int i = 0; i < AStateBlock::kEntries; ++i) block.Write(static_cast<ESTATETYPE>(i), 0x5A5A5A5A);
     device->DumpVRXState(block);
-    for (int i = 0; i < 36; ++i) EXPECT_TRUE(block.mWritten[i]) << i;
-    EXPECT_EQ(block.mValues[20], 0x00FF007Fu);
-    EXPECT_EQ(block.mValues[5], 0xFFFFFFFFu);
-    EXPECT_EQ(block.mValues[14], static_cast<unsigned int>(eBlendSrcAlpha));
-    EXPECT_EQ(block.mValues[0], static_cast<unsigned int>(eCullBack));
-    EXPECT_EQ(block.mValues[33], 255u);
+    for (int i = 0; i < AStateBlock::kEntries; ++i) EXPECT_NE(block.Entry(i), 0x5A5A5A5A) << i;
+    EXPECT_EQ(static_cast<unsigned int>(block.Entry(20)), 0x00FF007Fu);
+    EXPECT_EQ(block.Entry(5), -1);
+    EXPECT_EQ(block.Entry(14), static_cast<int>(eBlendSrcAlpha));
+    EXPECT_EQ(block.Entry(0), static_cast<int>(eCullBack));
+    EXPECT_EQ(block.Entry(33), 255);
     // Without separate alpha blending the colour factor is dumped.
     device->TestCaps().mSeparateAlphaBlend = false;
     device->DumpVRXState(block);
-    EXPECT_EQ(block.mValues[14], static_cast<unsigned int>(eBlendOne));
+    EXPECT_EQ(block.Entry(14), static_cast<int>(eBlendOne));
     device->BlendState(nullptr, false);
 }
 

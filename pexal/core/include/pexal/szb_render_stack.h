@@ -12,15 +12,20 @@
 #include "pexal/PX_Types.h"
 
 #include <mutex>
+#include <string>
 
 namespace Morvane::Plandra::PAL {
 class IFontProvider;
 }
 
+class szb_render_stack_loader;
+
 class szb_render_stack {
 public:
     szb_render_stack();
     explicit szb_render_stack(Morvane::Plandra::PAL::IFontProvider const* provider);
+    // A stack filled by the given loader instead of the process's loader.
+    szb_render_stack(szb_render_stack_loader& loader, Morvane::Plandra::PAL::IFontProvider const* provider);
     szb_render_stack(szb_render_stack const&) = delete;
     szb_render_stack& operator=(szb_render_stack const&) = delete;
     virtual ~szb_render_stack();
@@ -59,6 +64,11 @@ public:
     typedef PX_Renderer_Data* (*Device_Entry)();
 
     szb_render_stack_loader();
+    // A loader that takes only the bundles lying in one of the folders
+    // (';'-separated, absolute); the others stay missing. Tests use it to build
+    // stacks from an empty or partial folder. A bundle found there is loaded
+    // by the library's loader, which looks in the Frameworks folder first.
+    explicit szb_render_stack_loader(wchar_t const* only_folders);
     szb_render_stack_loader(szb_render_stack_loader const&) = delete;
     szb_render_stack_loader& operator=(szb_render_stack_loader const&) = delete;
     // Gives back one use of every bundle that was loaded.
@@ -84,6 +94,8 @@ public:
 
 private:
     std::recursive_mutex m_mutex;
+    std::wstring m_only_folders;
+    bool m_only;
     Device_Entry m_device_entry;
     PX_Renderer_Entry m_renderer_entry;
     PX_Font_Engine_Entry m_font_engine_entry;

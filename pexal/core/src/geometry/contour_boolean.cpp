@@ -2,9 +2,11 @@
 // crossings, classification of its pieces by ray casting, and chaining of the
 // selected pieces into result contours.
 #include <cmath>
+#include <set>
 #include <vector>
 
 #include "contour_internal.h"
+#include "contour_search.h"
 
 namespace {
 
@@ -48,6 +50,7 @@ struct XVertex {
     T t = 0;
     P pos{};
     int32_t operand = 0;
+    int32_t edge = -1;  // index of the input edge in the walk's order
 };
 
 template <class P>
@@ -193,18 +196,122 @@ public:
         }
     }
 
+    // ---- search -------------------------------------------------------------
+
+    struct Edge_Ref {
+        V* start;
+        C* record;
+    };
+    std::vector<Edge_Ref> edge_list;  // input edges in the walk's order
+    px_geometry::Edge_Candidates candidates;
+    std::vector<char> wandered;  // edges whose pieces left their box
+    std::set<int32_t> wandered_set;
+
+    // Numbers the input edges in the order of the pair walks (records from the
+    // front of the main list, edges in contour order) and finds the candidates.
+    void index_edges() {
+        for (C* r = main; r; r = r->next) {
+            V* x = r->first;
+            do {
+                x->edge = int32_t(edge_list.size());
+                edge_list.push_back(Edge_Ref{x, r});
+                x = x->edge_end;
+            } while (x != r->first);
+        }
+        all_pairs = edge_list.size() <= size_t(contour_all_pairs_limit);
+        if (all_pairs) return;
+        wandered.assign(edge_list.size(), 0);
+        std::vector<px_geometry::Search_Edge> geometry;
+        geometry.reserve(edge_list.size());
+        for (Edge_Ref const& e : edge_list) {
+            V const* x = e.start;
+            V const* y = x->edge_end;
+            geometry.push_back(px_geometry::Search_Edge{double(u(x)), double(v(x)), double(u(y)), double(v(y)),
+                                                        double(T(u(y) - u(x))), double(T(v(y) - v(x)))});
+        }
+        candidates.build<T>(geometry);
+    }
+
+    // Small graphs (most calls in a drawing) walk every pair (contour_all_pairs_limit):
+    // finding the candidates would cost more than the tests it saves.
+    static constexpr size_t small_pieces = 64;
+    bool all_pairs = false;
+
+    // A piece of a regular edge that leaves the room around its edge, or
+    // becomes too short for the tests' products, makes its edge wild for the
+    // rest of the overlap step.
+    void note_pieces(V const* x) {
+        int const e = x->edge;
+        if (all_pairs || e < 0 || wandered[size_t(e)] || candidates.wild(e)) return;
+        bool fine = candidates.holds(e, double(u(x)), double(v(x)));
+        for (S const* s : {x->incoming, x->outgoing}) {
+            if (!fine || !s) continue;
+            double const extent = std::fmax(std::fabs(double(u(s->end) - u(s->start))),
+                                            std::fabs(double(v(s->end) - v(s->start))));
+            if (extent != 0 && !(extent >= px_geometry::Search_Limits<T>::smallest)) fine = false;
+        }
+        if (fine) return;
+        wandered[size_t(e)] = 1;
+        wandered_set.insert(e);
+    }
+
+    // Edges to pair with edge i in ascending order: its candidates with smaller
+    // index, the wild edges before it and, for pieces, i itself; every edge
+    // before i once i is wild.
+    class Candidate_Walk {
+    public:
+        Candidate_Walk(Graph const& g, int i, bool pieces)
+            : g(g),
+              i(i),
+              last_edge(pieces ? i : i - 1),
+              cand(g.all_pairs ? nullptr : g.candidates.begin(i)),
+              cand_end(g.all_pairs ? nullptr : g.candidates.end(i)) {}
+
+        int next() {
+            int const after = last + 1;
+            if (after > last_edge) return -1;
+            if (wild()) return last = after;
+            while (cand != cand_end && *cand < after) ++cand;
+            int best = (last_edge == i) ? i : last_edge + 1;
+            if (cand != cand_end) best = std::min(best, int(*cand));
+            auto const& fixed = g.candidates.wild_list();
+            auto w = std::lower_bound(fixed.begin(), fixed.end(), after);
+            if (w != fixed.end()) best = std::min(best, int(*w));
+            auto d = g.wandered_set.lower_bound(after);
+            if (d != g.wandered_set.end()) best = std::min(best, int(*d));
+            if (best > last_edge) return -1;
+            return last = best;
+        }
+
+    private:
+        Graph const& g;
+        int const i;
+        int const last_edge;
+        int last = -1;
+        int32_t const* cand;
+        int32_t const* const cand_end;
+        bool wild() const { return g.all_pairs || g.candidates.wild(i) || g.wandered[size_t(i)]; }
+    };
+
     // ---- rings ---------------------------------------------------------------
 
     static bool in_overlap_ring(S* a, S* b) { return in_ring<S, &S::ovl_next>(a, b); }
     static void join_vertices(V* a, V* b) { join_rings<V, &V::ring_next, &V::ring_prev>(a, b); }
     static void link_overlap(S* a, S* b) { join_rings<S, &S::ovl_next, &S::ovl_prev>(a, b); }
-    static void join_segments(S* a, S* b) {
+    // An overlap ring holds at most one piece of each input edge on sound
+    // input; a larger one comes from cutting nearly collinear edges over and
+    // over, and uses up the split budget (the operation then fails).
+    long ring_limit = 0;
+    void join_segments(S* a, S* b) {
         link_overlap(a, b);
         S* x = a;
+        long size = 0;
         do {
             x->overlap = true;
             x = x->ovl_next;
+            ++size;
         } while (x != a);
+        if (size > ring_limit) split_budget = 0;
     }
 
     static T end_param(V const* p, V const* q) { return (q == p->edge_end) ? T(1) : q->t; }
@@ -247,6 +354,7 @@ public:
                 r->end = m;
                 join_vertices(n, m);
                 link_overlap(s2, r2);
+                note_pieces(m);
             } else {
                 V* m = make_vertex(point, rp->t + (rt - rp->t) * (T(1) - c), rp, r->operand);
                 S* r2 = make_piece(r, rp, m);
@@ -256,9 +364,12 @@ public:
                 r->start = m;
                 join_vertices(n, m);
                 link_overlap(s2, r2);
+                note_pieces(m);
             }
         }
+        note_pieces(n);
         vertex_total += 1 + static_cast<long>(others.size());
+        split_budget -= static_cast<long>(others.size());
         return 1 + static_cast<int>(others.size());
     }
 
@@ -269,6 +380,7 @@ public:
         m->edge_start = like->edge_start;
         m->edge_end = like->edge_end;
         m->operand = operand;
+        m->edge = like->edge;
         return m;
     }
     S* make_piece(S const* like, V* a, V* b) {
@@ -426,20 +538,30 @@ public:
         return made;
     }
 
+    // The walk over pairs of pieces: for each piece A, the pieces B of the
+    // records from the front up to A's, in contour order, stopping at A. Only
+    // the input edges that are candidates of A's edge (or wild) are walked, in
+    // the same order; every other pair leaves the graph as it is.
     void find_overlaps() {
         for (C* p = main; p; p = p->next) {
             S* a = p->first->outgoing;
             do {
-                for (C* q = main;; q = q->next) {
-                    if (!skip_pair(p->operand, q->operand)) {
-                        S* b = q->first->outgoing;
-                        while (b != a) {
-                            S* resume = overlap_pair(a, b);
-                            b = resume->end->outgoing;
-                            if (b->start == q->first) break;
-                        }
+                int const ia = a->start->edge;
+                auto walk_edge = [&](int j) {
+                    Edge_Ref const& e = edge_list[size_t(j)];
+                    if (skip_pair(p->operand, e.record->operand)) return;
+                    S* b = e.start->outgoing;
+                    while (b != a && b->start->edge == j) {
+                        S* resume = overlap_pair(a, b);
+                        b = resume->end->outgoing;
+                        if (b->start == e.record->first) break;
                     }
-                    if (q == p) break;
+                };
+                if (all_pairs) {
+                    for (int j = 0; j <= ia; ++j) walk_edge(j);
+                } else {
+                    Candidate_Walk walk(*this, ia, true);
+                    for (int j; (j = walk.next()) >= 0;) walk_edge(j);
                 }
                 a = a->end->outgoing;
             } while (a->start != p->first);
@@ -478,26 +600,22 @@ public:
         return e0;
     }
 
+    // The walk over pairs of input edges: for each edge A, the edges before it
+    // in the walk's order; only candidates (and wild edges) are tested.
     void find_crossings() {
         T const par = T(Tol::parallel);
-        for (C* p = main; p; p = p->next) {
-            V* a0 = p->first;
-            do {
-                V* const a_edge = a0;
-                for (C* q = main;; q = q->next) {
-                    if (!skip_pair(p->operand, q->operand)) {
-                        V* b0 = q->first;
-                        do {
-                            V* const b_edge = b0;
-                            if (q == p && b_edge == a_edge) break;
-                            cross_edges(a_edge, b_edge, par);
-                            b0 = b_edge->edge_end;
-                        } while (b0 != q->first);
-                    }
-                    if (q == p) break;
-                }
-                a0 = a_edge->edge_end;
-            } while (a0 != p->first);
+        for (size_t ia = 0; ia < edge_list.size(); ++ia) {
+            Edge_Ref const& a = edge_list[ia];
+            auto test = [&](size_t j) {
+                Edge_Ref const& b = edge_list[j];
+                if (!skip_pair(a.record->operand, b.record->operand)) cross_edges(a.start, b.start, par);
+            };
+            if (all_pairs) {
+                for (size_t j = 0; j < ia; ++j) test(j);
+            } else {
+                Candidate_Walk walk(*this, int(ia), false);
+                for (int j; (j = walk.next()) >= 0;) test(size_t(j));
+            }
         }
         for (int k = 0; k < 2; ++k)
             if (state[k] && state[k]->self_crossing == -1) state[k]->self_crossing = 0;
@@ -537,7 +655,33 @@ public:
 
     bool has_code4 = false;
 
+    // Pieces by their extent in v (for the rays of steep pieces) and in u (flat).
+    std::vector<S*> pieces;
+    px_geometry::Stabbing_Index by_v, by_u;
+
     void classify() {
+        pieces.reserve(size_t(vertex_total));
+        for (C* r = main; r; r = r->next) {
+            S* s = r->first->outgoing;
+            do {
+                pieces.push_back(s);
+                s = s->end->outgoing;
+            } while (s->start != r->first);
+        }
+        if (pieces.size() > small_pieces || !all_pairs) {
+            std::vector<double> lo_v, hi_v, lo_u, hi_u;
+            auto bounds = [](double a, double b, std::vector<double>& lo, std::vector<double>& hi) {
+                bool const nan = std::isnan(a) || std::isnan(b);
+                lo.push_back(nan ? NAN : std::fmin(a, b));
+                hi.push_back(nan ? NAN : std::fmax(a, b));
+            };
+            for (S const* e : pieces) {
+                bounds(double(v(e->start)), double(v(e->end)), lo_v, hi_v);
+                bounds(double(u(e->start)), double(u(e->end)), lo_u, hi_u);
+            }
+            by_v.build(lo_v, hi_v);
+            by_u.build(lo_u, hi_u);
+        }
         for (C* r = main; r; r = r->next) {
             S* s = r->first->outgoing;
             do {
@@ -546,6 +690,15 @@ public:
                 s = s->end->outgoing;
             } while (s->start != r->first);
         }
+    }
+
+    template <class F>
+    void visit_pieces(bool steep, double level, F&& f) const {
+        if (pieces.size() <= small_pieces && all_pairs) {
+            for (S* e : pieces) f(e);
+            return;
+        }
+        (steep ? by_v : by_u).visit(level, [&](int32_t k) { f(pieces[size_t(k)]); });
     }
 
     void count(int operand, int dir, int (&n)[2]) const {
@@ -566,10 +719,12 @@ public:
         T const ma = steep ? mv : mu;
         T const mb = steep ? mu : mv;
         auto beyond = [steep](T mbv, T xb) { return steep ? mbv > xb : xb > mbv; };
+        // A piece away from the ray's level in the coordinate across it is
+        // never counted, so only pieces whose extent holds the level are looked
+        // at; the counts do not depend on the order.
         int n[2] = {0, 0};
-        for (C* r = main; r; r = r->next) {
-            S* e = r->first->outgoing;
-            do {
+        visit_pieces(steep, double(ma), [&](S* e) {
+            {
                 if (e != s && !in_overlap_ring(s, e)) {
                     V const* pp = e->start;
                     V const* qq = e->end;
@@ -595,9 +750,8 @@ public:
                     }
                     if (dir != 0) count(e->operand, dir, n);
                 }
-                e = e->end->outgoing;
-            } while (e->start != r->first);
-        }
+            }
+        });
         int f[2] = {n[0], n[1]};
         S* x = s;
         do {
@@ -695,10 +849,17 @@ PX_Contour_Set_Data* process_impl(PX_Contour_Set_Data const& a, PX_Contour_Set_D
         sa->rule_b = other->fill_rule;
     }
     sa->rule_a = a.fill_rule;
-    long const n0 = g.vertex_total + 16;
-    g.split_budget = (n0 < 100000) ? 4 * n0 * n0 : 40000000000L;
+    // Fuse against runaway cutting on degenerate input (nearly collinear edges
+    // whose pieces keep overlapping after every cut): a few cuts per pair of
+    // input points, counting every vertex a cut makes. An operation that uses it up fails as a chaining
+    // failure does, instead of chaining a half-cut graph.
+    long const n0 = g.vertex_total;
+    g.split_budget = (n0 < 100000) ? 8 * n0 * n0 + 64 : 80000000000L;
+    g.ring_limit = n0;
+    g.index_edges();
     g.find_overlaps();
     g.find_crossings();
+    if (g.split_budget <= 0) return other ? empty_set() : copy_of(a, 2);
     g.classify();
     if (!other && !g.has_code4) {
         if (code == 1 || code == 2) return copy_of(a, 0);
@@ -819,6 +980,8 @@ PX_Contour_Set_Data* process_impl(PX_Contour_Set_Data const& a, PX_Contour_Set_D
 }
 
 }  // namespace
+
+int contour_all_pairs_limit = 32;
 
 PX_Contour_Set_Data* PX_Contour_Set_Data::process(PX_Contour_Operation const& operation,
                                                   PX_Contour_Set_Data const* other) const {

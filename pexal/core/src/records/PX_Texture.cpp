@@ -1,11 +1,19 @@
 #include "pexal/PX_Texture.h"
 
 #include <cmath>
+#include <mutex>
 
 namespace {
 
 // trunc(channel x 255.99) kept to its 8 bits; NaN and magnitudes beyond any
 // integer give 0.
+// Guards the image caches of all textures: renderers on several threads may
+// ask one texture for its image at once, and the first asks build it.
+std::recursive_mutex& image_cache_mutex() {
+    static std::recursive_mutex m;
+    return m;
+}
+
 uint32_t channel_byte(float value) {
     float const scaled = value * 255.99f;
     if (!(std::fabs(scaled) < 9.0e18f)) return 0;
@@ -68,6 +76,7 @@ float PX_Texture_Data::map_value(PX_RGBA const& c, PX_Channel_Mapping mapping) c
 PX_Shared_Image PX_Texture_Data::image(int width, int height) const {
     // A size that cannot be an image is refused without touching the cache.
     if (width < 0 || height < 0) return PX_Shared_Image();
+    std::lock_guard<std::recursive_mutex> const lock(image_cache_mutex());
     PX_Shared_Image const base = base_image();
     // An image cache that holds no pixels (its allocation failed) does not
     // stand for a size.

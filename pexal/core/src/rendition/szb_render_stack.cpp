@@ -5,6 +5,7 @@
 #include "pexal/PX_Option_Table.h"
 
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -32,6 +33,26 @@ std::wstring& search_path()
     return path;
 }
 
+// Whether the bundle file lies in one of the absolute folders of the
+// ';'-separated list.
+bool bundle_in_folders(std::wstring const& folders, wchar_t const* file)
+{
+    size_t start = 0;
+    while (start < folders.size()) {
+        size_t end = folders.find(L';', start);
+        if (end == std::wstring::npos)
+            end = folders.size();
+        std::wstring const folder = folders.substr(start, end - start);
+        start = end + 1;
+        if (folder.empty() || folder[0] != L'/')
+            continue;
+        std::error_code error;
+        if (std::filesystem::exists(std::filesystem::path(folder) / std::filesystem::path(file), error))
+            return true;
+    }
+    return false;
+}
+
 // Sets a named option of the table when the table has it.
 void set_option(PX_Option_Table& table, wchar_t const* name, PX_Option_Value const& value)
 {
@@ -44,7 +65,16 @@ void set_option(PX_Option_Table& table, wchar_t const* name, PX_Option_Value con
 // ---- Loader -----------------------------------------------------------------
 
 szb_render_stack_loader::szb_render_stack_loader()
-    : m_device_entry(nullptr), m_renderer_entry(nullptr), m_font_engine_entry(nullptr)
+    : m_only(false), m_device_entry(nullptr), m_renderer_entry(nullptr), m_font_engine_entry(nullptr)
+{
+}
+
+szb_render_stack_loader::szb_render_stack_loader(wchar_t const* only_folders)
+    : m_only_folders(only_folders != nullptr ? only_folders : L""),
+      m_only(true),
+      m_device_entry(nullptr),
+      m_renderer_entry(nullptr),
+      m_font_engine_entry(nullptr)
 {
 }
 
@@ -76,19 +106,21 @@ void szb_render_stack_loader::set_search_path(wchar_t const* path)
 void szb_render_stack_loader::load(szb_render_stack* stack)
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    std::wstring folders;
-    {
+    std::wstring folders = m_only_folders;
+    if (!m_only) {
         std::lock_guard<std::mutex> path_lock(search_path_mutex());
         folders = search_path();
     }
     wchar_t const* const path = folders.empty() ? nullptr : folders.c_str();
-    if (m_device_entry == nullptr)
+    // A loader bound to its folders leaves out the bundles they do not hold.
+    auto const wanted = [&](wchar_t const* file) { return !m_only || bundle_in_folders(folders, file); };
+    if (m_device_entry == nullptr && wanted(Device_Bundle))
         m_device_entry =
             reinterpret_cast<Device_Entry>(PV_Load_Dynamic_Routine(Device_Bundle, L"PV_Device", path, nullptr));
-    if (m_renderer_entry == nullptr)
+    if (m_renderer_entry == nullptr && wanted(Renderer_Bundle))
         m_renderer_entry = reinterpret_cast<PX_Renderer_Entry>(
             PV_Load_Dynamic_Routine(Renderer_Bundle, L"PV_Renderer", path, nullptr));
-    if (m_font_engine_entry == nullptr)
+    if (m_font_engine_entry == nullptr && wanted(Font_Engine_Bundle))
         m_font_engine_entry = reinterpret_cast<PX_Font_Engine_Entry>(
             PV_Load_Dynamic_Routine(Font_Engine_Bundle, L"PV_Font_Engine", path, nullptr));
     if (stack == nullptr || m_device_entry == nullptr || m_renderer_entry == nullptr ||
@@ -107,9 +139,15 @@ void szb_render_stack_loader::load(szb_render_stack* stack)
 szb_render_stack::szb_render_stack() : szb_render_stack(nullptr) {}
 
 szb_render_stack::szb_render_stack(Morvane::Plandra::PAL::IFontProvider const* provider)
+    : szb_render_stack(szb_render_stack_loader::instance(), provider)
+{
+}
+
+szb_render_stack::szb_render_stack(szb_render_stack_loader& loader,
+                                   Morvane::Plandra::PAL::IFontProvider const* provider)
     : m_font_provider(provider)
 {
-    szb_render_stack_loader::instance().load(this);
+    loader.load(this);
     if (!complete())
         return;
     set_option(m_renderer->own_option_table(), L"Alpha Blending", PX_Option_Value(true));

@@ -3,6 +3,8 @@
 #include "softraster/SZB_Dots.h"
 #include "softraster/SZB_Polyline.h"
 #include "softraster/SZB_Polytriangle.h"
+#include "softraster/SZB_Polytriangle_G.h"
+#include "softraster/SZB_Polytriangle_T.h"
 
 #include "szb_raster.h"
 
@@ -329,11 +331,37 @@ int Software_Z_Buffer::establish_configuration()
             &entry<&SZB_DCI_Polytriangle_##system##_C, int, DCI const*, C, bool>);                                   \
         set_action<A::Draw_2DI_Colorized_Polytriangle>(                                                              \
             &entry<&SZB_2DI_Polytriangle_##system##_C, int, DCI const*, C, bool>);                                   \
+        set_action<A::Draw_DC_Gouraud_Polytriangle>(&entry<&SZB_DC_Polytriangle_##system##_G, int, DC const*, C>);   \
+        set_action<A::Draw_DCI_Gouraud_Polytriangle>(&entry<&SZB_DCI_Polytriangle_##system##_G, int, DCI const*, C>); \
+        set_action<A::Draw_2DI_Gouraud_Polytriangle>(&entry<&SZB_2DI_Polytriangle_##system##_G, int, DCI const*, C>); \
         set_action<A::Draw_DCI_Dot>(&entry<&SZB_DCI_Dot_##system, DCI const*, C>);                                   \
         set_action<A::Draw_DCI_Polyline>(&entry<&SZB_DCI_Polyline_##system##_U, int, DCI const*>);                  \
         set_action<A::Draw_DCI_Colorized_Polyline>(&entry<&SZB_DCI_Polyline_##system##_C, int, DCI const*, C, bool>); \
         set_action<A::Draw_DCI_Gouraud_Polyline>(&entry<&SZB_DCI_Polyline_##system##_G, int, DCI const*, C>);       \
+        set_action<A::Draw_2DI_Polyline>(&entry<&SZB_2DI_Polyline_##system##_U, int, DCI const*>);                  \
+        set_action<A::Draw_2DI_Colorized_Polyline>(&entry<&SZB_2DI_Polyline_##system##_C, int, DCI const*, C, bool>); \
+        set_action<A::Draw_2DI_Gouraud_Polyline>(&entry<&SZB_2DI_Polyline_##system##_G, int, DCI const*, C>);       \
     } while (false)
+    using T = PX_Parameter const*;
+    using N = PX_Vector const*;
+#define SZB_INSTALL_T(system)                                                                                      \
+    do {                                                                                                           \
+        set_action<A::Draw_DC_Textured_Polytriangle>(                                                              \
+            &entry<&SZB_DC_Polytriangle_##system##_T, int, DC const*, C, T, int, float const*, N>);                \
+        set_action<A::Draw_DCI_Textured_Polytriangle>(                                                             \
+            &entry<&SZB_DCI_Polytriangle_##system##_T, int, DCI const*, C, T, int, float const*, N>);              \
+        set_action<A::Draw_2DI_Textured_Polytriangle>(                                                             \
+            &entry<&SZB_2DI_Polytriangle_##system##_T, int, DCI const*, C, T, int, float const*, N>);              \
+    } while (false)
+    if (!rgb && depth && !blending)
+        SZB_INSTALL_T(C08_Z16);
+    else if (!rgb && depth)
+        SZB_INSTALL_T(C08A_Z16);
+    else if (rgb && depth && !blending)
+        SZB_INSTALL_T(C24_Z16);
+    else if (rgb && depth)
+        SZB_INSTALL_T(C32_Z16);
+#undef SZB_INSTALL_T
     if (!rgb && !depth)
         SZB_INSTALL(C08_Z00);
     else if (!rgb)
@@ -347,6 +375,12 @@ int Software_Z_Buffer::establish_configuration()
     else
         SZB_INSTALL(C32_Z16);
 #undef SZB_INSTALL
+    if (boolean_option(*this, Enable_Tiling, false)) {
+        using DD = PX_Point_D const*;
+        set_action<A::Draw_2DD_Polyline>(&entry<&SZB_Draw_2DD_Polyline, int, DD>);
+        set_action<A::Draw_2DD_Colorized_Polyline>(&entry<&SZB_Draw_2DD_Colorized_Polyline, int, DD, C, bool>);
+        set_action<A::Draw_2DD_Gouraud_Polyline>(&entry<&SZB_Draw_2DD_Gouraud_Polyline, int, DD, C>);
+    }
     set_action<A::Draw_DCI_RGB32_Image>(&rgb32_image);
     set_action<A::Draw_DCI_Index8_Image>(&index8_image);
     set_action<A::Clear_Drawing_Buffer>(&clear_drawing_buffer);

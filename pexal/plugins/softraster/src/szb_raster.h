@@ -378,48 +378,69 @@ void draw_span(Policy& policy, Frame const& frame, int row, int left, int right,
         pixels(std::true_type{});
 }
 
-// Walks one triangle into spans (rows from the top vertex's up to, not
-// including, the bottom vertex's).
-template <class Policy>
-void draw_triangle(Policy& policy, Frame const& frame, Vertex a, Vertex b, Vertex c)
+// Walks a triangle whose corners carry a window vertex `at` and whatever
+// fields their edges interpolate: sorts them by row (stable), then emits the
+// spans of the first half (the edge of the smaller x step on the left, the
+// short edge on equal steps) and of the second half (the short edge restarted
+// at the middle corner, on the left when its x starts further left). make(a,
+// b, rows) builds an edge with .base (an Edge) and step(); span(row, left,
+// right) draws one row. Rows run from the top corner's up to, not including,
+// the bottom corner's.
+template <class Corner, class Make, class Span>
+void walk_triangle(Corner const (&corners)[3], Make&& make, Span&& span)
 {
-    Vertex v[3] = {a, b, c};
-    sort3(v, [](Vertex const& p, Vertex const& q) { return p.y < q.y; });
-    Vertex const& top = v[0];
-    Vertex const& middle = v[1];
-    Vertex const& bottom = v[2];
-    int32_t const height = bottom.y - top.y;
+    Corner v[3] = {corners[0], corners[1], corners[2]};
+    sort3(v, [](Corner const& p, Corner const& q) { return p.at.y < q.at.y; });
+    int32_t const height = v[2].at.y - v[0].at.y;
     if (height <= 0)
         return;
-    Edge long_edge = edge(top, bottom, height);
-    int row = top.y;
-    auto walk = [&](Edge& left, Edge& right, int32_t rows) {
+    auto long_edge = make(v[0], v[2], height);
+    int row = v[0].at.y;
+    auto walk = [&](auto& left, auto& right, int32_t rows) {
         for (int32_t i = 0; i < rows; ++i, ++row) {
-            draw_span(policy, frame, row, left.column(), right.column(), left.z, right.z);
+            span(row, left, right);
             left.step();
             right.step();
         }
     };
-    // First half: the edge of the smaller step is the left one (the short
-    // edge when the steps are equal).
-    int32_t const first = middle.y - top.y;
+    int32_t const first = v[1].at.y - v[0].at.y;
     if (first > 0) {
-        Edge short_edge = edge(top, middle, first);
-        if (short_edge.dx <= long_edge.dx)
+        auto short_edge = make(v[0], v[1], first);
+        if (short_edge.base.dx <= long_edge.base.dx)
             walk(short_edge, long_edge, first);
         else
             walk(long_edge, short_edge, first);
     }
-    // Second half: the short edge starts again from the middle point; the edge
-    // further left at its start is the left one.
-    int32_t const second = bottom.y - middle.y;
+    int32_t const second = v[2].at.y - v[1].at.y;
     if (second > 0) {
-        Edge short_edge = edge(middle, bottom, second);
-        if (short_edge.x < long_edge.x)
+        auto short_edge = make(v[1], v[2], second);
+        if (short_edge.base.x < long_edge.base.x)
             walk(short_edge, long_edge, second);
         else
             walk(long_edge, short_edge, second);
     }
+}
+
+// A corner and an edge that carry nothing beyond x and depth.
+struct Plain_Corner {
+    Vertex at;
+};
+struct Plain_Edge {
+    Edge base;
+    void step() { base.step(); }
+};
+
+// Walks one triangle into spans of x and depth.
+template <class Policy>
+void draw_triangle(Policy& policy, Frame const& frame, Vertex a, Vertex b, Vertex c)
+{
+    Plain_Corner const corners[3] = {{a}, {b}, {c}};
+    walk_triangle(
+        corners,
+        [](Plain_Corner const& p, Plain_Corner const& q, int32_t rows) { return Plain_Edge{edge(p.at, q.at, rows)}; },
+        [&](int row, Plain_Edge const& left, Plain_Edge const& right) {
+            draw_span(policy, frame, row, left.base.column(), right.base.column(), left.base.z, right.base.z);
+        });
 }
 
 inline int32_t biased_depth(int32_t z, int32_t bias)
@@ -427,36 +448,52 @@ inline int32_t biased_depth(int32_t z, int32_t bias)
     return static_cast<int32_t>(std::clamp<int64_t>(int64_t(z) + bias, 0, 65535));
 }
 
+// The frame of a strip for a member of the depth mode and masking: false
+// when the strip draws nothing (a pattern that leaves every pixel, no depth
+// buffer, no usable current mask).
+template <Depth_Rule D, bool Masked>
+bool prepare_frame(Software_Z_Buffer const* z, PX_Rendition const* r, Frame& frame)
+{
+    frame = Frame{z->color_buffer->rows_bottom_up, nullptr, nullptr, pattern_of(r)};
+    if (frame.pattern.nothing)
+        return false;
+    if constexpr (D != Depth_Rule::None) {
+        if (z->depth_buffer == nullptr)
+            return false;
+        frame.depth_rows = z->depth_buffer->rows_bottom_up;
+    }
+    if constexpr (Masked) {
+        Frame_Buffer_Mask const* mask = z->mask_cache ? z->mask_cache->current_mask() : nullptr;
+        if (mask == nullptr || mask->mask_image.data() == nullptr)
+            return false;
+        PX_Image_Data const* image = mask->mask_image.data();
+        if (image->width < z->window_size.x || image->height < z->window_size.y)
+            return false;
+        frame.mask_rows = image->rows_bottom_up;
+    }
+    return true;
+}
+
+// Window vertex of a device point, the depth biased (with depth) or 0.
+inline Vertex window_vertex(Software_Z_Buffer const* z, PX_DCI_Point const& p, bool depth, int32_t bias)
+{
+    return Vertex{p.x - z->origin.x, p.y - z->origin.y, depth ? biased_depth(p.z, bias) : 0};
+}
+
 // Draws a checked strip: policy.triangle(i) chooses triangle i's colour.
 template <class Policy>
 void draw_strip(Policy& policy, Software_Z_Buffer const* z, PX_Rendition const* r, int count,
                 PX_DCI_Point const* points)
 {
-    Frame frame{z->color_buffer->rows_bottom_up, nullptr, nullptr, pattern_of(r)};
-    if (frame.pattern.nothing)
+    Frame frame;
+    if (!prepare_frame<Policy::Depth, Policy::Masked>(z, r, frame))
         return;
-    if constexpr (Policy::Depth != Depth_Rule::None) {
-        if (z->depth_buffer == nullptr)
-            return;
-        frame.depth_rows = z->depth_buffer->rows_bottom_up;
-    }
-    if constexpr (Policy::Masked) {
-        Frame_Buffer_Mask const* mask = z->mask_cache ? z->mask_cache->current_mask() : nullptr;
-        if (mask == nullptr || mask->mask_image.data() == nullptr)
-            return;
-        PX_Image_Data const* image = mask->mask_image.data();
-        if (image->width < z->window_size.x || image->height < z->window_size.y)
-            return;
-        frame.mask_rows = image->rows_bottom_up;
-    }
-    int32_t const bias = Policy::Depth != Depth_Rule::None ? r->face().face_displacement : 0;
-    auto vertex = [&](PX_DCI_Point const& p) {
-        return Vertex{p.x - z->origin.x, p.y - z->origin.y,
-                      Policy::Depth != Depth_Rule::None ? biased_depth(p.z, bias) : 0};
-    };
+    bool const depth = Policy::Depth != Depth_Rule::None;
+    int32_t const bias = depth ? r->face().face_displacement : 0;
     for (int i = 0; i + 2 < count; ++i) {
         policy.triangle(i);
-        draw_triangle(policy, frame, vertex(points[i]), vertex(points[i + 1]), vertex(points[i + 2]));
+        draw_triangle(policy, frame, window_vertex(z, points[i], depth, bias),
+                      window_vertex(z, points[i + 1], depth, bias), window_vertex(z, points[i + 2], depth, bias));
     }
 }
 

@@ -3,14 +3,18 @@
 #include "pexal/PX_Rendition.h"
 #include "pexal/szb_render_stack.h"
 
+#include "pal/IFontProvider.h"
+#include "pexal/ZqFontHandle.h"
 #include "testing/Paths.h"
 #include "testing/TempDir.h"
+#include "testing/Test_Fonts.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <thread>
 #include <vector>
 
@@ -18,38 +22,26 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The stand-in device and font engine, copied under the names the stack loads
-// into a folder that lives as long as the process; the loader searches it after
-// the Frameworks folder, where it finds the real softraster14.bundle. Returns
-// false when a bundle is missing.
-bool prepare_bundles()
+wchar_t const* const All_Bundles[] = {szb_render_stack_loader::Device_Bundle,
+                                     szb_render_stack_loader::Renderer_Bundle,
+                                     szb_render_stack_loader::Font_Engine_Bundle};
+
+// Copies the named bundles from the library folder into the folder.
+void copy_bundles(fs::path const& folder, std::vector<wchar_t const*> const& names)
 {
-    static cgtest::TempDir folder;
-    static bool const ready = [] {
-        struct Copy {
-            char const* from;
-            wchar_t const* to;
-        } const copies[] = {{"test_void_device.bundle", szb_render_stack_loader::Device_Bundle},
-                            {"test_glyph_kit.bundle", szb_render_stack_loader::Font_Engine_Bundle}};
-        for (auto const& c : copies) {
-            std::error_code error;
-            fs::copy_file(cgtest::libDir() / c.from, folder.path() / fs::path(std::wstring(c.to)),
-                          fs::copy_options::overwrite_existing, error);
-            if (error)
-                return false;
-        }
-        szb_render_stack_loader::set_search_path(folder.path().wstring().c_str());
-        return true;
-    }();
-    return ready;
+    for (wchar_t const* name : names)
+        fs::copy_file(cgtest::libDir() / fs::path(std::wstring(name)), folder / fs::path(std::wstring(name)),
+                      fs::copy_options::overwrite_existing);
 }
 
-// Whether the stack loads the stand-in font engine: the loader looks in the
-// Frameworks folder (the build's library folder) first, where the real
-// glyphkit14.bundle shadows the copy once it is built.
-bool stand_in_font_engine()
+// The fontconfig provider over the tests' own fonts.
+Morvane::Plandra::PAL::FontconfigFontProvider const& test_font_provider()
 {
-    return !fs::exists(cgtest::libDir() / fs::path(std::wstring(szb_render_stack_loader::Font_Engine_Bundle)));
+    static Morvane::Plandra::PAL::FontconfigFontProvider const* const provider = [] {
+        cgtest::use_test_fonts();
+        return new Morvane::Plandra::PAL::FontconfigFontProvider();
+    }();
+    return *provider;
 }
 
 // Pixel (x, y) of the image, row 0 at the bottom (device y).
@@ -76,36 +68,53 @@ bool option_is(PX_Option_Table const& table, wchar_t const* name, bool value)
            option->value().booleans() != nullptr && option->value().booleans()[0] == value;
 }
 
+// A loader bound to a folder takes only the bundles lying there: with any of
+// the three missing the stack stays incomplete and cannot be configured; with
+// all three copied there it is complete.
 TEST(RenderStack, MissingBundlesLeaveTheStackIncomplete)
 {
-    if (szb_render_stack_loader::g_loader != nullptr)
-        GTEST_SKIP() << "the bundles were loaded earlier in this process";
-    bool all_built = true;
-    for (wchar_t const* name : {szb_render_stack_loader::Device_Bundle, szb_render_stack_loader::Renderer_Bundle,
-                                szb_render_stack_loader::Font_Engine_Bundle})
-        all_built = all_built && fs::exists(cgtest::libDir() / fs::path(std::wstring(name)));
-    if (all_built)
-        GTEST_SKIP() << "every bundle the stack loads is built in the library folder";
-    szb_render_stack stack;
-    EXPECT_FALSE(stack.complete());
-    EXPECT_EQ(stack.device(), nullptr);
+    struct Case {
+        char const* what;
+        std::vector<wchar_t const*> present;
+    } const cases[] = {
+        {"empty folder", {}},
+        {"renderer only", {szb_render_stack_loader::Renderer_Bundle}},
+        {"no font engine", {szb_render_stack_loader::Device_Bundle, szb_render_stack_loader::Renderer_Bundle}},
+        {"no device", {szb_render_stack_loader::Renderer_Bundle, szb_render_stack_loader::Font_Engine_Bundle}},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.what);
+        cgtest::TempDir folder;
+        copy_bundles(folder.path(), c.present);
+        szb_render_stack_loader loader(folder.path().wstring().c_str());
+        szb_render_stack stack(loader, nullptr);
+        EXPECT_FALSE(stack.complete());
+        EXPECT_EQ(stack.font_engine(), nullptr);
+        PX_Int_XY origin{0, 0}, size{16, 16};
+        EXPECT_EQ(stack.configure(origin, size), -1);
+        EXPECT_EQ(stack.image(), nullptr);
+    }
+
+    cgtest::TempDir folder;
+    copy_bundles(folder.path(), {std::begin(All_Bundles), std::end(All_Bundles)});
+    szb_render_stack_loader loader(folder.path().wstring().c_str());
+    szb_render_stack stack(loader, nullptr);
+    EXPECT_TRUE(stack.complete());
     PX_Int_XY origin{0, 0}, size{16, 16};
-    EXPECT_EQ(stack.configure(origin, size), -1);
-    EXPECT_EQ(stack.image(), nullptr);
+    EXPECT_EQ(stack.configure(origin, size), 0);
 }
 
 TEST(RenderStack, BuildsFromTheBundlesAndSetsItsOptions)
 {
-    ASSERT_TRUE(prepare_bundles());
     szb_render_stack first;
     ASSERT_TRUE(first.complete());
     EXPECT_EQ(first.renderer()->below(), first.device());
     EXPECT_EQ(first.font_engine()->renderer(), first.renderer());
     EXPECT_TRUE(option_is(first.renderer()->own_option_table(), L"Alpha Blending", true));
     EXPECT_TRUE(option_is(first.renderer()->own_option_table(), L"Use Mask", true));
-    if (stand_in_font_engine()) {
-        EXPECT_TRUE(option_is(first.font_engine()->options(), L"Native Rasterization", true));
-    }
+    // The stack sets "Native Rasterization" only on engines that have it; the
+    // FreeType engine has none, and the stack must not add one.
+    EXPECT_EQ(first.font_engine()->options().find(PX_String(L"Native Rasterization")), nullptr);
     EXPECT_EQ(first.font_provider(), nullptr);
 
     szb_render_stack second;
@@ -118,7 +127,6 @@ TEST(RenderStack, BuildsFromTheBundlesAndSetsItsOptions)
 
 TEST(RenderStack, ConfigureSizes)
 {
-    ASSERT_TRUE(prepare_bundles());
     szb_render_stack stack;
     ASSERT_TRUE(stack.complete());
     struct Case {
@@ -159,31 +167,41 @@ TEST(RenderStack, ConfigureSizes)
     EXPECT_EQ(stack.image()->width, 30);
 }
 
+// Text drawn through the real font engine paints pixels of the text colour
+// inside the image, around the anchor, and nothing left of or below it.
 TEST(RenderStack, FontEngineDrawsIntoTheImage)
 {
-    ASSERT_TRUE(prepare_bundles());
-    if (!stand_in_font_engine())
-        GTEST_SKIP() << "the real glyphkit14.bundle shadows the stand-in engine";
-    szb_render_stack stack;
+    szb_render_stack stack(&test_font_provider());
     ASSERT_TRUE(stack.complete());
-    PX_Int_XY origin{0, 0}, size{32, 16};
+    PX_Int_XY origin{0, 0}, size{48, 24};
     ASSERT_EQ(stack.configure(origin, size), 0);
+    ZqFontDescriptor descriptor;
+    descriptor.set_name(L"DejaVu Sans");
+    ZqFontHandle* const font = stack.font_engine()->find_font(descriptor);
+    ASSERT_NE(font, nullptr);
+    ASSERT_TRUE(stack.font_engine()->load_font(font));
     PX_Rendition rendition(stack.renderer());
+    rendition.writeable_text()->font = font;
+    rendition.set_text_scale(14.0f);
     rendition.set_front_color(PX_RGB32(0xFFFF0000u));
-    // The stand-in engine draws each glyph as the triangle (x, 3), (x + 2, 3),
-    // (x, 7): spans of 2, 2, 1 and 1 pixels on rows 3 to 6.
-    stack.font_engine()->draw_2d_text(rendition, PX_DCI_Point{2, 3, 0}, "ab", 2);
-    EXPECT_EQ(pixel(stack.image(), 2, 3), 0xFFFF0000u);
-    EXPECT_EQ(pixel(stack.image(), 3, 3), 0xFFFF0000u);
-    EXPECT_EQ(pixel(stack.image(), 6, 6), 0xFFFF0000u);
-    EXPECT_EQ(pixel(stack.image(), 4, 3), 0u);
-    EXPECT_EQ(pixel(stack.image(), 2, 7), 0u);
-    EXPECT_EQ(painted(stack.image()), 12);
+    stack.font_engine()->draw_2d_text(rendition, PX_DCI_Point{4, 6, 0}, "Hi", 2);
+
+    PX_Image_Data const* const image = stack.image();
+    int red = 0, other = 0;
+    for (int y = 0; y < image->height; ++y)
+        for (int x = 0; x < image->width; ++x) {
+            uint32_t const p = pixel(image, x, y);
+            if (p == 0)
+                continue;
+            // Glyph coverage blends the red text over the black image.
+            ((p & 0x0000FFFFu) == 0 && (p & 0x00FF0000u) != 0 && x >= 4 && y >= 6 ? red : other) += 1;
+        }
+    EXPECT_GT(red, 20);
+    EXPECT_EQ(other, 0);
 }
 
 TEST(RenderStack, EstablishFailureIsReportedAsFailure)
 {
-    ASSERT_TRUE(prepare_bundles());
     szb_render_stack stack;
     ASSERT_TRUE(stack.complete());
     // The software z-buffer refuses windows wider than its walks can address:
@@ -196,7 +214,6 @@ TEST(RenderStack, EstablishFailureIsReportedAsFailure)
 // Stacks are built, configured and drawn into from several threads at once.
 TEST(RenderStack, SeveralThreadsBuildStacks)
 {
-    ASSERT_TRUE(prepare_bundles());
     std::atomic<int> good{0};
     std::vector<std::thread> threads;
     for (int t = 0; t < 6; ++t) {

@@ -4,8 +4,15 @@
 // spans: the triangles (0,0) (4,0) (0,4) and (2,0) (0,4) (4,4) and the edge
 //   20 -> 10 over three rows; dither: six-level cube cells of white, grey 153,
 //   grey 128 and a ramp; blends: opaque and alpha-tested blends at alpha 0,
-//   64, 128, 255 over two backgrounds.
+//   64, 128, 255 over two backgrounds; gouraud_rgb, gouraud_palette: shaded
+//   strips; checker_texture: a repeated checker texture.
 #include "SZBTestSupport.h"
+
+#include "softraster/SZB_Polytriangle_G.h"
+#include "softraster/SZB_Polytriangle_T.h"
+
+#include "pexal/PX_Image_Texture.h"
+#include "pexal/PX_Textured_Material.h"
 
 #include "softraster/SZB_Polyline.h"
 #include "testing/Paths.h"
@@ -149,4 +156,59 @@ TEST(SZBGolden, LineFan)
     for (auto const& p : steep)
         EXPECT_EQ(s.rgb(p[0], p[1]), PX_RGB32(40 + 13 * 15, 200 - 11 * 15, 90 + 9 * 15)) << p[0] << "," << p[1];
     compare_with_golden(s, "line_fan.png");
+}
+
+// gouraud_rgb and gouraud_palette: a strip of two triangles shaded from red,
+// green, blue and white corners (RGB Z16 member; palette Z00 member through a
+// six-level cube), the second triangle near-flat in the palette picture.
+TEST(SZBGolden, GouraudStrips)
+{
+    PX_DCI_Point const strip[4] = {{0, 0, 10}, {32, 0, 10}, {0, 16, 10}, {32, 16, 10}};
+    PX_RGB32 const corners[4] = {PX_RGB32(255, 0, 0), PX_RGB32(0, 255, 0), PX_RGB32(0, 0, 255),
+                                 PX_RGB32(255, 255, 255)};
+    Stage rgb(32, 16, true, 1);
+    PX_Rendition r = rgb.rendition();
+    SZB_DCI_Polytriangle_C24_Z16_G(rgb.get(), &r, 4, strip, corners);
+    // The first pixel of a span takes the left edge's integer part: row 0
+    // starts at pure red, and the colour words are opaque.
+    EXPECT_EQ(rgb.rgb(0, 0), PX_RGB32(255, 0, 0));
+    EXPECT_EQ(rgb.rgb(16, 8).alpha(), 255);
+    compare_with_golden(rgb, "gouraud_rgb.png");
+
+    Stage palette(32, 16, false);
+    use_cube(palette, 6, 16);
+    PX_Rendition q = palette.rendition();
+    PX_RGB32 const soft[4] = {PX_RGB32(250, 120, 10), PX_RGB32(10, 120, 250), PX_RGB32(12, 121, 248),
+                              PX_RGB32(9, 118, 251)};
+    SZB_DCI_Polytriangle_C08_Z00_G(palette.get(), &q, 4, strip, soft);
+    compare_with_golden(palette, "gouraud_palette.png");
+}
+
+// checker_texture: a 4 x 4 checker of 2 x 2 texel squares repeated twice
+// across a 16 x 16 square by the C24 dispatcher and plain member, two pixels
+// a texel; coordinates start half a texel in, v = 0 at the bottom.
+TEST(SZBGolden, CheckerTexture)
+{
+    Stage s(16, 16, true, 1);
+    PX_Pointer<PX_Image_Data> image(new PX_Image_Data(4, 4, PX_Image_Format(PX_IMAGE_RGB32), 0, nullptr, false));
+    PX_RGB32 const dark(40, 40, 120), light(240, 230, 200);
+    for (int b = 0; b < 4; ++b)
+        for (int c = 0; c < 4; ++c)
+            reinterpret_cast<PX_RGB32*>(image->rows_bottom_up[b])[c] = ((c / 2 + b / 2) & 1) != 0 ? dark : light;
+    PX_Pointer<PX_Simple_Image_Texture_Data> texture(new PX_Simple_Image_Texture_Data());
+    texture->image_cache = image;
+    PX_Basic_Textured_Material material;
+    material.writeable(true)->texture = PX_Texture(texture.get());
+    PX_Rendition r = s.rendition();
+    r.set_shader(material);
+    PX_DCI_Point const square[4] = {{0, 0, 10}, {16, 0, 10}, {0, 16, 10}, {16, 16, 10}};
+    PX_Parameter const parameters[4] = {{0, 0, 1}, {2, 0, 1}, {0, 2, 1}, {2, 2, 1}};
+    SZB_DCI_Polytriangle_C24_Z16_T(s.get(), &r, 4, square, nullptr, parameters, 1, nullptr, nullptr);
+    // Every pixel is a texel; the first texel of row 0 is (0, 0), light, and
+    // each half-texel start moves the squares one pixel: column 3 is dark.
+    EXPECT_EQ(s.count_rgb(dark) + s.count_rgb(light), 256);
+    EXPECT_EQ(s.rgb(0, 0), light);
+    EXPECT_EQ(s.rgb(3, 0), dark);
+    EXPECT_EQ(s.rgb(7, 0), light);
+    compare_with_golden(s, "checker_texture.png");
 }

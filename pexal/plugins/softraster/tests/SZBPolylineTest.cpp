@@ -19,9 +19,6 @@ using namespace szbtest;
 
 namespace {
 
-using XY = std::pair<int, int>;
-using Pixels = std::vector<XY>;
-
 PX_RGB32 const Black(0, 0, 0, 255);
 PX_RGB32 const White(255, 255, 255, 255);
 PX_RGB32 const Red(255, 0, 0, 255);
@@ -34,17 +31,6 @@ std::vector<PX_DCI_Point> points_of(std::initializer_list<XY> xy)
     return p;
 }
 
-// Pixels of the window that differ from the background, sorted.
-Pixels written(Stage const& s, PX_RGB32 background)
-{
-    Pixels out;
-    for (int y = 0; y < s->window_size.y; ++y)
-        for (int x = 0; x < s->window_size.x; ++x)
-            if (!(s.rgb(x, y) == background))
-                out.emplace_back(x, y);
-    std::sort(out.begin(), out.end());
-    return out;
-}
 Pixels written8(Stage const& s, uint8_t background)
 {
     Pixels out;

@@ -9,9 +9,11 @@
 #include "pexal/PX_Rendition.h"
 #include "testing/Canvas_Device.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace szbtest {
@@ -128,6 +130,21 @@ inline std::pair<int, int> span_of(Stage const& s, int row, PX_RGB32 background)
             right = x + 1;
         }
     return {left, right};
+}
+
+using XY = std::pair<int, int>;
+using Pixels = std::vector<XY>;
+
+// Pixels of the window that differ from the background, sorted.
+inline Pixels written(Stage const& s, PX_RGB32 background)
+{
+    Pixels out;
+    for (int y = 0; y < s->window_size.y; ++y)
+        for (int x = 0; x < s->window_size.x; ++x)
+            if (!(s.rgb(x, y) == background))
+                out.emplace_back(x, y);
+    std::sort(out.begin(), out.end());
+    return out;
 }
 
 }  // namespace szbtest

@@ -45,13 +45,18 @@ public:
     bool mSeparateAlphaBlend = true;
     int mMaxMultiSample = 8;
 
-    VRX::Objects::KString& Adapter() override { return mText; }
+    // Identity answers (settable).
+    VRX::Objects::KString mAdapterName{L"Recording adapter"}, mDriver{L"1.0"}, mDeviceID{L"RECORDING"},
+        mAPI{L"Recording"};
+    int mVendorID = 0;
+    float mAPIVersion = 4.1f;
+    VRX::Objects::KString& Adapter() override { return mAdapterName; }
     int AdapterIndex() const override { return 0; }
-    VRX::Objects::KString& Driver() override { return mText; }
-    VRX::Objects::KString& DeviceID() override { return mText; }
-    int VendorID() override { return 0; }
-    VRX::Objects::KString& API() override { return mText; }
-    float APIVersion() override { return 4.1f; }
+    VRX::Objects::KString& Driver() override { return mDriver; }
+    VRX::Objects::KString& DeviceID() override { return mDeviceID; }
+    int VendorID() override { return mVendorID; }
+    VRX::Objects::KString& API() override { return mAPI; }
+    float APIVersion() override { return mAPIVersion; }
     EFormat DisplayFormat() const override { return VRX::Objects::EFORMAT_B8G8R8A8; }
     vec2<int> DisplayResolution() const override { return {1920, 1080}; }
     int DisplayDPI() const override { return 96; }
@@ -113,7 +118,6 @@ public:
     bool RequiresClippingInShader() const override { return false; }
 
 private:
-    VRX::Objects::KString mText;
     FormatList mFormats;
     MultiSampleList mMultiSamples;
     bool mSupportAll = false;
@@ -145,22 +149,38 @@ public:
 class TestTexture : public ASimpleTexture {
 public:
     TestTexture(AVirtualDevice* device, EFormat format, int width, int height, int depth = 1, int levels = 1);
+    ~TestTexture() override;
     int CurObjectCount() const override { return 0; }
     bool DisposeResource() override { return true; }
+    // How the device was asked to make it.
+    bool mFromFile = false;
+    ETextureType mType = VRX::Objects::eTexture2D;
+    int mPitch = 0;
+    EResourceUsage mCreationUsage = 0;
+    EAccessFlags mCreationAccess = 0;
+    // A copy of the pixels it was made from (rows of the given pitch, or of
+    // width times the format's pixel size; six faces for a cube).
+    std::vector<unsigned char> mPixels;
+    // Textures alive, for balance checks.
+    static std::atomic<int> mLive;
 };
 
 class TestQuery : public ADeviceQuery {
 public:
-    explicit TestQuery(AVirtualDevice* device) : ADeviceQuery(device) {}
+    explicit TestQuery(AVirtualDevice* device, EQUERYTYPE type = 0) : ADeviceQuery(device), mType(type) {}
     int GetDataSize() const override { return 8; }
-    EQUERYTYPE QueryType() const override { return 0; }
-    bool GetData(void*, int, bool) override { return true; }
+    EQUERYTYPE QueryType() const override { return mType; }
+    // Writes mResult (4 bytes at most) when mReady.
+    bool GetData(void* buffer, int size, bool) override;
     bool Begin(ADrawContext&) override { return true; }
     bool End(ADrawContext&, bool) override { return true; }
     bool DisposeResource() override { return true; }
     bool OnDeviceLost() override { return true; }
     bool OnDeviceDispose() override { return true; }
     bool OnDeviceRestored() override { return true; }
+    EQUERYTYPE mType;
+    bool mReady = true;
+    int mResult = 0;
 };
 
 // A plain cacheable resource with a name, a client and settable answers.
@@ -222,24 +242,18 @@ public:
     int mTerminated = 0;
 };
 
-class RecordingStateBlock : public AStateBlock {
-public:
-    void Write(int index, unsigned int value) override {
-        if (index >= 0 && index < 64) {
-            mValues[index] = value;
-            mWritten[index] = true;
-        }
-    }
-    unsigned int mValues[64] = {};
-    bool mWritten[64] = {};
-};
-
 // What a recording device is told before it is created (clones share it).
 struct RecordingDeviceConfig {
     bool mFailCreateDevice = false;
     bool mFailCreations = false;
+    // Resource state of new targets and swap chains (0: not created on the device).
+    short mCreatedTargetState = 1;
     int mFeatureLevel = 50;
     std::function<void(RecordingDeviceCaps&)> mConfigureCaps;
+    // Codes answered by the texture creations from a file and from pixels
+    // (0: made).
+    int mTextureFileCode = 0;
+    int mTextureCode = 0;
 };
 
 class RecordingVirtualDevice : public AVirtualDevice {
@@ -342,21 +356,25 @@ public:
                              int quality) override;
     ASwapChain* NewSwapChain(void* window, int width, int height, EFormat format, int samples) override;
     ASwapChain* NewSwapChain(const ACreationParameters* parameters) override;
-    ATarget* NewDepthStencil(int width, int height, EFormat format, EMultiSampleType type,
-                             int quality) override;
-    ATarget* NewTarget(int width, int height, EFormat format, EMultiSampleType type, int quality,
-                       int layers) override;
+    ATarget* NewDepthStencil(int width, int height, EFormat format, EMultiSampleType type, int quality,
+                             int layers, EResourceUsage usage, EAccessFlags access, bool pageable) override;
+    ATarget* NewTarget(int width, int height, int kind, EFormat format, int layers, EResourceUsage usage,
+                       EAccessFlags access, EMultiSampleType type, int quality) override;
     ADeviceQuery* NewQuery(EQUERYTYPE type) override;
+    // A copy of this device whose real device is this one, numbered `number`.
+    VRX::Objects::IBaseInterface* NewDeviceContext(int number) override;
+    void FinishCommands(EFinishCommandOptions options) override;
+    int mContextNumber = 0;
     VRX::Objects::IBaseInterface* NewFXEffect(const VRX::Objects::KString&, ShaderMacro*,
                                               unsigned int) override;
     VRX::Objects::IBaseInterface* NewFXEffect(const void*, unsigned int, ShaderMacro*, unsigned int) override;
     bool ResolveEffectFileName(VRX::Objects::KString& name) override;
     bool NewIndexDeviceBuffer(AIndexBuffer*, bool, const void*) override;
     bool NewVertexDeviceBuffer(VertexBuffer*, const void*) override;
-    bool NewTexture(const VRX::Objects::KString& file, int width, int height, int depth, EFormat format,
+    int NewTexture(const VRX::Objects::KString& file, int width, int height, int depth, EFormat format,
                     int levels, EResizeMethod, EResourceUsage, EAccessFlags, ASimpleTexture*& out,
                     LODTexture*) override;
-    bool NewTexture(ASimpleTexture*& out, ETextureType type, int width, int height, int depth, EFormat format,
+    int NewTexture(ASimpleTexture*& out, ETextureType type, int width, int height, int depth, EFormat format,
                     EResizeMethod, int levels, int slices, EResourceUsage, EAccessFlags, LODTexture*,
                     const void*, int, int) override;
 

@@ -1,4 +1,9 @@
 #include "vrx/devices/caches/ResourceCache.h"
+#include "vrx/devices/caches/ConstantsCache.h"
+#include "vrx/devices/caches/DeviceContextCache.h"
+#include "vrx/devices/caches/QueryCache.h"
+#include "vrx/devices/caches/TargetCache.h"
+#include "vrx/devices/caches/TextureCache.h"
 
 #include <atomic>
 #include <cmath>
@@ -467,7 +472,19 @@ AResourceCache* ACacheManager::LineStyles() {
 // ---------------------------------------------------------------------------
 // DevCacheManager
 
-DevCacheManager::DevCacheManager(AVirtualDevice* device) : ACacheManager(device) {}
+DevCacheManager::DevCacheManager(AVirtualDevice* device) : ACacheManager(device) {
+    mQueryCache = new QueryCache(device);
+    mQueryResourceCache = mQueryCache;
+    mTargetCache = new TargetCache(device);
+    mTextureCache = new TextureCache(device);
+    mConstantsCache = new ConstantsCache(device);
+    mDeviceContextCache = new DeviceContextCache(device);
+    AppendCache(mQueryCache);
+    AppendCache(mTargetCache);
+    AppendCache(mTextureCache);
+    AppendCache(mDeviceContextCache);
+    AppendCache(mConstantsCache);
+}
 
 UString* DevCacheManager::InterfaceID() {
     static UString* id = Intern(L"DevCacheManager");
@@ -512,6 +529,45 @@ IDeviceState* AcquireRenderState(AVirtualDevice* device, UString* name) {
 
 IDeviceState* AcquireRenderState(AVirtualDevice* device, IDeviceState* state) {
     return ManagerOf(device)->RenderStates()->Acquire(state);
+}
+
+}  // namespace VRX::Devices
+
+namespace VRX::Devices {
+
+ATarget* AcquireTarget(AVirtualDevice* device, int width, int height, EFormat format, EMultiSampleType type,
+                       int quality, int layers, bool firstUsage, EAccessFlags access, bool keepFormat,
+                       bool secondUsage, bool pageable) {
+    TargetCache* cache = TargetCacheOf(device);
+    return cache ? cache->AcquireTarget(width, height, format, type, quality, layers, firstUsage, access, keepFormat,
+                                        secondUsage, pageable, false)
+                 : nullptr;
+}
+
+ATarget* AcquirePresentableTarget(AVirtualDevice* device, void* window, int width, int height, EFormat format,
+                                  EMultiSampleType type, int quality, bool keepFormat, bool pageable) {
+    TargetCache* cache = TargetCacheOf(device);
+    return cache ? cache->AcquirePresentableTarget(window, width, height, format, type, quality, keepFormat, pageable,
+                                                   true)
+                 : nullptr;
+}
+
+ATarget* AcquirePresentableTarget(AVirtualDevice* device, void* window, int width, int height, EFormat format,
+                                  int type, bool keepFormat, bool pageable) {
+    TargetCache* cache = TargetCacheOf(device);
+    return cache ? cache->AcquirePresentableTarget(window, width, height, format, type, keepFormat, pageable, true)
+                 : nullptr;
+}
+
+ATarget* AcquirePresentableTarget(AVirtualDevice* device, const ACreationParameters* parameters, bool keepFormat,
+                                  bool pageable) {
+    TargetCache* cache = TargetCacheOf(device);
+    return cache ? cache->AcquirePresentableTarget(parameters, keepFormat, pageable, true) : nullptr;
+}
+
+void ReleaseTargetToCache(ATarget* target) {
+    TargetCache* cache = target ? TargetCacheOf(target->VirtualDevice()) : nullptr;
+    if (cache) cache->ReleaseToCache(target);
 }
 
 }  // namespace VRX::Devices

@@ -1,5 +1,6 @@
 #include "vrx/devices/system/DeviceResource.h"
 
+#include "vrx/devices/caches/QueryCache.h"
 #include "vrx/devices/caches/ResourceCache.h"
 #include "vrx/devices/system/Sys.h"
 #include "vrx/devices/system/VirtualDevice.h"
@@ -116,6 +117,11 @@ AResourceCache* ADeviceQuery::Owner() const {
     if (!mDevice || Sys::Resetting()) return nullptr;
     DevCacheManager* manager = mDevice->RealDevice()->CacheManager();
     return manager ? manager->QueryResourceCache() : nullptr;
+}
+
+void ADeviceQuery::ReleaseToCache() {
+    DevCacheManager* manager = mDevice ? mDevice->RealDevice()->CacheManager() : nullptr;
+    if (manager && manager->Queries()) manager->Queries()->Release(this);
 }
 
 }  // namespace VRX::Devices

@@ -1,5 +1,7 @@
 #include "vrx/devices/system/Sys.h"
 
+#include "vrx/devices/Resources/Bitmaps/Rasters.h"
+
 #include <oneapi/tbb/info.h>
 
 #include <cmath>
@@ -9,12 +11,14 @@
 #include "vrx/devices/draw/DrawContext.h"
 #include "vrx/devices/draw/DrawManager.h"
 #include "vrx/devices/effects/RenderEffect.h"
+#include "vrx/devices/system/Statistics.h"
 #include "vrx/devices/system/VirtualDevice.h"
 #include "vrx/devices/views/Filters.h"
 #include "vrx/devices/views/SystemShaderParameters.h"
 #include "vrx/objects/ClassFactory.h"
 #include "vrx/objects/ObjModel.h"
 #include "vrx/objects/PluginHandler.h"
+#include "vrx/objects/PluginNames.h"
 #include "vrx/objects/primitives/ADevMatrix.h"
 
 namespace VRX::Devices {
@@ -37,7 +41,13 @@ Statistics* Sys::mStats = nullptr;
 IImmediateDrawHandler* Sys::mImmediateDrawHandler = nullptr;
 ACacheManager* Sys::mCacheMgr = nullptr;
 ShutdownCBSet Sys::mShutdownCallbacks;
-IBaseInterface* Sys::mFileHandler = nullptr;
+IFileHandler* Sys::mFileHandler = nullptr;
+namespace {
+// The factory prototype the cached file handler came from: a cache whose
+// prototype left the factory (the plug-in was shut down on its own) is stale.
+IClone* gFileHandlerPrototype = nullptr;
+}  // namespace
+
 IImageHandler* Sys::mImageHandler = nullptr;
 bool Sys::mImageHandlerIsPlugin = false;
 Threads::Mutex Sys::mPluginLoaderLock;
@@ -162,6 +172,7 @@ bool Sys::Initialize() {
             return false;
         }
         if (!ObjModel::Initialize()) return false;
+        if (!mStats) mStats = new Statistics;
     }
     InternalInitialize();
     if (!mCacheManagerInitialized) {
@@ -173,7 +184,7 @@ bool Sys::Initialize() {
         InitializePlugIn((*mPluginList)[i], mInitialized, mPluginHandleList);
     Registrar::RegisterAll();
     mInitialized = true;
-    mResetting = false;
+    __atomic_store_n(&mResetting, false, __ATOMIC_RELAXED);
     ++initCount;
     return true;
 }
@@ -187,7 +198,7 @@ bool Sys::InternalInitialize() {
     if (!mPluginHandleList) mPluginHandleList = new HandleList;
     if (!mImmediateDrawHandler) mImmediateDrawHandler = new SimpleImmediateDraw;
     RegisterGlobalCaches();
-    mResetting = false;
+    __atomic_store_n(&mResetting, false, __ATOMIC_RELAXED);
     return true;
 }
 
@@ -262,6 +273,12 @@ int Sys::Shutdown() {
     mShutdownCallbacks.Clear();
     delete mAvailableDeviceSettings;
     mAvailableDeviceSettings = nullptr;
+    {
+        // The plug-in's VRXShutdown deletes the handler.
+        Threads::Lock lock(mPluginLoaderLock);
+        mFileHandler = nullptr;
+        gFileHandlerPrototype = nullptr;
+    }
     if (mPluginList) {
         for (int i = mPluginHandleList ? mPluginHandleList->Count() - 1 : -1; i >= 0; --i) {
             void* handle = (*mPluginHandleList)[i];
@@ -284,9 +301,13 @@ int Sys::Shutdown() {
     if (mImageHandler && !mImageHandlerIsPlugin) mImageHandler->Delete();
     mImageHandler = nullptr;
     mImageHandlerIsPlugin = false;
-    mFileHandler = nullptr;
     if (mMemoryQueryHandler) mMemoryQueryHandler->Delete();
     mMemoryQueryHandler = nullptr;
+    if (mStats) {
+        if (mStats->mEnabled) mStats->Dump();
+        delete mStats;
+        mStats = nullptr;
+    }
     ObjModel::Release();
     mFragmentManager = nullptr;
     mStyleEngine = nullptr;
@@ -509,11 +530,28 @@ IBaseInterface* CreateNamed(const wchar_t* className) {
 
 }  // namespace
 
-IBaseInterface* Sys::FileHandler() {
+IFileHandler* Sys::FileHandler() {
+    Threads::Lock lock(mPluginLoaderLock);
+    ClassFactory* factory = ObjModel::Factory();
+    FactoryPrototype* record = factory ? factory->Find(PluginNames::FileHandler()) : nullptr;
+    if (mFileHandler && (!record || record->mPrototype != gFileHandlerPrototype)) {
+        mFileHandler = nullptr;
+        gFileHandlerPrototype = nullptr;
+    }
     if (!mFileHandler) {
-        InternalInitialize();
-        InitializePlugIn(Intern(L"libvrxfileio.so"), false, mPluginHandleList);
-        mFileHandler = CreateNamed(L"FileHandler");
+        if (!record) {
+            InternalInitialize();
+            InitializePlugIn(Intern(L"libvrxfileio.so"), false, mPluginHandleList);
+            factory = ObjModel::Factory();
+            record = factory ? factory->Find(PluginNames::FileHandler()) : nullptr;
+        }
+        // The prototype's Clone answers the prototype itself: the object is
+        // the plug-in's and is never disposed of here, even when it is not a
+        // file handler.
+        if (record && record->mPrototype) {
+            mFileHandler = dynamic_cast<IFileHandler*>(factory->Create(PluginNames::FileHandler()));
+            gFileHandlerPrototype = mFileHandler ? record->mPrototype : nullptr;
+        }
     }
     return mFileHandler;
 }
@@ -531,6 +569,22 @@ IImageHandler* Sys::ImageHandler() {
         }
     }
     return mImageHandler;
+}
+
+vec4<float> IImageHandler::GetAverageColor(const KString& file, bool flag) {
+    ImageDesc* description = GetImageDesc(file);
+    if (!description) return {2.0f, 2.0f, 2.0f, 2.0f};
+    ImageDescription loaded;
+    vec4<float> colour{0.0f, 0.0f, 0.0f, 0.0f};
+    VRX::Objects::IMemoryWrapper<void>* pixels =
+        LoadTexture(loaded, file, description->mWidth, description->mHeight, description->mDepth,
+                    description->mFormat, 0, 0, nullptr);
+    if (pixels) {
+        if (pixels->GetData()) colour = GetAverageColor(loaded, pixels->GetData(), flag);
+        pixels->Delete();
+    }
+    delete description;
+    return colour;
 }
 
 void Sys::ImageHandler(IImageHandler* handler) {

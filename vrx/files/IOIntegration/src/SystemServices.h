@@ -1,7 +1,6 @@
 #pragma once
 // The device-system services the handler calls: the system's file handler,
-// its reports and the application temporary folder. They forward to the
-// object model exactly as the device system's Sys functions do.
+// its reports and the application temporary folder, through Sys.
 
 #include "vrx/devices/IFileHandler.h"
 

@@ -123,6 +123,21 @@ void set_west_row(unsigned char* start, int count, unsigned char index, bool mer
 // red, green, blue moves by floor((s - d) * alphaTable[a] / 256); alpha byte 255.
 void SZB_Blend_Pixel(PX_RGB32* pixel, PX_RGB32 colour);
 
+// Segment drawers of the unshaded clipped polylines: one pre-clipped segment
+// (two points and their outcodes) in the rendition's clip, or its rows from
+// first to last through the interpolant (the last row drawn when flag is 1).
+void clip_line(Software_Z_Buffer*, PX_Rendition const*, PX_DCI_Point const* ends, short const* codes, int row_stride,
+               unsigned char index);
+void clip_line(Software_Z_Buffer*, PX_Rendition const*, PX_DCI_Point const* ends, short const* codes, PX_RGB32 colour);
+void clip_line32(Software_Z_Buffer*, PX_Rendition const*, PX_DCI_Point const* ends, short const* codes,
+                 PX_RGB32 colour);
+void draw_clipped_line(Software_Z_Buffer*, PX_Rendition const*, PX_DCI_Point const* ends, short const* codes,
+                       int first_row, int last_row, PX_Clip_Interpolant&, int flag, int row_stride, unsigned char index);
+void draw_clipped_line(Software_Z_Buffer*, PX_Rendition const*, PX_DCI_Point const* ends, short const* codes,
+                       int first_row, int last_row, PX_Clip_Interpolant&, int flag, int colour);
+void draw_clipped_line32(Software_Z_Buffer*, PX_Rendition const*, PX_DCI_Point const* ends, short const* codes,
+                         int first_row, int last_row, PX_Clip_Interpolant&, int flag, int colour);
+
 #define SZB_LINE_U(name) void name(Software_Z_Buffer*, PX_Rendition const*, int, PX_DCI_Point const*);
 #define SZB_LINE_C(name) \
     void name(Software_Z_Buffer*, PX_Rendition const*, int, PX_DCI_Point const*, PX_RGB32 const*, bool);
@@ -188,6 +203,42 @@ SZB_LINE_U(SZB_2DI_Polyline_C32M_Z00_U)
 SZB_LINE_U(SZB_2DI_Polyline_C08M_Z16_U)
 SZB_LINE_U(SZB_2DI_Polyline_C24M_Z16_U)
 SZB_LINE_U(SZB_2DI_Polyline_C32M_Z16_U)
+
+// Clipped polylines of integer screen points, every colour kind, mask and depth.
+// Polylines of double-precision points through the 2DI slots (tiling).
+void SZB_Draw_2DD_Polyline(Software_Z_Buffer*, PX_Rendition const*, int, PX_Point_D const*);
+void SZB_Draw_2DD_Colorized_Polyline(Software_Z_Buffer*, PX_Rendition const*, int, PX_Point_D const*, PX_RGB32 const*,
+                                     bool);
+void SZB_Draw_2DD_Gouraud_Polyline(Software_Z_Buffer*, PX_Rendition const*, int, PX_Point_D const*, PX_RGB32 const*);
+SZB_LINE_U(SZB_2DI_Polyline_C08_Z00_U)
+SZB_LINE_U(SZB_2DI_Polyline_C24_Z00_U)
+SZB_LINE_U(SZB_2DI_Polyline_C32_Z00_U)
+SZB_LINE_U(SZB_2DI_Polyline_C08_Z16_U)
+SZB_LINE_U(SZB_2DI_Polyline_C32_Z16_U)
+SZB_LINE_C(SZB_2DI_Polyline_C08_Z00_C)
+SZB_LINE_G(SZB_2DI_Polyline_C08_Z00_G)
+SZB_LINE_C(SZB_2DI_Polyline_C08_Z16_C)
+SZB_LINE_G(SZB_2DI_Polyline_C08_Z16_G)
+SZB_LINE_C(SZB_2DI_Polyline_C08M_Z00_C)
+SZB_LINE_G(SZB_2DI_Polyline_C08M_Z00_G)
+SZB_LINE_C(SZB_2DI_Polyline_C08M_Z16_C)
+SZB_LINE_G(SZB_2DI_Polyline_C08M_Z16_G)
+SZB_LINE_C(SZB_2DI_Polyline_C24_Z00_C)
+SZB_LINE_G(SZB_2DI_Polyline_C24_Z00_G)
+SZB_LINE_C(SZB_2DI_Polyline_C24_Z16_C)
+SZB_LINE_G(SZB_2DI_Polyline_C24_Z16_G)
+SZB_LINE_C(SZB_2DI_Polyline_C24M_Z00_C)
+SZB_LINE_G(SZB_2DI_Polyline_C24M_Z00_G)
+SZB_LINE_C(SZB_2DI_Polyline_C24M_Z16_C)
+SZB_LINE_G(SZB_2DI_Polyline_C24M_Z16_G)
+SZB_LINE_C(SZB_2DI_Polyline_C32_Z00_C)
+SZB_LINE_G(SZB_2DI_Polyline_C32_Z00_G)
+SZB_LINE_C(SZB_2DI_Polyline_C32_Z16_C)
+SZB_LINE_G(SZB_2DI_Polyline_C32_Z16_G)
+SZB_LINE_C(SZB_2DI_Polyline_C32M_Z00_C)
+SZB_LINE_G(SZB_2DI_Polyline_C32M_Z00_G)
+SZB_LINE_C(SZB_2DI_Polyline_C32M_Z16_C)
+SZB_LINE_G(SZB_2DI_Polyline_C32M_Z16_G)
 }
 
 #undef SZB_LINE_U

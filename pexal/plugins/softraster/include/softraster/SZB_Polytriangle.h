@@ -84,10 +84,8 @@ SZB_C_MEMBER(2DI, PX_DCI_Point, C32_Z16)
 void SZB_Polytriangle_Edges(Software_Z_Buffer*, PX_Rendition const*, int, PX_DCI_Point const*);
 void SZB_Polytriangle_Edges(Software_Z_Buffer*, PX_Rendition const*, int, PX_Point const*);
 
-// Uniform depth-buffered 2DI polyline used by the edge drawing. Until the
-// clipped line members exist it hands its polyline to the standard routine,
-// which draws it without depth.
-void SZB_2DI_Polyline_C24_Z16_U(Software_Z_Buffer*, PX_Rendition const*, int, PX_DCI_Point const*);
+// Uniform depth-tested clipped 2DI polyline used by the edge drawing.
+extern "C" void SZB_2DI_Polyline_C24_Z16_U(Software_Z_Buffer*, PX_Rendition const*, int, PX_DCI_Point const*);
 
 // True when red, green and blue of the two colours each differ by at most 3.
 bool RGB32_Same(PX_RGB32 a, PX_RGB32 b);

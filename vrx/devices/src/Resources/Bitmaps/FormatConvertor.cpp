@@ -112,6 +112,7 @@ void BuildTable() {
 
 const FormatInfo* AFormatConvertor::FormatsTable(int format) {
     std::call_once(gTableOnce, BuildTable);
+    if (format < 0 || format >= kFormatCount) format = 0;
     return &gTable[format];
 }
 

@@ -1,5 +1,7 @@
 #include "vrx/devices/Resources/Bitmaps/Rasters.h"
 
+#include "vrx/devices/caches/TargetCache.h"
+#include "vrx/devices/caches/TextureCache.h"
 #include "vrx/devices/system/VirtualDevice.h"
 #include "vrx/objects/ObjModel.h"
 
@@ -10,6 +12,19 @@ int IBaseRaster::SizeInMemory(EMemoryScope) const {
                       AFormatConvertor::BitsPerPixel(mFormat);
     const long bytes = bits / 8;
     return bytes > 0x7fffffffL ? 0x7fffffff : static_cast<int>(bytes < 0 ? 0 : bytes);
+}
+
+AResourceCache* ATarget::Owner() const {
+    return TargetCacheOf(mDevice);
+}
+
+void ATarget::ReleaseToCache() {
+    TargetCache* cache = TargetCacheOf(mDevice);
+    if (!cache || !cache->Contains(static_cast<ICacheableResource*>(this))) return;
+    if (BitmapType() == 2 && !(mRasterFlags & kShareable))
+        cache->Remove(this);
+    else
+        cache->ReleaseToCache(this);
 }
 
 bool ATarget::DisposeOld(int frame, int ageLimit, float, float graphicsRatio) {
@@ -28,6 +43,10 @@ bool ATarget::DisposeOld(int frame, int ageLimit, float, float graphicsRatio) {
         if (!current) PageToDisk();
     }
     return false;
+}
+
+AResourceCache* ASimpleTexture::Owner() const {
+    return TextureCacheOf(mDevice);
 }
 
 bool ASimpleTexture::DisposeOld(int frame, int ageLimit, float, float graphicsRatio) {

@@ -3,6 +3,7 @@
 // indexing), the name-indexed cache, the age-based free crawl, and the two
 // cache managers (system-wide and per device).
 
+#include "vrx/devices/Resources/Bitmaps/FormatConvertor.h"
 #include "vrx/devices/system/DeviceResource.h"
 #include "vrx/objects/Containers.h"
 #include "vrx/objects/MemoryManager.h"
@@ -12,6 +13,7 @@
 namespace VRX::Devices {
 
 class AVirtualDevice;
+class ACreationParameters;
 class RenderStateCache;
 class SamplerStateCache;
 // Caches completed with the buffer, texture, query, target and effect caches.
@@ -243,6 +245,21 @@ protected:
 
 class IDeviceState;
 class ASamplerState;
+class ATarget;
+
+// The target cache of the device (through its real device).
+ATarget* AcquireTarget(AVirtualDevice* device, int width, int height, VRX::Objects::EFormat format, EMultiSampleType type,
+                       int quality, int layers, bool firstUsage, EAccessFlags access, bool keepFormat,
+                       bool secondUsage, bool pageable);
+// Presentable targets are always shareable.
+ATarget* AcquirePresentableTarget(AVirtualDevice* device, void* window, int width, int height, VRX::Objects::EFormat format,
+                                  EMultiSampleType type, int quality, bool keepFormat, bool pageable);
+ATarget* AcquirePresentableTarget(AVirtualDevice* device, void* window, int width, int height, VRX::Objects::EFormat format,
+                                  int type, bool keepFormat, bool pageable);
+ATarget* AcquirePresentableTarget(AVirtualDevice* device, const ACreationParameters* parameters, bool keepFormat,
+                                  bool pageable);
+// Hands the target back to the target cache of its own device.
+void ReleaseTargetToCache(ATarget* target);
 
 // The state caches of a device's cache manager (through its real device).
 ASamplerState* AcquireSamplerState(AVirtualDevice* device, ETextureFilter filter, ETextureAddress address);

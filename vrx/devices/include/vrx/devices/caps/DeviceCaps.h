@@ -7,10 +7,12 @@
 #include "vrx/devices/system/CreationParameters.h"
 #include "vrx/devices/system/DeviceEnums.h"
 #include "vrx/objects/Containers.h"
+#include "vrx/objects/KString.h"
 #include "vrx/objects/Threads.h"
 
 namespace VRX::Objects {
 class KString;
+class StringBuilderA;
 }
 
 namespace VRX::Devices {
@@ -78,6 +80,17 @@ struct FeatureDesc {
 
     bool operator>=(const FeatureDesc& other) const;
     bool operator==(const FeatureDesc& other) const;
+};
+
+// A recorded device's identity, read from its capabilities record.
+struct DeviceInfo {
+    VRX::Objects::KString FeatureLevel;
+    VRX::Objects::KString DeviceName;
+    VRX::Objects::KString DeviceID;
+    VRX::Objects::KString Driver;
+    VRX::Objects::KString API;
+    float APIVersion = 0.0f;
+    int VendorID = 0;
 };
 
 class ADeviceCaps : public VRX::Objects::IDelete, public VRX::Objects::NetObjectCountImpl<ADeviceCaps> {
@@ -177,6 +190,20 @@ public:
     FeatureDesc& Features() { return mFeatures; }
     const FeatureDesc& Features() const { return mFeatures; }
     EFeatureLevel FeatureLevel() const { return mFeatureLevel; }
+
+    // ---- The capabilities record: an XML text file under the root "ZUP"
+    // with the device's identity and main limits.
+    // Writes this device's record, replacing the file; nothing when it
+    // cannot be created.
+    void ToXMLFile(VRX::Objects::KString& path);
+    // Reads a record found through the file handler into the two structures;
+    // fields whose elements are missing keep their values. The record it is
+    // called on is not used.
+    void FromXMLFile(VRX::Objects::KString& path, DeviceInfo& info, FeatureDesc& desc);
+    static void WriteZUPSection(VRX::Objects::StringBuilderA& text, ADeviceCaps* caps);
+    // One element line; the value is escaped (&, <, >).
+    static void WriteXMLValue(VRX::Objects::StringBuilderA& text, const VRX::Objects::KString& name,
+                              const VRX::Objects::KString& value);
     void FeatureLevel(EFeatureLevel level) { mFeatureLevel = level; }
     int MemoSize() const;
 

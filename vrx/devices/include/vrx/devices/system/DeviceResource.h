@@ -128,6 +128,8 @@ public:
     virtual bool GetData(void* buffer, int size, bool flush) = 0;
     virtual bool Begin(ADrawContext& context) = 0;
     virtual bool End(ADrawContext& context, bool flag) = 0;
+    // Gives the query back to its device's query pool.
+    void ReleaseToCache();
 };
 
 }  // namespace VRX::Devices

@@ -4,6 +4,7 @@
 // objects by class name, owns the system-wide singletons and keeps the frame
 // stamp. Static members only.
 
+#include "vrx/devices/IFileHandler.h"
 #include "vrx/devices/system/CreationParameters.h"
 #include "vrx/objects/BaseInterface.h"
 #include "vrx/objects/KString.h"
@@ -40,6 +41,48 @@ public:
     virtual unsigned long TotalSystemMemory() = 0;
 };
 
+// Holder of a block of memory that the image handler answers: the block with
+// GetData, freed with the holder by Delete.
+}  // namespace VRX::Devices
+namespace VRX::Objects {
+template <class T>
+class IMemoryWrapper {
+public:
+    virtual ~IMemoryWrapper() = default;
+    virtual T* GetData() = 0;
+    virtual void Delete() = 0;
+};
+template <>
+class IMemoryWrapper<void> {
+public:
+    virtual ~IMemoryWrapper() = default;
+    virtual void* GetData() = 0;
+    virtual void Delete() = 0;
+};
+}  // namespace VRX::Objects
+namespace VRX::Devices {
+
+// What the image handler reads of an image file without loading its pixels.
+struct ImageDesc {
+    virtual ~ImageDesc() = default;
+    int mWidth = 0;
+    int mHeight = 0;
+    int mDepth = 1;
+    EFormat mFormat = VRX::Objects::EFORMAT_UNKNOWN;
+    ETextureType mTextureType = VRX::Objects::eTexture2D;
+    int mFrameCount = 1;
+    int mDataOrientation = 0;
+    double mGamma = 1.0;
+};
+
+// Lets the image handler decode straight into a format the device can use.
+class IImageFormatHandler {
+public:
+    virtual ~IImageFormatHandler() = default;
+    virtual void Delete() = 0;
+    virtual EFormat DeviceCompatibleFormat(EFormat format, ERasterUsage usage) = 0;
+};
+
 // Implemented by the image-handler plug-in.
 class IImageHandler : public VRX::Objects::IDelete {
 public:
@@ -47,15 +90,25 @@ public:
     ~IImageHandler() override = default;
     virtual int GetNumberOfFrames(const KString& file) = 0;
     virtual vec3<int> GetImageSize(const KString& file) = 0;
-    virtual void* LoadTexture(ImageDescription& out, const KString& file, int width, int height, int depth,
-                              EFormat format, int frame, int orientation, IImageFormatHandler* handler) = 0;
-    virtual ImageDescription* GetImageDesc(const KString& file) = 0;
+    // The pixels of `frame` at the size and format asked (format 0: the
+    // handler's device-compatible format, else the image's own), with `out`
+    // filled; null on failure. The caller deletes the holder.
+    virtual VRX::Objects::IMemoryWrapper<void>* LoadTexture(ImageDescription& out, const KString& file,
+                                                            int width, int height, int depth, EFormat format,
+                                                            int frame, int orientation,
+                                                            IImageFormatHandler* handler) = 0;
+    // Null when the file cannot be read; the caller deletes the description.
+    virtual ImageDesc* GetImageDesc(const KString& file) = 0;
     virtual bool SaveTexture(const KString& file) = 0;
     virtual bool SaveTexture(const KString& file, const ImageDescription& description,
                              const void* pixels) = 0;
     virtual bool SaveTarget(const KString& file, ATarget* target, bool flag) = 0;
     virtual EFormat GetActualFormat(const KString& file) = 0;
     virtual int GetTextureType(const KString& file) = 0;
+    // The average colour of a file: (2, 2, 2, 2) when it has no description,
+    // (0, 0, 0, 0) when its pixels cannot be loaded.
+    virtual vec4<float> GetAverageColor(const KString& file, bool flag);
+    virtual vec4<float> GetAverageColor(const ImageDescription& description, const void* pixels, bool flag) = 0;
     virtual bool SupportLoad(const KString&, int, int, int, EFormat) { return false; }
     virtual bool SupportSave(const KString&, int, int, int, EFormat) { return false; }
     virtual bool writeImageOneLineAtATime(const KString&, double, IWriteImageLineProvider*, int, int,
@@ -155,7 +208,10 @@ public:
     static void QualifyDeviceHandler(IQualifyDeviceHandler* handler) { mQualifyDeviceHandler = handler; }
 
     // ---- Handlers and services
-    static VRX::Objects::IBaseInterface* FileHandler();
+    // The file-handler plug-in's handler, loading "libvrxfileio.so" on first
+    // use; null when it cannot be loaded. The handler belongs to the plug-in
+    // (it is its factory prototype): callers never delete it.
+    static IFileHandler* FileHandler();
     static IImageHandler* ImageHandler();
     static void ImageHandler(IImageHandler* handler);
     static void ImageHandlerParams(ImageCodecList* codecs);
@@ -199,7 +255,7 @@ public:
     static IImmediateDrawHandler* mImmediateDrawHandler;
     static ACacheManager* mCacheMgr;
     static ShutdownCBSet mShutdownCallbacks;
-    static VRX::Objects::IBaseInterface* mFileHandler;
+    static IFileHandler* mFileHandler;
     static IImageHandler* mImageHandler;
     static bool mImageHandlerIsPlugin;
     static VRX::Objects::Threads::Mutex mPluginLoaderLock;

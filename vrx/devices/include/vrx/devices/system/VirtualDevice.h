@@ -244,10 +244,12 @@ public:
                                      int quality) = 0;
     virtual ASwapChain* NewSwapChain(void* window, int width, int height, EFormat format, int samples) = 0;
     virtual ASwapChain* NewSwapChain(const ACreationParameters* parameters) = 0;
-    virtual ATarget* NewDepthStencil(int width, int height, EFormat format, EMultiSampleType type,
-                                     int quality) = 0;
-    virtual ATarget* NewTarget(int width, int height, EFormat format, EMultiSampleType type, int quality,
-                               int layers) = 0;
+    // A depth-stencil buffer; the device sets its pageable flag.
+    virtual ATarget* NewDepthStencil(int width, int height, EFormat format, EMultiSampleType type, int quality,
+                                     int layers, EResourceUsage usage, EAccessFlags access, bool pageable) = 0;
+    // A colour target; `kind` is 3 for the offscreen targets of the target cache.
+    virtual ATarget* NewTarget(int width, int height, int kind, EFormat format, int layers, EResourceUsage usage,
+                               EAccessFlags access, EMultiSampleType type, int quality) = 0;
     virtual ADeviceQuery* NewQuery(EQUERYTYPE type) = 0;
     virtual VRX::Objects::IBaseInterface* NewFXEffect(const VRX::Objects::KString& file, ShaderMacro* macros,
                                                       unsigned int count) = 0;
@@ -270,10 +272,12 @@ public:
     virtual void ErrorString(const char* text) { mErrorString = text; }
     virtual void ErrorSource(const char* text) { mErrorSource = text; }
     void Delete() override = 0;
-    virtual bool NewTexture(const VRX::Objects::KString& file, int width, int height, int depth,
-                            EFormat format, int levels, EResizeMethod resize, EResourceUsage usage,
-                            EAccessFlags access, ASimpleTexture*& out, LODTexture* lod) = 0;
-    virtual bool NewTexture(ASimpleTexture*& out, ETextureType type, int width, int height, int depth,
+    // Texture creation answers 0 with the new texture in `out` (one reference
+    // for the caller), else the device's own failure code.
+    virtual int NewTexture(const VRX::Objects::KString& file, int width, int height, int depth,
+                           EFormat format, int levels, EResizeMethod resize, EResourceUsage usage,
+                           EAccessFlags access, ASimpleTexture*& out, LODTexture* lod) = 0;
+    virtual int NewTexture(ASimpleTexture*& out, ETextureType type, int width, int height, int depth,
                             EFormat format, EResizeMethod resize, int levels, int slices,
                             EResourceUsage usage, EAccessFlags access, LODTexture* lod, const void* data,
                             int pitch, int slicePitch) = 0;

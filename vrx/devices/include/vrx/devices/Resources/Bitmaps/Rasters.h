@@ -67,6 +67,12 @@ public:
         mRasterFlags = kInUse | kShareable;
     }
     int BitmapType() const override { return 1; }
+    // The target cache of the target's device.
+    AResourceCache* Owner() const override;
+    // Hands the target back to its device's target cache when it is there; a
+    // swap chain that may not be shared leaves the cache instead (which may
+    // destroy it).
+    void ReleaseToCache();
     // Prepares the target for binding; false when it cannot be used.
     virtual bool Activate() = 0;
     bool Pageable() const { return (mFlagByte & kPageable) != 0; }
@@ -87,6 +93,36 @@ public:
 class LODTexture;
 using EEnvMapType = int;
 
+// The description of a texture made from pixels in memory.
+struct TextureAttribute {
+    int mWidth = 0;
+    int mHeight = 0;
+    int mDepth = 1;
+    int mRowPitch = 0;  // 0: the device computes it from the width and format
+    int mSlicePitch = 0;
+    EFormat mFormat = VRX::Objects::EFORMAT_UNKNOWN;
+    int mMipLevels = 1;
+    int mArraySlices = 1;
+    EResourceUsage mUsage = 0;
+    EAccessFlags mAccess = 0;
+    ETextureType mTextureType = VRX::Objects::eTexture2D;
+};
+
+// What the image handler's load filled in about the pixels it answers.
+struct ImageDescription {
+    int mWidth = 0;
+    int mHeight = 0;
+    int mDepth = 1;
+    EFormat mFormat = VRX::Objects::EFORMAT_UNKNOWN;
+    int mRowPitch = 0;
+    int mFaceSize = 0;
+    ETextureType mTextureType = VRX::Objects::eTexture2D;
+    bool mZeroAlpha = false;
+    bool mTransparentAlpha = false;
+    bool mAlpha = false;
+    bool mFirstRowIsTopOfImage = true;
+};
+
 class ASimpleTexture : public IBaseRaster {
 public:
     explicit ASimpleTexture(AVirtualDevice* device = nullptr) : IBaseRaster(device) {}
@@ -100,6 +136,23 @@ public:
     bool FirstRowIsTopOfImage() const { return mFirstRowIsTopOfImage; }
     void FirstRowIsTopOfImage(bool top) { mFirstRowIsTopOfImage = top; }
 
+    // Alpha facts: the alpha flag answers both questions until they are set.
+    bool HasAlpha() const { return mAlpha; }
+    void HasAlpha(bool alpha) { mAlpha = alpha; }
+    bool HasTransparentAlpha() const { return mTransparentAlphaKnown ? mTransparentAlpha : mAlpha; }
+    void HasTransparentAlpha(bool value) {
+        mTransparentAlpha = value;
+        mTransparentAlphaKnown = true;
+    }
+    bool HasZeroAlpha() const { return mZeroAlphaKnown ? mZeroAlpha : mAlpha; }
+    void HasZeroAlpha(bool value) {
+        mZeroAlpha = value;
+        mZeroAlphaKnown = true;
+    }
+    // The device's texture cache while the device has one (textures leave it
+    // on their last release).
+    AResourceCache* Owner() const override;
+
     int mMipLevels = 1;
     VRX::Objects::UString* mFilePath = nullptr;
     EResizeMethod mResizeMethod = 0;
@@ -109,6 +162,11 @@ public:
 protected:
     EEnvMapType mEnvMapType = 0;
     bool mFirstRowIsTopOfImage = true;
+    bool mAlpha = false;
+    bool mTransparentAlpha = false;
+    bool mTransparentAlphaKnown = false;
+    bool mZeroAlpha = false;
+    bool mZeroAlphaKnown = false;
 };
 
 }  // namespace VRX::Devices
