@@ -802,8 +802,10 @@ private:
         PX_Int_Rectangle const& clip = m_rendition->transform().hard_clip;
         double const gx = std::max({clip.left - 1.0 - c.at.x, c.at.x - (clip.right + 1.0), 0.0});
         double const gy = std::max({clip.bottom - 1.0 - c.at.y, c.at.y - (clip.top + 1.0), 0.0});
-        // A square cap's corners lie half a diagonal from its point.
-        double const reach = std::fabs(double(c.h)) * (c.kind == Repeat::Cap && c.cap == 1 ? 1.4142135623730951 : 1.0) + 2.0;
+        // A square cap's corners (any cap kind but round and triangular) lie
+        // half a diagonal from its point.
+        bool const square = c.kind == Repeat::Cap && c.cap != 2 && c.cap != 3;
+        double const reach = std::fabs(double(c.h)) * (square ? 1.4142135623730951 : 1.0) + 2.0;
         if (gx * gx + gy * gy > reach * reach)
             return true;
         if (c.kind != Repeat::Cap)
