@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <stdexcept>
 
 #include "vrx/devices/caches/ResourceCache.h"
 #include "vrx/devices/states/DeviceStates.h"
@@ -77,6 +79,36 @@ TestTexture::TestTexture(AVirtualDevice* device, EFormat format, int width, int 
     mHeight = height;
     mDepth = depth;
     mMipLevels = levels;
+    mArraySlices = 1;
+}
+
+bool TestTexture::DisposeResource() {
+    ++mDisposals;
+    mPixels.clear();
+    mPixels.shrink_to_fit();
+    return true;
+}
+
+bool TestTexture::SaveTexture(const KString& file) {
+    if (mFailSave) return false;
+    std::FILE* out = std::fopen(std::filesystem::path(file.ToChars()).c_str(), "wb");
+    if (!out) return false;
+    const bool written = mPixels.empty() || std::fwrite(mPixels.data(), 1, mPixels.size(), out) == mPixels.size();
+    return std::fclose(out) == 0 && written;
+}
+
+bool TestTexture::LoadTexture(const KString& file, int, int, int, EFormat, int) {
+    ++mLoads;
+    if (mThrowLoad) throw std::runtime_error("load failed");
+    std::FILE* in = std::fopen(std::filesystem::path(file.ToChars()).c_str(), "rb");
+    if (!in) return false;
+    std::vector<unsigned char> bytes;
+    unsigned char chunk[4096];
+    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, in)) > 0;) bytes.insert(bytes.end(), chunk, chunk + n);
+    std::fclose(in);
+    mPixels = std::move(bytes);
+    Resident(true);
+    return true;
 }
 
 TestResource::TestResource(AVirtualDevice* device, UString* name) : IDeviceResource(device), mName(name) {
@@ -117,11 +149,13 @@ std::string NameOf(const IDeviceResource* r) {
 
 RecordingVirtualDevice::RecordingVirtualDevice(UString* name) {
     mName = name ? name : Intern(L"RecordingVirtualDevice");
+    mFormatDesc = &mConvertor;
     ++mLiveDevices;
 }
 
 RecordingVirtualDevice::RecordingVirtualDevice(const RecordingVirtualDevice& other)
     : AVirtualDevice(other), mConfig(other.mConfig) {
+    mFormatDesc = &mConvertor;
     ++mLiveDevices;
 }
 

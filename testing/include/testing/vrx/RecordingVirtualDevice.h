@@ -151,7 +151,18 @@ public:
     TestTexture(AVirtualDevice* device, EFormat format, int width, int height, int depth = 1, int levels = 1);
     ~TestTexture() override;
     int CurObjectCount() const override { return 0; }
-    bool DisposeResource() override { return true; }
+    // Frees the pixels (they stay in the page file while paged out).
+    bool DisposeResource() override;
+    // Writes the pixels as raw bytes; fails when mFailSave is set.
+    bool SaveTexture(const VRX::Objects::KString& file) override;
+    // Reads the raw bytes back and marks the texture resident; throws when
+    // mThrowLoad is set.
+    bool LoadTexture(const VRX::Objects::KString& file, int width, int height, int depth, EFormat format,
+                     int mipLevels) override;
+    bool mFailSave = false;
+    bool mThrowLoad = false;
+    std::atomic<int> mLoads{0};
+    int mDisposals = 0;
     // How the device was asked to make it.
     bool mFromFile = false;
     ETextureType mType = VRX::Objects::eTexture2D;
@@ -254,6 +265,16 @@ struct RecordingDeviceConfig {
     // (0: made).
     int mTextureFileCode = 0;
     int mTextureCode = 0;
+};
+
+// A format convertor whose native formats a test chooses (all by default).
+class TestFormatConvertor : public AFormatConvertor {
+public:
+    bool IsNativeFormat(EFormat format) const override {
+        return mAllNative ? format != VRX::Objects::EFORMAT_UNKNOWN : mNative.count(format) != 0;
+    }
+    bool mAllNative = true;
+    std::set<int> mNative;
 };
 
 class RecordingVirtualDevice : public AVirtualDevice {
@@ -377,6 +398,9 @@ public:
     int NewTexture(ASimpleTexture*& out, ETextureType type, int width, int height, int depth, EFormat format,
                     EResizeMethod, int levels, int slices, EResourceUsage, EAccessFlags, LODTexture*,
                     const void*, int, int) override;
+
+    // The device's format description.
+    TestFormatConvertor mConvertor;
 
 private:
     void Record(std::string call);

@@ -3,7 +3,12 @@
 // device system and its caches read and write. The textures subsystem adds
 // loading, paging and the cache hand-back.
 
+#include <atomic>
+#include <mutex>
+#include <vector>
+
 #include "vrx/devices/Resources/Bitmaps/FormatConvertor.h"
+#include "vrx/objects/KString.h"
 #include "vrx/devices/system/CreationParameters.h"
 #include "vrx/devices/system/DeviceResource.h"
 
@@ -123,13 +128,92 @@ struct ImageDescription {
     bool mFirstRowIsTopOfImage = true;
 };
 
-class ASimpleTexture : public IBaseRaster {
+// Bytes of one texel of `format` as `device` stores it: -1 for a format
+// number past the table and for block-compressed formats, 0 for a format the
+// device's convertor does not list as native (or without a device).
+int DeviceBytesPerTexel(AVirtualDevice* device, EFormat format);
+
+// The base of textures: the device stack of borrowed textures and the
+// level-of-detail size classes.
+class ARenderTexture : public IBaseRaster {
 public:
-    explicit ASimpleTexture(AVirtualDevice* device = nullptr) : IBaseRaster(device) {}
+    explicit ARenderTexture(AVirtualDevice* device = nullptr, VRX::Objects::UString* name = nullptr)
+        : IBaseRaster(device) {
+        mName = name;
+    }
+    ARenderTexture(const ARenderTexture& other);
+    // Releases every device still borrowed (in reverse order).
+    ~ARenderTexture() override;
+
+    // Lends the texture to `device`: the current device is saved and `device`
+    // becomes the owner with a reference taken on it.
+    void PushDevice(AVirtualDevice* device);
+    // Restores the device of the most recent push and releases the reference
+    // that push took; returns the device left, or the current device (nothing
+    // changed) when no push is outstanding.
+    AVirtualDevice* PopDevice();
+    int PushedDevices() const;
+
+    // Index of the highest power of two not above `size`, clamped to 0..15.
+    static int SizeToLOD(int size);
+
+    ETextureType mTextureType = VRX::Objects::eTexture2D;
+    int mLOD = -1;
+    int mRequestedWidth = -1;
+    int mRequestedHeight = -1;
+
+private:
+    mutable std::mutex mDeviceStackLock;
+    std::vector<AVirtualDevice*> mDeviceStack;
+};
+
+class ASimpleTexture : public ARenderTexture {
+public:
+    using KString = VRX::Objects::KString;
+
+    // A texture of `device` names its page file in the device's texture-cache
+    // folder with a number no other texture of the process gets.
+    explicit ASimpleTexture(AVirtualDevice* device = nullptr);
+    // Deletes the page file.
+    ~ASimpleTexture() override;
     virtual int MipLevels() const { return mMipLevels; }
     // Never leaves the cache this way: under memory pressure, or when over
     // age past the paging threshold, the texture pages its pixels out.
     bool DisposeOld(int frame, int ageLimit, float systemRatio, float graphicsRatio) override;
+
+    // Number of mip levels down to one texel: the bit length of the largest size.
+    static int CalcMipLevels(int width, int height, int depth);
+    // Bytes of every level and slice (block formats at 4 or 8 bits a texel).
+    long long ComputeSize() const;
+    int SizeInMemory(EMemoryScope scope) const override;
+
+    // Writes the contents to `file` (false when the device cannot).
+    virtual bool SaveTexture(const KString& file) {
+        (void)file;
+        return false;
+    }
+    // Reads contents saved by SaveTexture back onto the device and marks the
+    // texture resident (false when the device cannot).
+    virtual bool LoadTexture(const KString& file, int width, int height, int depth, EFormat format,
+                             int mipLevels) {
+        (void)file, (void)width, (void)height, (void)depth, (void)format, (void)mipLevels;
+        return false;
+    }
+    // Saves the contents to the page file and frees the device object; false
+    // (still resident) when saving fails.
+    bool PageToDisk() override;
+    // Loads paged contents back, once however many threads ask at a time.
+    bool Activate();
+    bool Resident() const { return mResident.load(); }
+    void Resident(bool resident) { mResident.store(resident); }
+    const KString& PageFile() const { return mPageFile; }
+
+    int Priority() const { return mPriority; }
+    void Priority(int priority) { mPriority = priority; }
+    int ArraySlices() const { return mArraySlices; }
+    void ArraySlices(int slices) { mArraySlices = slices; }
+    int MaxAvailableLevel() const { return mMaxAvailableLevel; }
+    void MaxAvailableLevel(int level) { mMaxAvailableLevel = level; }
 
     EEnvMapType EnvMapType() const { return mEnvMapType; }
     void EnvMapType(EEnvMapType type) { mEnvMapType = type; }
@@ -153,7 +237,13 @@ public:
     // on their last release).
     AResourceCache* Owner() const override;
 
+    // Numbers handed to new textures so far.
+    static unsigned int UniqueID() { return mUniqueID.load(); }
+
     int mMipLevels = 1;
+    int mPriority = 0;
+    int mArraySlices = 1;
+    int mMaxAvailableLevel = 0;
     VRX::Objects::UString* mFilePath = nullptr;
     EResizeMethod mResizeMethod = 0;
     int mSizeExponent = 0;
@@ -167,6 +257,11 @@ protected:
     bool mTransparentAlphaKnown = false;
     bool mZeroAlpha = false;
     bool mZeroAlphaKnown = false;
+    KString mPageFile;
+    std::atomic<bool> mResident{true};
+
+private:
+    static std::atomic<unsigned int> mUniqueID;
 };
 
 }  // namespace VRX::Devices
