@@ -14,6 +14,8 @@
 
 namespace VRX::Devices {
 
+class LODTexture;
+
 class IBaseRaster : public IDeviceResource {
 public:
     // Raster flags.
@@ -27,6 +29,8 @@ public:
 
     // 0 for textures, 1 for targets, 2 for swap chains.
     virtual int BitmapType() const { return 0; }
+    // The raster as a level-of-detail texture, null for any other raster.
+    virtual LODTexture* AsLODTexture() { return nullptr; }
     // Null until the textures subsystem files rasters in its caches.
     AResourceCache* Owner() const override { return nullptr; }
     VRX::Objects::UString* Name() const override { return mName; }
@@ -95,7 +99,6 @@ public:
     ACreationParameters mParameters;
 };
 
-class LODTexture;
 using EEnvMapType = int;
 
 // The description of a texture made from pixels in memory.
