@@ -425,8 +425,8 @@ void RecordingVirtualDevice::ClearTextures(EShaderType stage, int from) {
 }
 
 bool RecordingVirtualDevice::CopyRaster(IBaseRaster*, IBaseRaster*) {
-    Record("CopyRaster");
-    return true;
+    Record(mFailCopyRaster ? "CopyRaster failed" : "CopyRaster");
+    return !mFailCopyRaster;
 }
 
 bool RecordingVirtualDevice::CopyRasterRegion(IBaseRaster* source, int sourceSubresource,

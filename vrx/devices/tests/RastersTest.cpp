@@ -244,3 +244,100 @@ TEST_F(RastersTest, NestedBorrowsRestoreTheMostRecentDevice) {
 
 }  // namespace
 }  // namespace devtest
+
+namespace devtest {
+namespace {
+
+using cgtest::TestTarget;
+
+class TargetsTest : public DeviceFixture {
+protected:
+    void SetUp() override {
+        DeviceFixture::SetUp();
+        device->TestCaps().SupportAll(true);
+    }
+    // The last texture the device was asked to make, as "NewTexture ..." text.
+    std::string LastNewTexture() const {
+        std::string last;
+        for (const std::string& call : device->Calls())
+            if (call.rfind("NewTexture", 0) == 0) last = call;
+        return last;
+    }
+};
+
+TEST_F(TargetsTest, SizesCountSamplesAndPagedTargetsOnlyInScopeZero) {
+    AutoPtr<TestTarget> t(new TestTarget(device, EFORMAT_B8G8R8A8, 1024, 768, 4));
+    EXPECT_EQ(t->SizeInMemory(0), 1024 * 768 * 4 * 4);
+    EXPECT_EQ(t->SizeInMemory(2), 1024 * 768 * 4 * 4);
+    EXPECT_EQ(t->SizeInMemory(1), 0);
+    EXPECT_EQ(t->SizeInMemory(3), 0);
+    t->Resident(false);
+    EXPECT_EQ(t->SizeInMemory(0), 1024 * 768 * 4 * 4);
+    EXPECT_EQ(t->SizeInMemory(2), 0);
+    RecordingErrors errors;
+    EXPECT_EQ(t->SizeInMemory(9), 0);
+    EXPECT_EQ(errors.Count(L"Invalid memory scope for ATarget"), 1);
+}
+
+TEST_F(TargetsTest, HandedOutOrLockedTargetsAreNeverOverAge) {
+    AutoPtr<TestTarget> t(new TestTarget(device, EFORMAT_B8G8R8A8, 8, 8));
+    t->FrameStamp(0);
+    EXPECT_FALSE(t->IsOverAge(1000, 10));  // handed out
+    t->mRasterFlags &= ~IBaseRaster::kInUse;
+    EXPECT_TRUE(t->IsOverAge(1000, 10));
+    EXPECT_FALSE(t->IsOverAge(10, 10));
+    t->State(kResourceStateKeep);
+    EXPECT_FALSE(t->IsOverAge(1000, 10));
+}
+
+TEST_F(TargetsTest, PagingKeepsThePixelsInABackupTextureAndBringsThemBack) {
+    AutoPtr<TestTarget> t(new TestTarget(device, EFORMAT_D24S8, 16, 8));
+    device->ClearCalls();
+    ASSERT_TRUE(t->PageToDisk());
+    EXPECT_FALSE(t->Resident());
+    EXPECT_EQ(t->mDisposals, 1);
+    ASSERT_NE(t->Backup(), nullptr);
+    EXPECT_EQ(t->Backup()->Format(), EFORMAT_R24G8);  // a depth target backs up in its colour layout
+    EXPECT_FALSE(t->Backup()->Resident());
+    EXPECT_EQ(t->State() & kResourceStateKeep, 0);
+    EXPECT_NE(LastNewTexture().find("16x8"), std::string::npos) << LastNewTexture();
+    EXPECT_TRUE(t->PageToDisk());  // already paged
+
+    device->ClearCalls();
+    ASSERT_TRUE(t->Activate());
+    EXPECT_TRUE(t->Resident());
+    EXPECT_EQ(t->Backup(), nullptr);
+    EXPECT_EQ(device->Calls(), std::vector<std::string>{"CopyRaster"});
+    EXPECT_TRUE(t->Activate());
+}
+
+TEST_F(TargetsTest, FailedPagingOrReactivationKeepsTheState) {
+    AutoPtr<TestTarget> t(new TestTarget(device, EFORMAT_B8G8R8A8, 8, 8));
+    device->mFailCopyRaster = true;
+    EXPECT_FALSE(t->PageToDisk());
+    EXPECT_TRUE(t->Resident());
+    EXPECT_EQ(t->Backup(), nullptr);
+    EXPECT_EQ(t->mDisposals, 0);
+    EXPECT_EQ(t->State() & kResourceStateKeep, 0);
+    device->mFailCopyRaster = false;
+
+    ASSERT_TRUE(t->PageToDisk());
+    t->mRestoreAnswer = false;
+    EXPECT_FALSE(t->Activate());
+    EXPECT_FALSE(t->Resident());
+    ASSERT_NE(t->Backup(), nullptr);  // kept for the next try
+    EXPECT_EQ(t->Backup()->State() & kResourceStateKeep, 0);
+    t->mRestoreAnswer = true;
+    device->mFailCopyRaster = true;
+    EXPECT_FALSE(t->Activate());  // restored, but the copy back failed
+    EXPECT_TRUE(t->Resident());
+    device->mFailCopyRaster = false;
+
+    // A target without its backup cannot come back.
+    AutoPtr<TestTarget> lost(new TestTarget(device, EFORMAT_B8G8R8A8, 8, 8));
+    lost->Resident(false);
+    EXPECT_FALSE(lost->Activate());
+}
+
+}  // namespace
+}  // namespace devtest

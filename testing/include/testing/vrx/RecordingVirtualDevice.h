@@ -131,10 +131,21 @@ class TestTarget : public ATarget {
 public:
     TestTarget(AVirtualDevice* device, EFormat format, int width, int height, int msType = 1,
                int quality = 0);
-    bool Activate() override { return mActivateAnswer; }
+    bool Activate() override { return mActivateAnswer && ATarget::Activate(); }
     int CurObjectCount() const override { return 0; }
-    bool DisposeResource() override { return true; }
+    bool DisposeResource() override {
+        ++mDisposals;
+        return true;
+    }
+    // Recreating the device object makes the target resident again.
+    bool OnDeviceRestored() override {
+        if (!mRestoreAnswer) return false;
+        Resident(true);
+        return true;
+    }
     bool mActivateAnswer = true;
+    bool mRestoreAnswer = true;
+    int mDisposals = 0;
 };
 
 class TestSwapChain : public ASwapChain {
@@ -401,6 +412,8 @@ public:
 
     // The device's format description.
     TestFormatConvertor mConvertor;
+    // Makes CopyRaster fail.
+    bool mFailCopyRaster = false;
 
 private:
     void Record(std::string call);

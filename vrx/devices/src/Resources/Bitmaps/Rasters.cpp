@@ -32,6 +32,96 @@ void ATarget::ReleaseToCache() {
         cache->ReleaseToCache(this);
 }
 
+ATarget::~ATarget() {
+    if (mBackup) mBackup->ReleaseRef();
+}
+
+bool ATarget::IsBoundToDevice() const {
+    if (!mDevice) return false;
+    if (mDevice->ZBuffer() == this) return true;
+    for (int i = 0; i < mDevice->TargetCount(); ++i)
+        if (mDevice->Target(i) == this) return true;
+    return false;
+}
+
+bool ATarget::IsOverAge(int frame, int ageLimit) const {
+    if (InUse() || (mState & kResourceStateKeep)) return false;
+    return FrameAge(frame, FrameStamp()) > ageLimit;
+}
+
+int ATarget::SizeInMemory(EMemoryScope scope) const {
+    const long long size = static_cast<long long>(mWidth) * mHeight * DeviceBytesPerTexel(mDevice, mFormat) *
+                           mMultiSampleType;
+    const int clamped = size > 0x7fffffffLL ? 0x7fffffff : static_cast<int>(size < 0 ? 0 : size);
+    switch (scope) {
+    case 0:
+        return clamped;
+    case 2:
+        return Resident() ? clamped : 0;
+    case 1:
+    case 3:
+        return 0;
+    default:
+        Sys::Warning(L"Invalid memory scope for ATarget");
+        return 0;
+    }
+}
+
+bool ATarget::PageToDisk() {
+    using namespace VRX::Objects;
+    if (!Resident()) return true;
+    State(mState | kResourceStateKeep);
+    if (mBackup) {
+        mBackup->ReleaseRef();
+        mBackup = nullptr;
+    }
+    // Depth formats are kept in the colour format of the same layout.
+    EFormat format = mFormat;
+    if (format == EFORMAT_D32_FLOAT)
+        format = EFORMAT_R32_FLOAT;
+    else if (format == EFORMAT_D24S8)
+        format = EFORMAT_R24G8;
+    else if (format == EFORMAT_D24X8)
+        format = EFORMAT_R24X8;
+    TextureAttribute attributes;
+    attributes.mTextureType = eTexture2D;
+    attributes.mWidth = mWidth;
+    attributes.mHeight = mHeight;
+    attributes.mDepth = mDepth;
+    attributes.mMipLevels = 1;
+    attributes.mArraySlices = 1;
+    attributes.mUsage = 0;
+    attributes.mAccess = 3;
+    attributes.mFormat = format;
+    TextureCache::TexturePtr texture;
+    TextureCache* cache = TextureCacheOf(mDevice);
+    bool paged = false;
+    if (cache && cache->Acquire(attributes, nullptr, 0, texture, nullptr, nullptr) == eTextureCacheOK && texture &&
+        mDevice->CopyRaster(this, texture) && texture->PageToDisk()) {
+        DisposeResource();
+        Resident(false);
+        mBackup = texture.Detach();
+        paged = true;
+    }
+    State(mState & ~kResourceStateKeep);
+    return paged;
+}
+
+bool ATarget::Activate() {
+    if (Resident()) return true;
+    if (!mBackup || !mBackup->Activate()) return false;
+    ASimpleTexture* backup = mBackup;
+    backup->State(backup->State() | kResourceStateKeep);
+    const bool restored = OnDeviceRestored();
+    bool copied = false;
+    if (restored) copied = mDevice && mDevice->CopyRaster(backup, this);
+    backup->State(backup->State() & ~kResourceStateKeep);
+    if (!restored) return false;
+    mBackup = nullptr;
+    backup->ReleaseRef();
+    return copied;
+}
+
 bool ATarget::DisposeOld(int frame, int ageLimit, float, float graphicsRatio) {
     using VRX::Objects::ObjModel;
     if (mState & kResourceStateKeep) return false;
@@ -39,14 +129,9 @@ bool ATarget::DisposeOld(int frame, int ageLimit, float, float graphicsRatio) {
     const float paging = ObjModel::mThresholdForGPUMemoryPaging;
     if (graphicsRatio < high && FrameAge(frame, FrameStamp()) <= ageLimit) return false;
     if (!InUse() && RefCount() < 2) return true;
-    if ((graphicsRatio >= paging || graphicsRatio >= high) && Pageable() && mMultiSampleType == 1) {
-        bool current = false;
-        if (mDevice) {
-            current = mDevice->ZBuffer() == this;
-            for (int i = 0; i < mDevice->TargetCount() && !current; ++i) current = mDevice->Target(i) == this;
-        }
-        if (!current) PageToDisk();
-    }
+    if ((graphicsRatio >= paging || graphicsRatio >= high) && Pageable() && mMultiSampleType == 1 &&
+        !IsBoundToDevice())
+        PageToDisk();
     return false;
 }
 

@@ -15,6 +15,7 @@
 namespace VRX::Devices {
 
 class LODTexture;
+class ASimpleTexture;
 
 class IBaseRaster : public IDeviceResource {
 public:
@@ -72,9 +73,14 @@ protected:
 
 class ATarget : public IBaseRaster {
 public:
+    // Bit of the flag byte: the target's pixels are on the device.
+    static constexpr unsigned char kResident = 1;
+
     explicit ATarget(AVirtualDevice* device = nullptr) : IBaseRaster(device) {
         mRasterFlags = kInUse | kShareable;
+        mFlagByte = kResident;
     }
+    ~ATarget() override;
     int BitmapType() const override { return 1; }
     // The target cache of the target's device.
     AResourceCache* Owner() const override;
@@ -82,13 +88,33 @@ public:
     // swap chain that may not be shared leaves the cache instead (which may
     // destroy it).
     void ReleaseToCache();
-    // Prepares the target for binding; false when it cannot be used.
-    virtual bool Activate() = 0;
+    // Prepares the target for binding: a paged target gets its device object
+    // back with the pixels of its backup texture; false when it cannot.
+    virtual bool Activate();
+    // Copies the pixels into a backup texture that pages itself to disk and
+    // frees the device object; false (still resident) on any failure.
+    bool PageToDisk() override;
+    // True when the device draws into the target now.
+    bool IsBoundToDevice() const;
+    // Never over age while handed out or locked.
+    bool IsOverAge(int frame, int ageLimit) const;
+    // Width x height x bytes per texel x samples: everywhere while resident,
+    // only as scope 0 while paged.
+    int SizeInMemory(EMemoryScope scope) const override;
+    bool Resident() const { return (mFlagByte & kResident) != 0; }
+    void Resident(bool resident) {
+        mFlagByte = static_cast<unsigned char>(resident ? mFlagByte | kResident : mFlagByte & ~kResident);
+    }
+    // The texture holding the pixels while the target is paged out.
+    ASimpleTexture* Backup() const { return mBackup; }
     bool Pageable() const { return (mFlagByte & kPageable) != 0; }
     bool InUse() const { return (mRasterFlags & kInUse) != 0; }
     // Leaves the cache when old enough, not in use and held by the cache
     // alone; under memory pressure a pageable target pages its pixels out.
     bool DisposeOld(int frame, int ageLimit, float systemRatio, float graphicsRatio) override;
+
+private:
+    ASimpleTexture* mBackup = nullptr;  // one reference while set
 };
 
 class ASwapChain : public ATarget {
