@@ -195,6 +195,10 @@ void BM_Triangulate(benchmark::State& state) {
     state.SetComplexityN(int64_t(pts.size()));
     state.counters["triangles/run"] = double(triangles) / double(state.iterations());
 }
+// Small outlines, the most frequent calls in a drawing.
+BENCHMARK_TEMPLATE(BM_Triangulate, comb)->Arg(16)->Arg(32)->Arg(63)->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(BM_Triangulate, star)->Arg(16)->Arg(32)->Arg(63)->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(BM_Triangulate, many_holes)->Arg(16)->Arg(32)->Arg(63)->Unit(benchmark::kMicrosecond);
 BENCHMARK_TEMPLATE(BM_Triangulate, convex)->RangeMultiplier(10)->Range(100, 100000)->Complexity()->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_Triangulate, comb)->RangeMultiplier(10)->Range(100, 100000)->Complexity()->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_Triangulate, star)->RangeMultiplier(10)->Range(100, 100000)->Complexity()->Unit(benchmark::kMillisecond);

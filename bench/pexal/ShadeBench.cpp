@@ -9,7 +9,7 @@
 #include "pexal/PX_Material.h"
 #include "pexal/PX_Rendition.h"
 #include "pexal/PX_Textured_Material.h"
-#include "../../pexal/core/src/standard/PV_Line_Type_Painter.h"
+#include "pexal/PV_Line_Type_Painter.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,20 +4,15 @@
 // benchmark-only peer), pixman_fill and pixman_composite_trapezoids of the
 // same square; then small triangles per second, with the allocations counted
 // for a 64-point DC strip (expected 0).
-#include "Bench_Device.h"
+#include "Counting_Allocator.h"
+#include "SZB_Bench_Stage.h"
 
 #include "softraster/SZB_Polytriangle.h"
-#include "softraster/Software_Z_Buffer.h"
 
-#include "pexal/PX_Option.h"
 #include "pexal/PX_Rendition.h"
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <cstring>
-#include <new>
 #include <vector>
 
 #ifdef PEXAL_BENCH_WITH_PIXMAN
@@ -26,98 +21,61 @@
 
 namespace {
 
-std::atomic<long> g_allocations{0};
-
 int const Side = 1024;
-
-struct Stage {
-    PX_Pointer<Bench_Device> device;
-    PX_Pointer<Software_Z_Buffer> z;
-
-    Stage(int side, bool rgb, int depth, bool mask)
-    {
-        device = PX_Pointer<Bench_Device>(new Bench_Device());
-        device->own_renderer_options().set_window_size(PX_Int_XY{side, side});
-        device->establish();
-        z = PX_Pointer<Software_Z_Buffer>(new Software_Z_Buffer(device.get()));
-        z->own_renderer_options().set_color_system(rgb ? 1 : 0);
-        z->own_renderer_options().set_buffer_depth(depth);
-        if (PX_Option* o = z->own_option_table().find(PX_String(L"Use Mask")))
-            o->set(PX_Option_Value(mask));
-        z->establish();
-    }
-};
-
-std::vector<PX_DCI_Point> square(int side, int depth)
-{
-    return {{0, 0, depth}, {side, 0, depth}, {0, side, depth}, {side, side, depth}};
-}
-
-void report(benchmark::State& state, long pixels)
-{
-    state.SetItemsProcessed(int64_t(state.iterations()) * pixels);
-    state.counters["Mpixel/s"] =
-        benchmark::Counter(double(state.iterations()) * double(pixels) / 1e6, benchmark::Counter::kIsRate);
-}
 
 void BM_Flat_RGB(benchmark::State& state)
 {
-    Stage s(Side, true, 0, false);
+    SZB_Bench_Stage s(Side, true, 0, {{L"Use Mask", false}});
     PX_Rendition r(s.z.get());
-    auto const p = square(Side, 0);
+    auto const p = szb_square(Side, 0);
     PX_RGB32 const c(200, 100, 50);
     for (auto _ : state)
         SZB_DCI_Polytriangle_C24_Z00_C(s.z.get(), &r, 4, p.data(), &c, true);
-    report(state, long(Side) * Side);
+    report_pixels(state, long(Side) * Side);
 }
 BENCHMARK(BM_Flat_RGB);
 
 void BM_Flat_Dithered(benchmark::State& state)
 {
-    Stage s(Side, false, 0, false);
+    SZB_Bench_Stage s(Side, false, 0, {{L"Use Mask", false}});
     PX_Rendition r(s.z.get());
-    auto const p = square(Side, 0);
+    auto const p = szb_square(Side, 0);
     PX_RGB32 const c(200, 100, 50);
     for (auto _ : state)
         SZB_DCI_Polytriangle_C08_Z00_C(s.z.get(), &r, 4, p.data(), &c, true);
-    report(state, long(Side) * Side);
+    report_pixels(state, long(Side) * Side);
 }
 BENCHMARK(BM_Flat_Dithered);
 
 void BM_Flat_Masked(benchmark::State& state)
 {
-    Stage s(Side, true, 0, true);
+    SZB_Bench_Stage s(Side, true, 0, {{L"Use Mask", true}});
     PX_Rendition r(s.z.get());
     PX_Point const clip[4] = {{-1, -1, 0}, {Side + 1.0f, -1, 0}, {Side + 1.0f, Side + 1.0f, 0}, {-1, Side + 1.0f, 0}};
     r.set_complex_clip(PX_Contour_Set(4, clip, true));
-    auto const p = square(Side, 0);
+    auto const p = szb_square(Side, 0);
     PX_RGB32 const c(200, 100, 50);
     for (auto _ : state)
         SZB_DCI_Polytriangle_C24_Z00_C(s.z.get(), &r, 4, p.data(), &c, true);
-    report(state, long(Side) * Side);
+    report_pixels(state, long(Side) * Side);
 }
 BENCHMARK(BM_Flat_Masked);
 
 void BM_Flat_Z16(benchmark::State& state)
 {
-    Stage s(Side, true, 1, false);
+    SZB_Bench_Stage s(Side, true, 1, {{L"Use Mask", false}});
     PX_Rendition r(s.z.get());
-    auto const p = square(Side, 100);
+    auto const p = szb_square(Side, 100);
     PX_RGB32 const c(200, 100, 50);
     for (auto _ : state)
         SZB_DCI_Polytriangle_C24_Z16_C(s.z.get(), &r, 4, p.data(), &c, true);
-    report(state, long(Side) * Side);
+    report_pixels(state, long(Side) * Side);
 }
 BENCHMARK(BM_Flat_Z16);
 
 void BM_Memset_Bound(benchmark::State& state)
 {
-    std::vector<uint32_t> buffer(size_t(Side) * Side);
-    for (auto _ : state) {
-        std::memset(buffer.data(), 0x5A, buffer.size() * 4);
-        benchmark::DoNotOptimize(buffer.data());
-    }
-    report(state, long(Side) * Side);
+    memset_bound(state, Side);
 }
 BENCHMARK(BM_Memset_Bound);
 
@@ -129,7 +87,7 @@ void BM_Pixman_Fill(benchmark::State& state)
         pixman_fill(buffer.data(), Side, 32, 0, 0, Side, Side, 0xFFC86432u);
         benchmark::DoNotOptimize(buffer.data());
     }
-    report(state, long(Side) * Side);
+    report_pixels(state, long(Side) * Side);
 }
 BENCHMARK(BM_Pixman_Fill);
 
@@ -146,7 +104,7 @@ void BM_Pixman_Trapezoids(benchmark::State& state)
         pixman_composite_trapezoids(PIXMAN_OP_SRC, source, destination, PIXMAN_a8, 0, 0, 0, 0, 1, &square);
     pixman_image_unref(source);
     pixman_image_unref(destination);
-    report(state, long(Side) * Side);
+    report_pixels(state, long(Side) * Side);
 }
 BENCHMARK(BM_Pixman_Trapezoids);
 #endif
@@ -155,7 +113,7 @@ BENCHMARK(BM_Pixman_Trapezoids);
 // strip are counted (the strip converts on the stack).
 void BM_Small_Triangles(benchmark::State& state)
 {
-    Stage s(256, true, 1, false);
+    SZB_Bench_Stage s(256, true, 1, {{L"Use Mask", false}});
     PX_Rendition r(s.z.get());
     std::vector<PX_Point> strip;
     for (int i = 0; i < 64; ++i)
@@ -171,18 +129,3 @@ void BM_Small_Triangles(benchmark::State& state)
 BENCHMARK(BM_Small_Triangles);
 
 }  // namespace
-
-// Counting allocator of the allocation counter above.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size)
-{
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }

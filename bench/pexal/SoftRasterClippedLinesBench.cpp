@@ -2,12 +2,10 @@
 // polylines that cross the window against the same visible pixels handed over
 // as inside runs (the clipping overhead), and 2DD forwarding per point against
 // the 2DI member alone.
-#include "Bench_Device.h"
+#include "SZB_Bench_Stage.h"
 
 #include "softraster/SZB_Polyline.h"
-#include "softraster/Software_Z_Buffer.h"
 
-#include "pexal/PX_Option.h"
 #include "pexal/PX_Rendition.h"
 
 #include <benchmark/benchmark.h>
@@ -18,35 +16,11 @@ namespace {
 
 int const Side = 1024;
 
-struct Stage {
-    PX_Pointer<Bench_Device> device;
-    PX_Pointer<Software_Z_Buffer> z;
-
-    Stage()
-    {
-        device = PX_Pointer<Bench_Device>(new Bench_Device());
-        device->own_renderer_options().set_window_size(PX_Int_XY{Side, Side});
-        device->establish();
-        z = PX_Pointer<Software_Z_Buffer>(new Software_Z_Buffer(device.get()));
-        z->own_renderer_options().set_color_system(1);
-        z->own_renderer_options().set_buffer_depth(1);
-        if (PX_Option* o = z->own_option_table().find(PX_String(L"Enable Tiling")))
-            o->set(PX_Option_Value(true));
-        z->establish();
-    }
-};
-
-void pixels_per_second(benchmark::State& state, long pixels)
-{
-    state.counters["Mpixel/s"] =
-        benchmark::Counter(double(state.iterations()) * double(pixels) / 1e6, benchmark::Counter::kIsRate);
-}
-
 // Range 0: inside run; 1: the same visible pixels of a segment crossing the
 // window on both sides. Argument 1 selects x-major (0) or y-major (1).
 void BM_Clipped_Gouraud_Z16(benchmark::State& state)
 {
-    Stage s;
+    SZB_Bench_Stage s(Side, true, 1, {{L"Enable Tiling", true}});
     PX_Rendition r(s.z.get());
     bool const crossing = state.range(0) == 1, steep = state.range(1) == 1;
     PX_DCI_Point p[2];
@@ -60,7 +34,7 @@ void BM_Clipped_Gouraud_Z16(benchmark::State& state)
     PX_RGB32 const colours[2] = {PX_RGB32(255, 0, 0), PX_RGB32(0, 0, 255)};
     for (auto _ : state)
         SZB_2DI_Polyline_C24_Z16_G(s.z.get(), &r, 2, p, colours);
-    pixels_per_second(state, Side);
+    count_megapixels(state, Side);
 }
 BENCHMARK(BM_Clipped_Gouraud_Z16)->ArgsProduct({{0, 1}, {0, 1}});
 
@@ -68,7 +42,7 @@ BENCHMARK(BM_Clipped_Gouraud_Z16)->ArgsProduct({{0, 1}, {0, 1}});
 // or the 2DI member directly (range 0); points per second.
 void BM_Polyline_2DD(benchmark::State& state)
 {
-    Stage s;
+    SZB_Bench_Stage s(Side, true, 1, {{L"Enable Tiling", true}});
     PX_Rendition r(s.z.get());
     int const n = 64;
     std::vector<PX_Point_D> d;

@@ -3,13 +3,11 @@
 // masked, with depth, Gouraud and anti-aliased, beside a plain Bresenham loop
 // and a memset bound written here and, where pixman is installed (a
 // benchmark-only peer), pixman's rasteriser over thin trapezoids.
-#include "Bench_Device.h"
+#include "SZB_Bench_Stage.h"
 
 #include "softraster/SZB_Polyline.h"
-#include "softraster/Software_Z_Buffer.h"
 
 #include "pexal/PX_Contour_Set.h"
-#include "pexal/PX_Option.h"
 #include "pexal/PX_Rendition.h"
 
 #include <benchmark/benchmark.h>
@@ -27,24 +25,6 @@ namespace {
 
 int const Side = 1024;
 
-struct Stage {
-    PX_Pointer<Bench_Device> device;
-    PX_Pointer<Software_Z_Buffer> z;
-
-    Stage(bool rgb, int depth, bool mask)
-    {
-        device = PX_Pointer<Bench_Device>(new Bench_Device());
-        device->own_renderer_options().set_window_size(PX_Int_XY{Side, Side});
-        device->establish();
-        z = PX_Pointer<Software_Z_Buffer>(new Software_Z_Buffer(device.get()));
-        z->own_renderer_options().set_color_system(rgb ? 1 : 0);
-        z->own_renderer_options().set_buffer_depth(depth);
-        if (PX_Option* o = z->own_option_table().find(PX_String(L"Use Mask")))
-            o->set(PX_Option_Value(mask));
-        z->establish();
-    }
-};
-
 // The direction classes: end point of a line from (0, 0).
 enum Class { Horizontal, X_Major, Y_Major, Diagonal };
 PX_DCI_Point end_of(Class c)
@@ -60,15 +40,14 @@ PX_DCI_Point end_of(Class c)
 void report(benchmark::State& state, long pixels)
 {
     state.counters["lines/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["Mpixel/s"] =
-        benchmark::Counter(double(state.iterations()) * double(pixels) / 1e6, benchmark::Counter::kIsRate);
+    count_megapixels(state, pixels);
 }
 
 // Every class walks Side pixels along its major axis.
 long length(Class) { return long(Side); }
 
 template <class Draw>
-void run(benchmark::State& state, Stage& s, PX_Rendition& r, Class c, Draw draw)
+void run(benchmark::State& state, SZB_Bench_Stage& s, PX_Rendition& r, Class c, Draw draw)
 {
     PX_DCI_Point const p[2] = {{0, 0, 0}, end_of(c)};
     for (auto _ : state)
@@ -78,7 +57,7 @@ void run(benchmark::State& state, Stage& s, PX_Rendition& r, Class c, Draw draw)
 
 void BM_Line_C24(benchmark::State& state)
 {
-    Stage s(true, 0, false);
+    SZB_Bench_Stage s(Side, true, 0, {{L"Use Mask", false}});
     PX_Rendition r(s.z.get());
     PX_RGB32 const colour(200, 100, 50);
     run(state, s, r, Class(state.range(0)), [&](Software_Z_Buffer* z, PX_Rendition const* rr, PX_DCI_Point const* p) {
@@ -89,7 +68,7 @@ BENCHMARK(BM_Line_C24)->DenseRange(0, 3);
 
 void BM_Line_C08(benchmark::State& state)
 {
-    Stage s(false, 0, false);
+    SZB_Bench_Stage s(Side, false, 0, {{L"Use Mask", false}});
     PX_Rendition r(s.z.get());
     run(state, s, r, Class(state.range(0)), [&](Software_Z_Buffer* z, PX_Rendition const* rr, PX_DCI_Point const* p) {
         SZB_DCI_Polyline_C08_Z00_U(z, rr, 2, p);
@@ -99,7 +78,7 @@ BENCHMARK(BM_Line_C08)->DenseRange(0, 3);
 
 void BM_Line_Masked(benchmark::State& state)
 {
-    Stage s(true, 0, true);
+    SZB_Bench_Stage s(Side, true, 0, {{L"Use Mask", true}});
     PX_Rendition r(s.z.get());
     PX_Point const all[4] = {{-1, -1, 0}, {Side + 1.0f, -1, 0}, {Side + 1.0f, Side + 1.0f, 0}, {-1, Side + 1.0f, 0}};
     r.set_complex_clip(PX_Contour_Set(4, all, true));
@@ -112,7 +91,7 @@ BENCHMARK(BM_Line_Masked)->DenseRange(0, 3);
 
 void BM_Line_Z16(benchmark::State& state)
 {
-    Stage s(true, 1, false);
+    SZB_Bench_Stage s(Side, true, 1, {{L"Use Mask", false}});
     PX_Rendition r(s.z.get());
     PX_RGB32 const colour(200, 100, 50);
     run(state, s, r, Class(state.range(0)), [&](Software_Z_Buffer* z, PX_Rendition const* rr, PX_DCI_Point const* p) {
@@ -123,7 +102,7 @@ BENCHMARK(BM_Line_Z16)->DenseRange(0, 3);
 
 void BM_Line_Gouraud(benchmark::State& state)
 {
-    Stage s(true, 0, false);
+    SZB_Bench_Stage s(Side, true, 0, {{L"Use Mask", false}});
     PX_Rendition r(s.z.get());
     PX_RGB32 const colours[2] = {PX_RGB32(200, 0, 50), PX_RGB32(0, 200, 150)};
     run(state, s, r, Class(state.range(0)), [&](Software_Z_Buffer* z, PX_Rendition const* rr, PX_DCI_Point const* p) {
@@ -134,7 +113,7 @@ BENCHMARK(BM_Line_Gouraud)->DenseRange(0, 3);
 
 void BM_Line_Antialiased(benchmark::State& state)
 {
-    Stage s(true, 0, false);
+    SZB_Bench_Stage s(Side, true, 0, {{L"Use Mask", false}});
     PX_Rendition r(s.z.get());
     PX_RGB32 const colour(200, 100, 50);
     run(state, s, r, Class(state.range(0)), [&](Software_Z_Buffer* z, PX_Rendition const* rr, PX_DCI_Point const* p) {

@@ -5,11 +5,11 @@
 // pixman_composite_triangles with a linear-gradient source and
 // pixman_image_composite32 of an affinely scaled image with the nearest filter.
 // A 64-point DC Gouraud strip counts its allocations (expected 0).
-#include "Bench_Device.h"
+#include "Counting_Allocator.h"
+#include "SZB_Bench_Stage.h"
 
 #include "softraster/SZB_Polytriangle_G.h"
 #include "softraster/SZB_Polytriangle_T.h"
-#include "softraster/Software_Z_Buffer.h"
 
 #include "pexal/PX_Image_Texture.h"
 #include "pexal/PX_Light.h"
@@ -20,10 +20,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <atomic>
-#include <cstdlib>
-#include <cstring>
-#include <new>
 #include <vector>
 
 #ifdef PEXAL_BENCH_WITH_PIXMAN
@@ -32,41 +28,11 @@
 
 namespace {
 
-std::atomic<long> g_allocations{0};
-
 int const Side = 1024;
-
-struct Stage {
-    PX_Pointer<Bench_Device> device;
-    PX_Pointer<Software_Z_Buffer> z;
-
-    Stage(int side, bool rgb, int depth)
-    {
-        device = PX_Pointer<Bench_Device>(new Bench_Device());
-        device->own_renderer_options().set_window_size(PX_Int_XY{side, side});
-        device->establish();
-        z = PX_Pointer<Software_Z_Buffer>(new Software_Z_Buffer(device.get()));
-        z->own_renderer_options().set_color_system(rgb ? 1 : 0);
-        z->own_renderer_options().set_buffer_depth(depth);
-        z->establish();
-    }
-};
-
-std::vector<PX_DCI_Point> square(int side, int depth)
-{
-    return {{0, 0, depth}, {side, 0, depth}, {0, side, depth}, {side, side, depth}};
-}
 
 PX_RGB32 const Corners[4] = {PX_RGB32(255, 0, 0), PX_RGB32(0, 255, 0), PX_RGB32(0, 0, 255), PX_RGB32(255, 255, 255)};
 PX_Parameter const Parameters[4] = {{0, 0, 1}, {8, 0, 1}, {0, 8, 1}, {8, 8, 1}};
 PX_Vector const Normals[4] = {{0, 0, 1}, {0.3f, 0, 1}, {0, 0.3f, 1}, {0.2f, 0.2f, 1}};
-
-void report(benchmark::State& state, long pixels)
-{
-    state.SetItemsProcessed(int64_t(state.iterations()) * pixels);
-    state.counters["Mpixel/s"] =
-        benchmark::Counter(double(state.iterations()) * double(pixels) / 1e6, benchmark::Counter::kIsRate);
-}
 
 // A 64 x 64 checker texture on a material given to the rendition.
 void use_checker(PX_Rendition& r, bool modulate)
@@ -86,78 +52,73 @@ void use_checker(PX_Rendition& r, bool modulate)
 
 void BM_Gouraud_RGB_Z16(benchmark::State& state)
 {
-    Stage s(Side, true, 1);
+    SZB_Bench_Stage s(Side, true, 1);
     PX_Rendition r(s.z.get());
-    auto const p = square(Side, 100);
+    auto const p = szb_square(Side, 100);
     for (auto _ : state)
         SZB_DCI_Polytriangle_C24_Z16_G(s.z.get(), &r, 4, p.data(), Corners);
-    report(state, long(Side) * Side);
+    report_pixels(state, long(Side) * Side);
 }
 BENCHMARK(BM_Gouraud_RGB_Z16);
 
 void BM_Gouraud_Dithered(benchmark::State& state)
 {
-    Stage s(Side, false, 0);
+    SZB_Bench_Stage s(Side, false, 0);
     PX_Rendition r(s.z.get());
-    auto const p = square(Side, 0);
+    auto const p = szb_square(Side, 0);
     for (auto _ : state)
         SZB_DCI_Polytriangle_C08_Z00_G(s.z.get(), &r, 4, p.data(), Corners);
-    report(state, long(Side) * Side);
+    report_pixels(state, long(Side) * Side);
 }
 BENCHMARK(BM_Gouraud_Dithered);
 
 void BM_Texture_Plain_RGB(benchmark::State& state)
 {
-    Stage s(Side, true, 1);
+    SZB_Bench_Stage s(Side, true, 1);
     PX_Rendition r(s.z.get());
     use_checker(r, false);
-    auto const p = square(Side, 100);
+    auto const p = szb_square(Side, 100);
     for (auto _ : state)
         SZB_DCI_Polytriangle_C24_Z16_T(s.z.get(), &r, 4, p.data(), nullptr, Parameters, 1, nullptr, nullptr);
-    report(state, long(Side) * Side);
+    report_pixels(state, long(Side) * Side);
 }
 BENCHMARK(BM_Texture_Plain_RGB);
 
 void BM_Texture_Modulated_RGB(benchmark::State& state)
 {
-    Stage s(Side, true, 1);
+    SZB_Bench_Stage s(Side, true, 1);
     PX_Rendition r(s.z.get());
     use_checker(r, true);
-    auto const p = square(Side, 100);
+    auto const p = szb_square(Side, 100);
     for (auto _ : state)
         SZB_DCI_Polytriangle_C24_Z16_T(s.z.get(), &r, 4, p.data(), Corners, Parameters, 1, nullptr, nullptr);
-    report(state, long(Side) * Side);
+    report_pixels(state, long(Side) * Side);
 }
 BENCHMARK(BM_Texture_Modulated_RGB);
 
 void BM_Texture_Lit_Palette(benchmark::State& state)
 {
-    Stage s(Side, false, 1);
+    SZB_Bench_Stage s(Side, false, 1);
     PX_Rendition r(s.z.get());
     use_checker(r, false);
     r.writeable_colors()->lights.add(PX_Distant_Light(PX_Vector{0.2f, 0.3f, 1.0f}));
-    auto const p = square(Side, 100);
+    auto const p = szb_square(Side, 100);
     for (auto _ : state)
         SZB_DCI_Polytriangle_C08_Z16_T(s.z.get(), &r, 4, p.data(), nullptr, Parameters, 1, nullptr, Normals);
-    report(state, long(Side) * Side);
+    report_pixels(state, long(Side) * Side);
 }
 BENCHMARK(BM_Texture_Lit_Palette);
 
 void BM_Memset_Bound(benchmark::State& state)
 {
-    std::vector<uint32_t> buffer(size_t(Side) * Side);
-    for (auto _ : state) {
-        std::memset(buffer.data(), 0x5A, buffer.size() * 4);
-        benchmark::DoNotOptimize(buffer.data());
-    }
-    report(state, long(Side) * Side);
+    memset_bound(state, Side);
 }
 BENCHMARK(BM_Memset_Bound);
 
 // A 64-point DC Gouraud strip of small triangles: allocations per call.
 void BM_Small_Gouraud_DC_Strip(benchmark::State& state)
 {
-    Stage s(256, true, 1);
+    SZB_Bench_Stage s(256, true, 1);
     PX_Rendition r(s.z.get());
     std::vector<PX_Point> strip;
     std::vector<PX_RGB32> colours;
@@ -188,7 +149,7 @@ void BM_Pixman_Gradient_Triangles(benchmark::State& state)
         pixman_composite_triangles(PIXMAN_OP_SRC, source, destination, PIXMAN_a8, 0, 0, 0, 0, 2, triangles);
     pixman_image_unref(source);
     pixman_image_unref(destination);
-    report(state, long(Side) * Side);
+    report_pixels(state, long(Side) * Side);
 }
 BENCHMARK(BM_Pixman_Gradient_Triangles);
 
@@ -207,39 +168,11 @@ void BM_Pixman_Affine_Nearest(benchmark::State& state)
         pixman_image_composite32(PIXMAN_OP_SRC, source, nullptr, destination, 0, 0, 0, 0, 0, 0, Side, Side);
     pixman_image_unref(source);
     pixman_image_unref(destination);
-    report(state, long(Side) * Side);
+    report_pixels(state, long(Side) * Side);
 }
 BENCHMARK(BM_Pixman_Affine_Nearest);
 #endif
 
 }  // namespace
-
-void* operator new(std::size_t size)
-{
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size)
-{
-    return operator new(size);
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
 
 BENCHMARK_MAIN();

@@ -479,12 +479,12 @@ bool RecordingVirtualDevice::SetVertexStreams(int count, AVertexBuffer**, int*) 
     return true;
 }
 
-bool RecordingVirtualDevice::Draw(EPrimitiveType type, int start, int count) {
+bool RecordingVirtualDevice::Draw(VRX::Devices::EPrimitiveType type, int start, int count) {
     Record("Draw " + std::to_string(type) + " " + std::to_string(start) + " " + std::to_string(count));
     return true;
 }
 
-bool RecordingVirtualDevice::DrawInstanced(EPrimitiveType type, int start, int count, int instances) {
+bool RecordingVirtualDevice::DrawInstanced(VRX::Devices::EPrimitiveType type, int start, int count, int instances) {
     Record("DrawInstanced " + std::to_string(type) + " " + std::to_string(start) + " " +
            std::to_string(count) + " " + std::to_string(instances));
     return true;
@@ -587,14 +587,36 @@ bool TestQuery::GetData(void* buffer, int size, bool) {
     return true;
 }
 
-IBaseInterface* RecordingVirtualDevice::NewFXEffect(const KString&, ShaderMacro*, unsigned int) {
-    Record("NewFXEffect file");
-    return nullptr;
+IRenderEffect* TestFXEffect::CloneEffect(AVirtualDevice& device) {
+    auto* clone = new TestFXEffect(&device, mTechniques);
+    clone->mActive = mActive;
+    return clone;
 }
 
-IBaseInterface* RecordingVirtualDevice::NewFXEffect(const void*, unsigned int, ShaderMacro*, unsigned int) {
-    Record("NewFXEffect text");
-    return nullptr;
+bool TestFXEffect::SetTechnique(unsigned int index) {
+    if (index >= mTechniques.size()) return false;
+    mActive = index;
+    return true;
+}
+
+IBaseInterface* RecordingVirtualDevice::NewEffectDouble() {
+    if (mConfig.mFailEffects) return nullptr;
+    std::vector<UString*> techniques;
+    for (const std::wstring& t : mConfig.mEffectTechniques) techniques.push_back(Intern(t.c_str()));
+    return new TestFXEffect(this, std::move(techniques));
+}
+
+IBaseInterface* RecordingVirtualDevice::NewFXEffect(const KString& path, ShaderMacro*, unsigned int count) {
+    std::string narrow;
+    for (const wchar_t* c = path.ToChars(); c && *c; ++c) narrow += *c < 128 ? static_cast<char>(*c) : '?';
+    Record("NewFXEffect file " + narrow + " macros " + std::to_string(count));
+    return NewEffectDouble();
+}
+
+IBaseInterface* RecordingVirtualDevice::NewFXEffect(const void*, unsigned int length, ShaderMacro*,
+                                                    unsigned int count) {
+    Record("NewFXEffect text " + std::to_string(length) + " macros " + std::to_string(count));
+    return NewEffectDouble();
 }
 
 bool RecordingVirtualDevice::ResolveEffectFileName(KString&) {

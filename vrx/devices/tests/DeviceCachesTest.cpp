@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "DevicesTestSupport.h"
+#include "vrx/devices/caches/BufferCache.h"
 #include "vrx/devices/caches/ConstantsCache.h"
 #include "vrx/devices/caches/DeviceContextCache.h"
 #include "vrx/devices/caches/QueryCache.h"
@@ -258,11 +259,18 @@ TEST_F(Dx11Contexts, EachThreadGetsItsOwnNumberedContext) {
 
 TEST_F(DeviceFixture, DeviceCacheListInOrder) {
     DevCacheManager* manager = device->CacheManager();
-    // The caches of this library so far, in the device's list order.
-    const wchar_t* const expected[] = {L"SamplerStateCache", L"RenderStateCache",   L"QueryCache",    L"TargetCache",
-                                       L"TextureCache",      L"DeviceContextCache", L"ConstantsCache"};
-    ASSERT_EQ(manager->ResourceCacheCount(), 7);
-    for (int i = 0; i < 7; ++i) EXPECT_EQ(manager->IndexOfCache(Intern(expected[i])), i) << i;
+    // The device's thirteen caches in list order.
+    const wchar_t* const expected[] = {L"BufferCache",         L"FormatCache",        L"SamplerStateCache",
+                                       L"RenderStateCache",    L"ShaderStageSetCache", L"QueryCache",
+                                       L"TargetCache",         L"TextureCache",        L"EffectCache",
+                                       L"EffectInstanceCache",
+                                       L"DeviceContextCache",  L"ConstantsCache"};
+    const int n = static_cast<int>(sizeof expected / sizeof expected[0]);
+    // The device's second stage-set cache shares the first one's name.
+    ASSERT_EQ(manager->ResourceCacheCount(), n + 1);
+    for (int i = 0; i < n; ++i) EXPECT_EQ(manager->IndexOfCache(Intern(expected[i])), i) << i;
+    EXPECT_EQ(manager->ResourceCache(n), static_cast<AResourceCache*>(manager->DeviceShaderStageSets()));
+    EXPECT_NE(manager->DeviceShaderStageSets(), manager->ShaderStageSets());
 }
 
 }  // namespace

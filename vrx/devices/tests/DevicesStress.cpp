@@ -142,7 +142,8 @@ TEST_F(StartedSystem, ManagerAndSchedulerListsGrowWhileCrawled) {
     done = true;
     crawler.join();
     ObjModel::mMemoryScheduler.Remove(manager.Get());
-    EXPECT_EQ(manager->ResourceCacheCount(), 52);
+    // The manager's own five caches and the fifty added.
+    EXPECT_EQ(manager->ResourceCacheCount(), 55);
 }
 
 TEST_F(StartedSystem, SettersOnTheirOwnDevicesRunTogether) {

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "DevicesTestSupport.h"
+#include "vrx/devices/caches/BufferCache.h"
 #include "vrx/devices/caches/ResourceCache.h"
 #include "vrx/devices/states/StateCaches.h"
 #include "vrx/objects/ClassFactory.h"
@@ -291,11 +292,15 @@ class Managers : public Caches {};
 TEST_F(Managers, RegisteredCachesAndRangeChecks) {
     RecordingErrors errors;
     AutoPtr<ACacheManager> manager(new ACacheManager(nullptr));
-    ASSERT_EQ(manager->ResourceCacheCount(), 2);
-    EXPECT_EQ(manager->IndexOfCache(Intern(L"SamplerStateCache")), 0);
-    EXPECT_EQ(manager->IndexOfCache(Intern(L"RenderStateCache")), 1);
+    const wchar_t* const expected[] = {L"BufferCache", L"FormatCache", L"SamplerStateCache", L"RenderStateCache",
+                                       L"ShaderStageSetCache"};
+    ASSERT_EQ(manager->ResourceCacheCount(), 5);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(manager->IndexOfCache(Intern(expected[i])), i) << i;
     EXPECT_EQ(manager->ResourceCache(Intern(L"RenderStateCache")), manager->RenderStates());
-    EXPECT_EQ(manager->ResourceCache(2), nullptr);
+    EXPECT_EQ(manager->ResourceCache(0), static_cast<AResourceCache*>(manager->Buffers()));
+    EXPECT_EQ(manager->ResourceCache(1), static_cast<AResourceCache*>(manager->Formats()));
+    EXPECT_EQ(manager->ResourceCache(4), static_cast<AResourceCache*>(manager->ShaderStageSets()));
+    EXPECT_EQ(manager->ResourceCache(5), nullptr);
     EXPECT_EQ(manager->ResourceCache(-1), nullptr);
     EXPECT_EQ(errors.Count(L"index out of range"), 2);
     EXPECT_EQ(manager->GetInterface(Intern(L"ACacheManager")), static_cast<IBaseInterface*>(manager.Get()));
@@ -342,13 +347,13 @@ TEST_F(Managers, LineStylesComeFromTheFactoryOnce) {
     AutoPtr<ACacheManager> manager(new ACacheManager(nullptr));
     EXPECT_EQ(manager->LineStyles(), nullptr);
     EXPECT_EQ(manager->LineStyles(), nullptr);
-    EXPECT_EQ(manager->ResourceCacheCount(), 2);
+    EXPECT_EQ(manager->ResourceCacheCount(), 5);
     auto* prototype = new LineStyleCache;
     ASSERT_TRUE(ObjModel::Factory()->AddObject(Intern(L"LineStyleCache"), prototype));
     AResourceCache* lines = manager->LineStyles();
     ASSERT_NE(lines, nullptr);
     EXPECT_EQ(manager->LineStyles(), lines);
-    EXPECT_EQ(manager->ResourceCacheCount(), 3);
+    EXPECT_EQ(manager->ResourceCacheCount(), 6);
     manager.Reset();
     ObjModel::Factory()->RemoveObject(Intern(L"LineStyleCache"));
 }

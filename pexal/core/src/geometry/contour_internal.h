@@ -4,7 +4,9 @@
 
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <type_traits>
+#include <unordered_map>
 
 #include "pexal/PX_Contour_Set.h"
 
@@ -75,6 +77,7 @@ struct Edge_T {
     Vertex_T<P> top;
     Vertex_T<P> bottom;
     int32_t side = 0;
+    bool listed = false;  // on the active edge list (and so in its top index)
 
     bool dead() const { return top.point == nullptr; }
     void free_chain() {
@@ -142,6 +145,46 @@ public:
     void record_polygon_point(Vertex const& vertex);
     // Frees created blocks, remaining plateaus and edges with their chains.
     void end_run();
+
+    // Every top of an edge on the active list is set here, so that the index of
+    // listed edges by top point stays exact.
+    void set_top(Edge* e, Vertex const& top) {
+        if (e->listed) unindex_top(e);
+        e->top = top;
+        if (e->listed) index_top(e);
+    }
+    void index_top(Edge* e) {
+        if (index_tops && e->top.point) top_index.emplace(e->top.point, e);
+    }
+    void unindex_top(Edge* e) {
+        if (!index_tops || !e->top.point) return;
+        auto range = top_index.equal_range(e->top.point);
+        for (auto it = range.first; it != range.second; ++it)
+            if (it->second == e) {
+                top_index.erase(it);
+                return;
+            }
+    }
+    // The leftmost listed edge whose top is p. The index answers when at most one
+    // edge has that top; shared tops (crossings) take the walk from the left.
+    Edge* edge_with_top(P const* p) const {
+        if (p && index_tops) {
+            auto range = top_index.equal_range(p);
+            if (range.first == range.second) return nullptr;
+            if (std::next(range.first) == range.second) return range.first->second;
+        }
+        for (Edge* e = edges; e; e = e->next)
+            if (e->top.point == p) return e;
+        return nullptr;
+    }
+
+    // Set per run by generate_plateaus: small runs walk instead of indexing.
+    bool index_tops = false;
+
+private:
+    std::unordered_multimap<P const*, Edge*> top_index;
+
+public:
     // A created point block on created_blocks; its own vertex gets the next source.
     Plateau* new_created_point(P const& point);
 };
@@ -161,6 +204,10 @@ bool side_to_left(Edge_T<P> const& edge, Plateau_Side_T<P> const& side, bool tie
 // pair of edges instead of searching for candidates (tests set it to 0 to run
 // the search on small inputs).
 extern int contour_all_pairs_limit;
+
+// Sweeps over fewer plateaus than this find the edge with a given top by walking
+// the active list instead of keeping the top index (tests set it to 0).
+extern int contour_top_index_min_plateaus;
 
 // Cleans contour arrays in place (both precisions).
 template <class P>
@@ -246,6 +293,10 @@ protected:
     static Vertex head(Edge const* e) { return e->chain ? e->chain->vertex : e->bottom; }
 
     void unlink(Edge* e) {
+        if (e->listed) {
+            m->unindex_top(e);
+            e->listed = false;
+        }
         if (e->prev)
             e->prev->next = e->next;
         else
@@ -254,6 +305,10 @@ protected:
         e->next = e->prev = nullptr;
     }
     void insert_before(Edge* at, Edge* e) {  // at null: append
+        if (!e->listed) {
+            e->listed = true;
+            m->index_top(e);
+        }
         if (!at) {
             Edge* last = m->edges;
             while (last && last->next) last = last->next;
@@ -274,11 +329,8 @@ protected:
         at->prev = e;
     }
 
-    Edge* edge_with_top(P const* p) const {
-        for (Edge* e = m->edges; e; e = e->next)
-            if (e->top.point == p) return e;
-        return nullptr;
-    }
+    Edge* edge_with_top(P const* p) const { return m->edge_with_top(p); }
+    void set_top(Edge* e, Vertex const& top) { m->set_top(e, top); }
     static Edge* live_right(Edge* e) {
         Edge* g = e ? e->next : nullptr;
         while (g && g->dead()) g = g->next;

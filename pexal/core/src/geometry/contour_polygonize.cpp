@@ -77,6 +77,7 @@ private:
     using Base::unlink;
     using Base::insert_before;
     using Base::edge_with_top;
+    using Base::set_top;
     using Base::live_right;
     using Base::check;
     using Base::cut_point;
@@ -303,10 +304,10 @@ private:
         a->side = 0;
         push(a, fs.end);
         a->bottom = fs.end;
-        a->top = fs.neighbour;
+        set_top(a, fs.neighbour);
         Edge* b = new Edge();
         b->side = 1;
-        b->top = ss.neighbour;
+        set_top(b, ss.neighbour);
         Edge* x = m->edges;
         while (x && (x->dead() || !side_to_left(*x, fs, false, m))) x = x->next;
         Edge* carry = b;
@@ -339,10 +340,10 @@ private:
                 if (!d1) return false;
                 push(d1, fs.end);
                 d1->bottom = fs.end;
-                d1->top = fs.neighbour;
+                set_top(d1, fs.neighbour);
                 push(l, fs.end);
                 l->bottom = fs.end;
-                l->top = ss.neighbour;
+                set_top(l, ss.neighbour);
                 check(d1->prev, d1);
                 carry = l;
             } else {
@@ -379,9 +380,9 @@ private:
             } else {
                 push(e, g);
             }
-            e->top = k->top;
+            set_top(e, k->top);
             e->bottom = k->bottom;
-            k->top = ss.neighbour;
+            set_top(k, ss.neighbour);
             check(e->prev, e);
             w = g;
             e = k;
@@ -389,7 +390,7 @@ private:
         push(e, w);
         push(e, ss.end);
         e->bottom = ss.end;
-        e->top = ss.neighbour;
+        set_top(e, ss.neighbour);
         check_neighbours(e);
         return true;
     }
@@ -423,13 +424,13 @@ private:
                     push(e1, se);
                     e1->bottom = se;
                 }
-                e1->top = Vertex();
+                set_top(e1, Vertex());
                 Edge* n = e1->next;
                 if (!n) return false;
                 if (n->next && n->next->dead()) close(n, se);
                 push(n, se);
                 n->bottom = se;
-                n->top = Vertex();
+                set_top(n, Vertex());
                 check(live_left(e1), live_right(n));
             }
             return true;
@@ -455,7 +456,7 @@ private:
             Edge* n = e1->next;
             Vertex const g = cut_point(n, level);
             push(e1, g);
-            e1->top = n->top;
+            set_top(e1, n->top);
             e1->bottom = n->bottom;
             if (n->next && n->next->dead()) close(n, g);
             if (!n->next) return false;
@@ -484,7 +485,7 @@ private:
                     push(k->prev, vv);
                 }
             }
-            std::swap(k->top, seg_top);
+            { Vertex const t_ = k->top; set_top(k, seg_top); seg_top = t_; }
             std::swap(k->bottom, seg_bottom);
             vv = w;
             has_v = true;
@@ -494,12 +495,12 @@ private:
         if (k->side == 0) {
             push(k, se);
             push(k, w);
-            k->top = seg_top;
+            set_top(k, seg_top);
             k->bottom = seg_bottom;
         } else {
             if (k->prev) close(k->prev, se);
             push(k, w);
-            k->top = seg_top;
+            set_top(k, seg_top);
             k->bottom = seg_bottom;
             if (has_v && k->prev) {
                 push(k->prev, w);
@@ -526,7 +527,7 @@ private:
             if (side_to_left(*k, ss, true, m)) {
                 push(e, ss.end);
                 e->bottom = ss.end;
-                e->top = ss.neighbour;
+                set_top(e, ss.neighbour);
                 check_neighbours(e);
                 return true;
             }
@@ -539,16 +540,16 @@ private:
                 push(e, g);
             }
             w = g;
-            e->top = k->top;
+            set_top(e, k->top);
             e->bottom = k->bottom;
-            k->top = ss.neighbour;
+            set_top(k, ss.neighbour);
             check(e->prev, e);
             e = k;
         }
         push(e, w);
         push(e, ss.end);
         e->bottom = ss.end;
-        e->top = ss.neighbour;
+        set_top(e, ss.neighbour);
         check(e->prev, e);
         return true;
     }
@@ -572,7 +573,7 @@ private:
                 if (!side_to_left(*k, fs, true, m)) {
                     push(e, fs.end);
                     e->bottom = fs.end;
-                    e->top = fs.neighbour;
+                    set_top(e, fs.neighbour);
                     check_neighbours(e);
                     return true;
                 }
@@ -581,7 +582,7 @@ private:
                 // dead left edge of a merge whose right part went with the pair just
                 // removed, and closing k would otherwise absorb e (and the edge right
                 // of it) as a pending merge.
-                e->top = k->top;
+                set_top(e, k->top);
                 e->bottom = k->bottom;
                 if (e->side == 1) {
                     close(k, g);
@@ -592,7 +593,7 @@ private:
                     push(e, g);
                 }
                 w = g;
-                k->top = fs.neighbour;
+                set_top(k, fs.neighbour);
                 check(e, e->next);
             }
             e = k;
@@ -601,7 +602,7 @@ private:
         push(e, w);
         push(e, fs.end);
         e->bottom = fs.end;
-        e->top = fs.neighbour;
+        set_top(e, fs.neighbour);
         check(e, e->next);
         return true;
     }
@@ -627,7 +628,7 @@ private:
                 push(r, vx);
                 r->bottom = vx;
             }
-            std::swap(e->top, o->top);
+            { Vertex const t_ = e->top; set_top(e, o->top); set_top(o, t_); }
             std::swap(e->bottom, o->bottom);
             if (leftward)
                 check(e, e->next);
@@ -643,7 +644,7 @@ private:
         if (!e) return false;
         push(e, vx);
         e->bottom = vx;
-        e->top = pl->second.neighbour;
+        set_top(e, pl->second.neighbour);
         e = swap_through(e, vx, true);
         e = swap_through(e, vx, false);
         if (e->side == 0 && e->next && e->next->dead()) {
@@ -656,7 +657,7 @@ private:
             if (!e) return false;
             push(e, vx);
             e->bottom = vx;
-            e->top = top.point ? top : pl->second.neighbour;
+            set_top(e, top.point ? top : pl->second.neighbour);
         }
         check_neighbours(e);
         return true;
@@ -677,8 +678,8 @@ private:
             push(e, x);
             push(n, x);
         }
-        e->top = pl->first.neighbour;
-        n->top = pl->second.neighbour;
+        set_top(e, pl->first.neighbour);
+        set_top(n, pl->second.neighbour);
         e->bottom = x;
         n->bottom = x;
         check(e->prev, e);

@@ -142,6 +142,7 @@ void Processing_Info_T<P>::end_run() {
         delete edges;
         edges = n;
     }
+    top_index.clear();
 }
 
 template <class P>

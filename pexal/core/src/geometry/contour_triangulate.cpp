@@ -43,6 +43,7 @@ private:
     using Base::unlink;
     using Base::insert_before;
     using Base::edge_with_top;
+    using Base::set_top;
     using Base::live_right;
     using Base::check;
     using Base::cut_point;
@@ -109,10 +110,10 @@ private:
         a->side = 0;
         push(a, F);
         a->bottom = F;
-        a->top = fs.neighbour;
+        set_top(a, fs.neighbour);
         Edge* b = new Edge();
         b->side = 1;
-        b->top = ss.neighbour;
+        set_top(b, ss.neighbour);
         Edge* x = m->edges;
         while (x && (x->dead() || !side_to_left(*x, fs, false, m))) x = x->next;
         if (!x) {
@@ -145,9 +146,9 @@ private:
             triangles_from_right(d1, F);
             push(d1, F);
             d1->bottom = F;
-            d1->top = fs.neighbour;
+            set_top(d1, fs.neighbour);
             triangles_from_left(d2, F);
-            d2->top = ss.neighbour;
+            set_top(d2, ss.neighbour);
             check(d1->prev, d1);
             e = d2;
         } else {
@@ -205,7 +206,7 @@ private:
                         }
                         push(e, S);
                         e->bottom = S;
-                        e->top = ss.neighbour;
+                        set_top(e, ss.neighbour);
                         check(e->prev, e);
                         check(e, e->next);
                         return true;
@@ -222,9 +223,9 @@ private:
                         push(e, d);
                     }
                     cur = d;
-                    e->top = r->top;
+                    set_top(e, r->top);
                     e->bottom = r->bottom;
-                    r->top = ss.neighbour;
+                    set_top(r, ss.neighbour);
                     check(e->prev, e);
                 }
             }
@@ -232,7 +233,7 @@ private:
                 push(r, cur);
                 push(r, S);
                 r->bottom = S;
-                r->top = ss.neighbour;
+                set_top(r, ss.neighbour);
                 check(r->prev, r);
                 return true;
             }
@@ -258,12 +259,12 @@ private:
                     push(e, S);
                     e->bottom = S;
                 }
-                e->top = Vertex();
+                set_top(e, Vertex());
                 Edge* e2 = e->next;
                 triangles_from_left(e2, S);
                 push(e2, S);
                 e2->bottom = S;
-                e2->top = Vertex();
+                set_top(e2, Vertex());
                 check(e->prev, e2->next);
             } else {
                 triangles_from_left(e, F);
@@ -301,7 +302,7 @@ private:
             Edge* e2 = e->next;
             Vertex const c = cut_point(e2, v(F));
             push(e, c);
-            e->top = e2->top;
+            set_top(e, e2->top);
             e->bottom = e2->bottom;
             Vertex ca;
             if (e2->next && e2->next->top.point == S.point) {
@@ -345,7 +346,7 @@ private:
                     if (cut_a.point != cut_b.point) push(r->prev, cut_a);
                 }
             }
-            std::swap(r->top, pend_top);
+            { Vertex const t_ = r->top; set_top(r, pend_top); pend_top = t_; }
             std::swap(r->bottom, pend_bottom);
             cut_a = cut_b;
             has_a = true;
@@ -360,7 +361,7 @@ private:
                 set_head(g2, cut_b);
             else
                 push(g2, cut_b);
-            g2->top = pend_top;
+            set_top(g2, pend_top);
             g2->bottom = pend_bottom;
             if (has_a && g2->prev) {
                 set_head(g2->prev, cut_b);
@@ -371,7 +372,7 @@ private:
             push(g2, S);
             g2->bottom = S;
             push(g2, cut_b);
-            g2->top = pend_top;
+            set_top(g2, pend_top);
             g2->bottom = pend_bottom;
         }
         return true;
@@ -415,7 +416,7 @@ private:
                 }
                 push(e, end);
                 e->bottom = end;
-                e->top = side.neighbour;
+                set_top(e, side.neighbour);
                 check(e->prev, e, eps, 0);
                 check(e, e->next, 0, eps);
                 return true;
@@ -432,9 +433,9 @@ private:
                 push(e, d);
             }
             cur = d;
-            e->top = n->top;
+            set_top(e, n->top);
             e->bottom = n->bottom;
-            n->top = side.neighbour;
+            set_top(n, side.neighbour);
             check_behind(e);
             e = n;
         }
@@ -442,7 +443,7 @@ private:
         push(e, cur);
         push(e, end);
         e->bottom = end;
-        e->top = side.neighbour;
+        set_top(e, side.neighbour);
         check_behind(e);
         return true;
     }
@@ -457,7 +458,7 @@ private:
             triangles_from_right(e, F);
         push(e, S);
         e->bottom = S;
-        e->top = pl->second.neighbour;
+        set_top(e, pl->second.neighbour);
         for (;;) {
             Edge* l = e->prev;
             if (!l || l->dead() || !l->chain || !e->chain) break;
@@ -467,7 +468,7 @@ private:
             P const* t2 = l->top.point;
             if (!same_point(*h2, *h)) break;
             if (!((m->v(t) - m->v(h)) * (m->u(t2) - m->u(h2)) > (m->v(t2) - m->v(h2)) * (m->u(t) - m->u(h)))) break;
-            std::swap(e->top, l->top);
+            { Vertex const t_ = e->top; set_top(e, l->top); set_top(l, t_); }
             std::swap(e->bottom, l->bottom);
             check(e, e->next, 0, eps);
             e = l;
@@ -481,7 +482,7 @@ private:
             P const* t2 = r->top.point;
             if (!same_point(*h2, *h)) break;
             if (!((m->v(t2) - m->v(h2)) * (m->u(t) - m->u(h)) > (m->v(t) - m->v(h)) * (m->u(t2) - m->u(h2)))) break;
-            std::swap(e->top, r->top);
+            { Vertex const t_ = e->top; set_top(e, r->top); set_top(r, t_); }
             std::swap(e->bottom, r->bottom);
             check(e->prev, e, eps, 0);
             e = r;
@@ -503,17 +504,17 @@ private:
             triangles_from_right(n, X);
             set_head(e, X);
             set_head(n, X);
-            e->top = pl->first.neighbour;
-            n->top = pl->second.neighbour;
+            set_top(e, pl->first.neighbour);
+            set_top(n, pl->second.neighbour);
         } else {
             triangles_from_right(e, X);
             push(e, X);
-            e->top = pl->first.neighbour;
+            set_top(e, pl->first.neighbour);
             n = e->next;
             if (!n) return false;
             triangles_from_left(n, X);
             push(n, X);
-            n->top = pl->second.neighbour;
+            set_top(n, pl->second.neighbour);
         }
         // Each edge goes on along the other's former line from the crossing; starting
         // both segments at the crossing keeps the pair from being crossed again there.

@@ -3,6 +3,8 @@
 // sorted by nearest depth, and three resumable preorder searches.
 #include "edgecull14/EdgeCull_Records.h"
 
+#include "plugins/Chain.h"
+
 #include <algorithm>
 
 namespace {
@@ -79,11 +81,7 @@ EdgeCull_TNode::EdgeCull_TNode(float x0, float x1, float y0, float y1, EdgeCull_
 
 EdgeCull_TNode::~EdgeCull_TNode()
 {
-    while (links != nullptr) {
-        EdgeCull_TLink* const n = links->next;
-        delete links;
-        links = n;
-    }
+    delete_chain(links);
 }
 
 void EdgeCull_TNode::split(EdgeCull_TNode*, float mx, float my)

@@ -3,6 +3,8 @@
 // draws the result through the renderer below.
 #include "edgecull14/EdgeCull_Renderer.h"
 
+#include "plugins/Chain.h"
+
 #include "pexal/PV_Clip.h"
 #include "pexal/PX_String.h"
 
@@ -500,21 +502,9 @@ void EdgeCull_Renderer::end_picture() { clean_up(); }
 void EdgeCull_Renderer::clean_up()
 {
     free_qtree(root);
-    while (lines != nullptr) {
-        EdgeCull_Line* const n = lines->next;
-        delete lines;
-        lines = n;
-    }
-    while (triangles != nullptr) {
-        EdgeCull_Triangle* const n = triangles->next;
-        delete triangles;
-        triangles = n;
-    }
-    while (markers != nullptr) {
-        EdgeCull_Marker* const n = markers->next;
-        delete markers;
-        markers = n;
-    }
+    delete_chain(lines);
+    delete_chain(triangles);
+    delete_chain(markers);
     zero();
 }
 

@@ -2,6 +2,7 @@
 // A hidden-line renderer over a recorder of the slots it draws through.
 #include "edgecull14/EdgeCull_Renderer.h"
 
+#include "plugins/Chain.h"
 #include "testing/Recording_Renderer.h"
 
 #include <gtest/gtest.h>
@@ -45,20 +46,7 @@ struct Stack {
     PX_Rendition rendition;
 };
 
-inline int count_lines(EdgeCull_Renderer const& r)
-{
-    int n = 0;
-    for (EdgeCull_Line const* l = r.lines; l != nullptr; l = l->next)
-        ++n;
-    return n;
-}
-
-inline int count_triangles(EdgeCull_Renderer const& r)
-{
-    int n = 0;
-    for (EdgeCull_Triangle const* t = r.triangles; t != nullptr; t = t->next)
-        ++n;
-    return n;
-}
+inline int count_lines(EdgeCull_Renderer const& r) { return chain_length(r.lines); }
+inline int count_triangles(EdgeCull_Renderer const& r) { return chain_length(r.triangles); }
 
 }  // namespace edgecull_test

@@ -3,6 +3,8 @@
 
 #include "pexal/PX_Bundle.h"
 
+#include "plugins/Chain.h"
+
 #include <random>
 #include <set>
 
@@ -258,11 +260,7 @@ TEST(EdgeCullQuadtree, InsertionPlacesStraddlersHighAndKeepsListsSorted)
     for (EdgeCull_TNode* c : children)
         free_qtree(c);
     root.first_child = nullptr;
-    while (head != nullptr) {
-        EdgeCull_Triangle* n = head->next;
-        delete head;
-        head = n;
-    }
+    delete_chain(head);
 }
 
 TEST(EdgeCullQuadtree, SearchesEqualBruteForceFiltering)
@@ -317,11 +315,7 @@ TEST(EdgeCullQuadtree, SearchesEqualBruteForceFiltering)
     for (EdgeCull_TNode const* n = root; n != nullptr; n = n->first_child != nullptr ? n->first_child : n->next)
         EXPECT_TRUE(n->sorted());
     free_qtree(root);
-    while (head != nullptr) {
-        EdgeCull_Triangle* n = head->next;
-        delete head;
-        head = n;
-    }
+    delete_chain(head);
 }
 
 }  // namespace

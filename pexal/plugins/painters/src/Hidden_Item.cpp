@@ -4,6 +4,8 @@
 
 #include "painters/Painter.h"
 
+#include "plugins/Chain.h"
+
 #include "pexal/PX_Font_Engine.h"
 #include "pexal/PX_Globals.h"
 
@@ -353,11 +355,7 @@ void Painter::draw_hidden_item(Hidden_Item* item)
 
 void free_hidden_list(Hidden_Item* head)
 {
-    while (head != nullptr) {
-        Hidden_Item* const n = head->next;
-        delete head;
-        head = n;
-    }
+    delete_chain(head);
 }
 
 Hidden_Item* copy_hidden_item(Hidden_Item const* item)

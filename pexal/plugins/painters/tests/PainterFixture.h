@@ -2,6 +2,7 @@
 // A painter over a recorder of the slots it draws through.
 #include "painters/Painter.h"
 
+#include "plugins/Chain.h"
 #include "testing/Recording_Renderer.h"
 
 #include <gtest/gtest.h>
@@ -51,12 +52,6 @@ struct Stack {
     PX_Rendition rendition;
 };
 
-inline int count_items(Hidden_Item const* list)
-{
-    int n = 0;
-    for (; list != nullptr; list = list->next)
-        ++n;
-    return n;
-}
+inline int count_items(Hidden_Item const* list) { return chain_length(list); }
 
 }  // namespace painter_test

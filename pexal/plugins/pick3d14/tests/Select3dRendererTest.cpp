@@ -5,6 +5,8 @@
 #include "pexal/PX_Option_Table.h"
 #include "pexal/PX_Rendition.h"
 
+#include "testing/Segment_Clip.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -428,23 +430,8 @@ PX_Point_D plain_transform(PX_Matrix const& m, PX_Point_D p, double& w)
 
 bool crosses_window(Selection3DSetupData const& s, PX_Point_D a, PX_Point_D b)
 {
-    double t0 = 0, t1 = 1;
-    double const dx = b.x - a.x, dy = b.y - a.y;
-    double const p[4] = {-dx, dx, -dy, dy};
-    double const q[4] = {a.x - s.x_min, s.x_max - a.x, a.y - s.y_min, s.y_max - a.y};
-    for (int k = 0; k < 4; ++k) {
-        if (p[k] == 0) {
-            if (q[k] < 0)
-                return false;
-            continue;
-        }
-        double const t = q[k] / p[k];
-        if (p[k] < 0)
-            t0 = std::max(t0, t);
-        else
-            t1 = std::min(t1, t);
-    }
-    return t0 <= t1;
+    double t0, t1;
+    return cgtest::clip_segment(a.x, a.y, b.x, b.y, s.x_min, s.x_max, s.y_min, s.y_max, t0, t1) && t0 <= t1;
 }
 
 TEST_F(Pick3d, SegmentsMatchAPlainTransformAndClipping)

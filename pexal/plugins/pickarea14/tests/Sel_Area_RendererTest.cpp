@@ -4,6 +4,8 @@
 #include "pexal/PX_Option_Table.h"
 #include "pexal/PX_Rendition.h"
 
+#include "testing/Selector_Support.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -11,18 +13,8 @@
 
 namespace {
 
-struct Picked {
-    void const* key;
-    float value;
-    friend bool operator==(Picked const&, Picked const&) = default;
-};
-
-void set_option(PX_Renderer_Data& r, wchar_t const* name, PX_Option_Value const& value)
-{
-    PX_Option* const o = r.own_option_table().find(PX_String(name));
-    ASSERT_NE(o, nullptr);
-    ASSERT_TRUE(o->set(value));
-}
+using cgtest::Picked;
+using cgtest::set_option;
 
 // A selector established over the area, with a rendition made afterwards.
 struct Stack {
@@ -46,11 +38,7 @@ struct Stack {
             draw(*selector, rendition, i);
             EXPECT_EQ(base()->nesting_depth(), 0);
         }
-        std::vector<Picked> out;
-        PX_Selector_Item item;
-        while (base()->show_next_selection_item(&item))
-            out.push_back({item.keys[0], item.proximity});
-        return out;
+        return cgtest::selected_items(*base());
     }
 
     PX_Pointer<PX_Renderer_Data> selector;

@@ -1,5 +1,7 @@
 #include "select/Polygon_Wings.h"
 
+#include "plugins/Chain.h"
+
 #include <algorithm>
 #include <utility>
 #include <vector>
@@ -202,16 +204,8 @@ bool check_edges(region_edge* a, region_edge* b, float y_min, crossing** queue)
 
 void cleanup(region_edge* edges, crossing* crossings)
 {
-    while (edges != nullptr) {
-        region_edge* const next = edges->next;
-        delete edges;
-        edges = next;
-    }
-    while (crossings != nullptr) {
-        crossing* const next = crossings->next;
-        delete crossings;
-        crossings = next;
-    }
+    delete_chain(edges);
+    delete_chain(crossings);
 }
 
 // ---- The sweep ------------------------------------------------------------------------

@@ -5,23 +5,16 @@
 #include "pexal/PX_Option_Table.h"
 #include "pexal/PX_Rendition.h"
 
+#include "testing/Selector_Support.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
 namespace {
 
-void set_option(PX_Renderer_Data& r, wchar_t const* name, PX_Option_Value const& value)
-{
-    PX_Option* const o = r.own_option_table().find(PX_String(name));
-    ASSERT_NE(o, nullptr) << "no option";
-    ASSERT_TRUE(o->set(value));
-}
-
-struct Picked {
-    void const* key;
-    float value;
-};
+using cgtest::Picked;
+using cgtest::set_option;
 
 class SelectorFixture : public ::testing::Test {
 protected:
@@ -47,11 +40,7 @@ protected:
             EXPECT_EQ(selector->nesting_depth(), 0);
         }
         selector->end_picture();
-        std::vector<Picked> out;
-        PX_Selector_Item item;
-        while (selector->show_next_selection_item(&item))
-            out.push_back({item.keys[0], item.proximity});
-        return out;
+        return cgtest::selected_items(*selector);
     }
 
     void polyline(std::vector<PX_Point> const& p)

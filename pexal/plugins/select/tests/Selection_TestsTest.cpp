@@ -1,5 +1,7 @@
 #include "select/Selection_Tests.h"
 
+#include "testing/Segment_Clip.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -159,23 +161,8 @@ namespace {
 // leaves the rectangle, or nothing.
 bool clip_depths(PX_Int_Rectangle const& r, PX_Point a, PX_Point b, double& z)
 {
-    double t0 = 0, t1 = 1;
-    double const dx = double(b.x) - a.x, dy = double(b.y) - a.y;
-    double const p[4] = {-dx, dx, -dy, dy};
-    double const q[4] = {a.x - double(r.left), double(r.right) - a.x, a.y - double(r.bottom), double(r.top) - a.y};
-    for (int k = 0; k < 4; ++k) {
-        if (p[k] == 0) {
-            if (q[k] < 0)
-                return false;
-            continue;
-        }
-        double const t = q[k] / p[k];
-        if (p[k] < 0)
-            t0 = std::max(t0, t);
-        else
-            t1 = std::min(t1, t);
-    }
-    if (!(t0 < t1))
+    double t0, t1;
+    if (!cgtest::clip_segment(a.x, a.y, b.x, b.y, r.left, r.right, r.bottom, r.top, t0, t1) || !(t0 < t1))
         return false;
     z = std::min(a.z + t0 * (double(b.z) - a.z), a.z + t1 * (double(b.z) - a.z));
     return true;

@@ -44,6 +44,7 @@ public:
     int mArbitrarySize = 0;
     bool mSeparateAlphaBlend = true;
     int mMaxMultiSample = 8;
+    int mMaxTexCoords = 8;
 
     // Identity answers (settable).
     VRX::Objects::KString mAdapterName{L"Recording adapter"}, mDriver{L"1.0"}, mDeviceID{L"RECORDING"},
@@ -71,7 +72,7 @@ public:
     int MaxVertexIndex() const override { return 1 << 24; }
     int MaxPrimitives() const override { return 1 << 24; }
     int MaxVertexStreams() const override { return 16; }
-    int MaxVertexTextureCoordinates() const override { return 8; }
+    int MaxVertexTextureCoordinates() const override { return mMaxTexCoords; }
     int MaxTextures(EShaderType) override { return mMaxTextures; }
     vec3<int> MaxTextureSize(ETextureType) override { return mMaxTextureSize; }
     int SupportsArbitraryTextureSize(ETextureType) override { return mArbitrarySize; }
@@ -237,37 +238,61 @@ public:
     static inline std::atomic<int> mLive{0};
 };
 
-class TestVertexFormat : public AVertexFormat {
+// A vertex format answering the code bits the test sets.
+class TestVertexFormat : public VertexFormat {
 public:
-    TestVertexFormat(AVirtualDevice* device, unsigned int bits) : AVertexFormat(device), mBits(bits) {}
-    unsigned int FormatBits(bool) const override { return mBits; }
-    int CurObjectCount() const override { return 0; }
+    TestVertexFormat(AVirtualDevice* device, unsigned int bits) : mBits(bits) { VirtualDevice(device); }
+    int FormatBits(bool) override { return static_cast<int>(mBits); }
     AResourceCache* Owner() const override { return nullptr; }
-    VRX::Objects::UString* Name() const override { return nullptr; }
-    void Name(VRX::Objects::UString*) override {}
-    int SizeInMemory(EMemoryScope) const override { return 0; }
-    bool OnDeviceLost() override { return true; }
-    bool OnDeviceDispose() override { return true; }
-    bool OnDeviceRestored() override { return true; }
-    bool DisposeResource() override { return true; }
     unsigned int mBits;
 };
 
 class TestEffect : public IRenderEffect {
 public:
+    explicit TestEffect(AVirtualDevice* device = nullptr) : mDevice(device) {}
     bool Terminate() override {
         ++mTerminated;
         return true;
     }
     AVertexFormat* RequiredVertexFormat(EffectInstance*, ShaderStageSet*) override { return mRequired; }
+    IRenderEffect* CloneEffect(AVirtualDevice& device) override { return new TestEffect(&device); }
+    AVirtualDevice* VirtualDevice() const override { return mDevice; }
     AVertexFormat* mRequired = nullptr;
     int mTerminated = 0;
+    AVirtualDevice* mDevice;
+};
+
+// An effect file or source double with the techniques a test sets; clones
+// keep the techniques and the active index.
+class TestFXEffect : public AFXEffect {
+public:
+    TestFXEffect(AVirtualDevice* device, std::vector<VRX::Objects::UString*> techniques)
+        : mDevice(device), mTechniques(std::move(techniques)) {
+        ++mLive;
+    }
+    ~TestFXEffect() override { --mLive; }
+    bool Terminate() override { return true; }
+    AVertexFormat* RequiredVertexFormat(EffectInstance*, ShaderStageSet*) override { return nullptr; }
+    IRenderEffect* CloneEffect(AVirtualDevice& device) override;
+    AVirtualDevice* VirtualDevice() const override { return mDevice; }
+    const std::vector<VRX::Objects::UString*>& Techniques() const override { return mTechniques; }
+    unsigned int GetActiveTechnique() const override { return mActive; }
+    bool SetTechnique(unsigned int index) override;
+
+    AVirtualDevice* mDevice;
+    std::vector<VRX::Objects::UString*> mTechniques;
+    unsigned int mActive = 0;
+    static inline std::atomic<int> mLive{0};
 };
 
 // What a recording device is told before it is created (clones share it).
 struct RecordingDeviceConfig {
     bool mFailCreateDevice = false;
     bool mFailCreations = false;
+    // Effect files and sources are answered by a TestFXEffect with these
+    // techniques unless mFailEffects is set.
+    std::vector<std::wstring> mEffectTechniques{L"Main"};
+    bool mFailEffects = false;
     // Resource state of new targets and swap chains (0: not created on the device).
     short mCreatedTargetState = 1;
     int mFeatureLevel = 50;
@@ -417,6 +442,8 @@ public:
 
 private:
     void Record(std::string call);
+    // The effect double a file or source creation answers, or null.
+    VRX::Objects::IBaseInterface* NewEffectDouble();
     static std::string Describe(const void* object);
     mutable std::mutex mCallsMutex;
     std::vector<std::string> mCalls;

@@ -1,4 +1,7 @@
 #include "vrx/devices/caches/ResourceCache.h"
+
+#include "vrx/devices/caches/BufferCache.h"
+#include "vrx/devices/caches/EffectCache.h"
 #include "vrx/devices/caches/ConstantsCache.h"
 #include "vrx/devices/caches/DeviceContextCache.h"
 #include "vrx/devices/caches/QueryCache.h"
@@ -318,12 +321,18 @@ bool ResourceHashCache::Remove(ICacheableResource* r) {
 
 ACacheManager::ACacheManager(AVirtualDevice* device) : mDevice(device) {
     if (mDevice) mDevice->AddRef();
+    mBufferCache = new BufferCache(device);
+    mFormatCache = new FormatCache(device);
     mSamplerStateCache = new SamplerStateCache(device);
     mSamplerStateCache->Name(Intern(L"SamplerStateCache"));
     mRenderStateCache = new RenderStateCache(device);
     mRenderStateCache->Name(Intern(L"RenderStateCache"));
+    mShaderStageSetCache = new ShaderStageSetCache(device);
+    AppendCache(mBufferCache);
+    AppendCache(mFormatCache);
     AppendCache(mSamplerStateCache);
     AppendCache(mRenderStateCache);
+    AppendCache(mShaderStageSetCache);
 }
 
 ACacheManager::~ACacheManager() {
@@ -477,13 +486,19 @@ DevCacheManager::DevCacheManager(AVirtualDevice* device) : ACacheManager(device)
     mQueryResourceCache = mQueryCache;
     mTargetCache = new TargetCache(device);
     mTextureCache = new TextureCache(device);
+    mEffectCache = new EffectCache(device);
+    mEffectInstanceCache = new EffectInstanceCache(device);
     mConstantsCache = new ConstantsCache(device);
+    mDeviceShaderStageSetCache = new ShaderStageSetCache(device);
     mDeviceContextCache = new DeviceContextCache(device);
     AppendCache(mQueryCache);
     AppendCache(mTargetCache);
     AppendCache(mTextureCache);
+    AppendCache(mEffectCache);
+    AppendCache(mEffectInstanceCache);
     AppendCache(mDeviceContextCache);
     AppendCache(mConstantsCache);
+    AppendCache(mDeviceShaderStageSetCache);
 }
 
 UString* DevCacheManager::InterfaceID() {

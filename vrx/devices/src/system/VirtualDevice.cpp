@@ -1,11 +1,14 @@
 #include "vrx/devices/system/VirtualDevice.h"
 
+#include "vrx/devices/caches/EffectCache.h"
+
 #include <atomic>
 #include <climits>
 #include <cmath>
 #include <cstring>
 
 #include "vrx/devices/Resources/Bitmaps/Rasters.h"
+#include "vrx/devices/caches/EffectCache.h"
 #include "vrx/devices/caches/ResourceCache.h"
 #include "vrx/devices/caps/DeviceCaps.h"
 #include "vrx/devices/draw/DrawManager.h"
@@ -215,10 +218,28 @@ void AVirtualDevice::SetCacheManager(DevCacheManager* manager) {
     if (manager) manager->AddRef();
     DevCacheManager* old = mCacheManager;
     mCacheManager = manager;
+    // The effect maps belong to the old manager's effect cache.
+    if (old != manager) {
+        mEffectMap = nullptr;
+        mEffectBufferMap = nullptr;
+    }
     if (old) old->ReleaseRef();
 }
 
 void AVirtualDevice::CreateFXCaches(EffectHashMap*& effects, EffectBufferHashMap*& buffers) {
+    AVirtualDevice* real = RealDevice();
+    if (real != this) {
+        real->CreateFXCaches(effects, buffers);
+        return;
+    }
+    {
+        // The maps are made once, by the effect cache of the device's caches.
+        Threads::Lock lock(mDeviceMutex);
+        DevCacheManager* manager = CacheManager();
+        EffectCache* cache = manager ? manager->Effects() : nullptr;
+        if (cache && !mEffectMap) mEffectMap = cache->CreateDeviceEffectHashMap();
+        if (cache && !mEffectBufferMap) mEffectBufferMap = cache->CreateDeviceEffectBufferHashMap();
+    }
     effects = mEffectMap;
     buffers = mEffectBufferMap;
 }
