@@ -89,6 +89,37 @@ bool TestTexture::DisposeResource() {
     return true;
 }
 
+namespace {
+// A mapped sub-image of a test texture: the first mip level of each face in
+// its pixels, when they hold that face.
+class TestMappableRaster : public AMappableRaster {
+public:
+    TestMappableRaster(TestTexture* parent, int index) : AMappableRaster(parent, index), mTexture(parent) {}
+    void* Map(EAccessFlags, int& rowPitch, int& slicePitch) override {
+        const int levels = mTexture->mMipLevels > 0 ? mTexture->mMipLevels : 1;
+        if (mSubTextureIndex % levels != 0) return nullptr;  // only level 0 is kept
+        const size_t texel = static_cast<size_t>(AFormatConvertor::BitsPerPixel(mTexture->mFormat) / 8);
+        const size_t row = texel * static_cast<size_t>(mTexture->mWidth);
+        const size_t slice = row * static_cast<size_t>(mTexture->mHeight);
+        const size_t face = slice * static_cast<size_t>(mTexture->mDepth > 0 ? mTexture->mDepth : 1);
+        const size_t offset = face * static_cast<size_t>(mSubTextureIndex / levels);
+        if (texel == 0 || offset + face > mTexture->mPixels.size()) return nullptr;
+        rowPitch = static_cast<int>(row);
+        slicePitch = static_cast<int>(slice);
+        return mTexture->mPixels.data() + offset;
+    }
+    void UnMap() override {}
+
+private:
+    TestTexture* mTexture;
+};
+}  // namespace
+
+AMappableRaster* TestTexture::SubTexture(int index) {
+    if (index < 0 || index >= SubTextureCount()) return nullptr;
+    return new TestMappableRaster(this, index);
+}
+
 bool TestTexture::SaveTexture(const KString& file) {
     if (mFailSave) return false;
     std::FILE* out = std::fopen(std::filesystem::path(file.ToChars()).c_str(), "wb");

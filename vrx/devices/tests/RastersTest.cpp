@@ -341,3 +341,29 @@ TEST_F(TargetsTest, FailedPagingOrReactivationKeepsTheState) {
 
 }  // namespace
 }  // namespace devtest
+
+namespace devtest {
+namespace {
+
+TEST_F(RastersTest, SubTexturesHoldTheirParentAndMapItsPixels) {
+    AutoPtr<TestTexture> t = Filled(4, 2);
+    EXPECT_EQ(t->SubTextureCount(), 1);
+    EXPECT_EQ(t->SubTexture(1), nullptr);
+    EXPECT_EQ(t->SubTexture(-1), nullptr);
+    AMappableRaster* sub = t->SubTexture(0);
+    ASSERT_NE(sub, nullptr);
+    EXPECT_EQ(sub->ParentTexture(), t.Get());
+    EXPECT_EQ(t->RefCount(), 2);
+    int row = 0, slice = 0;
+    auto* texels = static_cast<unsigned char*>(sub->Map(0, row, slice));
+    ASSERT_NE(texels, nullptr);
+    EXPECT_EQ(row, 16);
+    EXPECT_EQ(slice, 32);
+    EXPECT_EQ(texels[5], t->mPixels[5]);
+    sub->UnMap();
+    sub->Delete();
+    EXPECT_EQ(t->RefCount(), 1);
+}
+
+}  // namespace
+}  // namespace devtest

@@ -171,6 +171,10 @@ public:
     // mThrowLoad is set.
     bool LoadTexture(const VRX::Objects::KString& file, int width, int height, int depth, EFormat format,
                      int mipLevels) override;
+    // Sub-images map the pixels: level 0 of each face (depth slices of a
+    // volume follow each other), tightly packed rows.
+    int SubTextureCount() const override { return (mArraySlices > 0 ? mArraySlices : 1) * mMipLevels; }
+    AMappableRaster* SubTexture(int index) override;
     bool mFailSave = false;
     bool mThrowLoad = false;
     std::atomic<int> mLoads{0};

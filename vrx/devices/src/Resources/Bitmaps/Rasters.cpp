@@ -317,4 +317,11 @@ bool ASimpleTexture::DisposeOld(int frame, int ageLimit, float, float graphicsRa
     return false;
 }
 
+void AMappableRaster::ParentTexture(ASimpleTexture* parent) {
+    if (parent) parent->AddRef();
+    ASimpleTexture* old = mParentTexture;
+    mParentTexture = parent;
+    if (old) old->ReleaseRef();
+}
+
 }  // namespace VRX::Devices

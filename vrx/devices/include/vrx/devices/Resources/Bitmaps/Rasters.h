@@ -228,6 +228,13 @@ public:
         (void)file, (void)width, (void)height, (void)depth, (void)format, (void)mipLevels;
         return false;
     }
+    // Sub-images: face x MipLevels() + level; a new mappable raster the
+    // caller deletes, or null when the device has none at that index.
+    virtual int SubTextureCount() const { return 0; }
+    virtual class AMappableRaster* SubTexture(int index) {
+        (void)index;
+        return nullptr;
+    }
     // Saves the contents to the page file and frees the device object; false
     // (still resident) when saving fails.
     bool PageToDisk() override;
@@ -291,6 +298,40 @@ protected:
 
 private:
     static std::atomic<unsigned int> mUniqueID;
+};
+
+// One sub-image (face x mip levels + level) of a simple texture that the
+// CPU maps to read or write its texels.
+class IMappableRaster : public VRX::Objects::IDelete, public VRX::Objects::NetObjectCountImpl<IMappableRaster> {
+public:
+    virtual ASimpleTexture* ParentTexture() const = 0;
+    virtual int SubTextureIndex() const = 0;
+    // The first texel with the row and slice pitches in bytes, or null.
+    virtual void* Map(EAccessFlags access, int& rowPitch, int& slicePitch) = 0;
+    virtual void UnMap() = 0;
+    virtual int BitmapType() const { return 0; }
+};
+
+class AMappableRaster : public IMappableRaster {
+public:
+    AMappableRaster(ASimpleTexture* parent = nullptr, int index = 0) : mSubTextureIndex(index) {
+        ParentTexture(parent);
+    }
+    AMappableRaster(const AMappableRaster&) = delete;
+    AMappableRaster& operator=(const AMappableRaster&) = delete;
+    ~AMappableRaster() override { ParentTexture(nullptr); }
+    ASimpleTexture* ParentTexture() const override { return mParentTexture; }
+    // Takes a reference on the new parent and releases the old one.
+    void ParentTexture(ASimpleTexture* parent);
+    int SubTextureIndex() const override { return mSubTextureIndex; }
+    void SubTextureIndex(int index) { mSubTextureIndex = index; }
+    void* DeviceObject() const { return mDeviceObject; }
+    void DeviceObject(void* object) { mDeviceObject = object; }
+
+protected:
+    ASimpleTexture* mParentTexture = nullptr;
+    int mSubTextureIndex = 0;
+    void* mDeviceObject = nullptr;
 };
 
 }  // namespace VRX::Devices
