@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cmath>
@@ -139,6 +140,67 @@ TEST(HostileWideDashes, PiecesBeyondTheWindowAreSkippedNotDrawnOneByOne)
         rec->calls.clear();
         PV_Standard_Draw_2D_Phong_Polyline(rec.get(), &r, 2, pts, normals, colours, nullptr, nullptr);
         EXPECT_LT(rec->calls.size(), c.most) << "Phong";
+    }
+}
+
+// A fine pattern on a heavy line: short pieces keep their start, so each
+// cycle draws the same dot and dash caps at one point, and each cap of a line
+// this wide covers the whole window. Repeats change nothing where painting
+// overwrites: the caps reach the device a bounded number of times, and the
+// picture is the one every repeat drawn would give (with alpha blending every
+// call still reaches the device, and the canvas ignores blending).
+TEST(HostileWideDashes, RepeatedCapsOfShortPiecesAreDrawnOncePerRun)
+{
+    PX_Point const pts[3] = {{97, 105, 0}, {0, 0, 0}, {1e20f, 1e9f, 0}};
+    auto rec = Recording_Renderer::make(64, 48, {PX_Action::Draw_2D_Polygon, PX_Action::Draw_2D_Dot});
+    PX_Rendition r(rec.get());
+    dashed(r, 65536, 33, 0.01f, false, 1);
+    PV_Standard_Draw_2D_Polyline(rec.get(), &r, 3, pts);
+    EXPECT_LT(rec->calls.size(), 200u);
+    // Dots (zero-length dashes) with round dash caps a million pixels wide:
+    // every dot covers the window at its own point, or misses it.
+    auto discs = Recording_Renderer::make(64, 48, {PX_Action::Draw_2D_Polygon, PX_Action::Draw_2D_Ellipse});
+    PX_Rendition rd(discs.get());
+    dashed(rd, 1000000, 31, 0.44f, true, 2);
+    PX_DCI_Point const ipts[3] = {{-1, 0, 0}, {10, 10, 0}, {-2100000000, -2147483647, 0}};
+    PV_Standard_Draw_2DI_Polyline(discs.get(), &rd, 3, ipts);
+    EXPECT_LT(discs->calls.size(), 200u);
+
+    struct Case {
+        char const* name;
+        int weight, pattern, dash_cap, dash_end_cap;
+        PX_Pattern_Mode mode;
+    };
+    Case const cases[] = {
+        {"square caps", 41, 33, 1, 0, 0},
+        {"round caps", 29, 33, 2, 0, 0},
+        {"dots with round caps, covering", 401, 31, 2, 2, 0},
+        {"square caps, covering", 301, 33, 1, 1, 2},
+        {"opaque pattern", 41, 33, 1, 0, 1},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<PX_RGB32> planes[2];
+        long calls[2] = {};
+        for (int blending = 0; blending < 2; ++blending) {
+            auto canvas = Canvas_Device::make(32, 24);
+            canvas->current_renderer_options().set_alpha_blending(blending == 1);
+            PX_Rendition cr(canvas.get());
+            dashed(cr, c.weight, c.pattern, 0.01f, false, c.dash_cap);
+            cr.writeable_line()->dash_end_cap = c.dash_end_cap;
+            cr.writeable_misc()->pattern_mode = c.mode;
+            cr.writeable_colors()->contrast.rgb = PX_RGB32(200, 30, 40);
+            PX_Point const line[3] = {{-3, 2, 0}, {20, 9, 0}, {40, 30, 0}};
+            PV_Standard_Draw_2D_Polyline(canvas.get(), &cr, 3, line);
+            EXPECT_TRUE(canvas->clean());
+            planes[blending] = canvas->rgb_plane();
+            calls[blending] = canvas->pixels_written();
+        }
+        EXPECT_EQ(planes[0], planes[1]);
+        EXPECT_NE(std::count(planes[0].begin(), planes[0].end(), PX_RGB32(0xFFFFFFFFu)), long(planes[0].size()));
+        if (c.mode == 0) {
+            EXPECT_LT(calls[0], calls[1]);
+        }
     }
 }
 
