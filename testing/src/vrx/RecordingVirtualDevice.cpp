@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <stdexcept>
 
 #include "vrx/devices/caches/ResourceCache.h"
 #include "vrx/devices/states/DeviceStates.h"
@@ -77,6 +79,67 @@ TestTexture::TestTexture(AVirtualDevice* device, EFormat format, int width, int 
     mHeight = height;
     mDepth = depth;
     mMipLevels = levels;
+    mArraySlices = 1;
+}
+
+bool TestTexture::DisposeResource() {
+    ++mDisposals;
+    mPixels.clear();
+    mPixels.shrink_to_fit();
+    return true;
+}
+
+namespace {
+// A mapped sub-image of a test texture: the first mip level of each face in
+// its pixels, when they hold that face.
+class TestMappableRaster : public AMappableRaster {
+public:
+    TestMappableRaster(TestTexture* parent, int index) : AMappableRaster(parent, index), mTexture(parent) {}
+    void* Map(EAccessFlags, int& rowPitch, int& slicePitch) override {
+        const int levels = mTexture->mMipLevels > 0 ? mTexture->mMipLevels : 1;
+        if (mSubTextureIndex % levels != 0) return nullptr;  // only level 0 is kept
+        const size_t texel = static_cast<size_t>(AFormatConvertor::BitsPerPixel(mTexture->mFormat) / 8);
+        const size_t row = texel * static_cast<size_t>(mTexture->mWidth);
+        const size_t slice = row * static_cast<size_t>(mTexture->mHeight);
+        const size_t face = slice * static_cast<size_t>(mTexture->mDepth > 0 ? mTexture->mDepth : 1);
+        const size_t offset = face * static_cast<size_t>(mSubTextureIndex / levels);
+        if (texel == 0 || offset + face > mTexture->mPixels.size()) return nullptr;
+        rowPitch = static_cast<int>(row);
+        slicePitch = static_cast<int>(slice);
+        return mTexture->mPixels.data() + offset;
+    }
+    void UnMap() override {}
+
+private:
+    TestTexture* mTexture;
+};
+}  // namespace
+
+AMappableRaster* TestTexture::SubTexture(int index) {
+    if (index < 0 || index >= SubTextureCount()) return nullptr;
+    return new TestMappableRaster(this, index);
+}
+
+bool TestTexture::SaveTexture(const KString& file) {
+    if (mFailSave) return false;
+    std::FILE* out = std::fopen(std::filesystem::path(file.ToChars()).c_str(), "wb");
+    if (!out) return false;
+    const bool written = mPixels.empty() || std::fwrite(mPixels.data(), 1, mPixels.size(), out) == mPixels.size();
+    return std::fclose(out) == 0 && written;
+}
+
+bool TestTexture::LoadTexture(const KString& file, int, int, int, EFormat, int) {
+    ++mLoads;
+    if (mThrowLoad) throw std::runtime_error("load failed");
+    std::FILE* in = std::fopen(std::filesystem::path(file.ToChars()).c_str(), "rb");
+    if (!in) return false;
+    std::vector<unsigned char> bytes;
+    unsigned char chunk[4096];
+    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, in)) > 0;) bytes.insert(bytes.end(), chunk, chunk + n);
+    std::fclose(in);
+    mPixels = std::move(bytes);
+    Resident(true);
+    return true;
 }
 
 TestResource::TestResource(AVirtualDevice* device, UString* name) : IDeviceResource(device), mName(name) {
@@ -117,11 +180,13 @@ std::string NameOf(const IDeviceResource* r) {
 
 RecordingVirtualDevice::RecordingVirtualDevice(UString* name) {
     mName = name ? name : Intern(L"RecordingVirtualDevice");
+    mFormatDesc = &mConvertor;
     ++mLiveDevices;
 }
 
 RecordingVirtualDevice::RecordingVirtualDevice(const RecordingVirtualDevice& other)
     : AVirtualDevice(other), mConfig(other.mConfig) {
+    mFormatDesc = &mConvertor;
     ++mLiveDevices;
 }
 
@@ -391,8 +456,8 @@ void RecordingVirtualDevice::ClearTextures(EShaderType stage, int from) {
 }
 
 bool RecordingVirtualDevice::CopyRaster(IBaseRaster*, IBaseRaster*) {
-    Record("CopyRaster");
-    return true;
+    Record(mFailCopyRaster ? "CopyRaster failed" : "CopyRaster");
+    return !mFailCopyRaster;
 }
 
 bool RecordingVirtualDevice::CopyRasterRegion(IBaseRaster* source, int sourceSubresource,

@@ -294,7 +294,7 @@ TEST_F(DeviceFixture, TargetsLeaveWhenOldAndUnusedOrPageUnderPressure) {
     t->mRasterFlags &= ~IBaseRaster::kInUse;
     EXPECT_TRUE(t->DisposeOld(105, 4, 0.0f, 0.0f));
     t->AddRef();  // held by someone besides the cache
-    t->mFlagByte = IBaseRaster::kPageable;
+    t->mFlagByte |= IBaseRaster::kPageable;
     EXPECT_FALSE(t->DisposeOld(105, 4, 0.6f, 0.6f));
     EXPECT_EQ(t->pages, 1);
     // High pressure ignores the age; a bound target never pages.

@@ -132,10 +132,21 @@ class TestTarget : public ATarget {
 public:
     TestTarget(AVirtualDevice* device, EFormat format, int width, int height, int msType = 1,
                int quality = 0);
-    bool Activate() override { return mActivateAnswer; }
+    bool Activate() override { return mActivateAnswer && ATarget::Activate(); }
     int CurObjectCount() const override { return 0; }
-    bool DisposeResource() override { return true; }
+    bool DisposeResource() override {
+        ++mDisposals;
+        return true;
+    }
+    // Recreating the device object makes the target resident again.
+    bool OnDeviceRestored() override {
+        if (!mRestoreAnswer) return false;
+        Resident(true);
+        return true;
+    }
     bool mActivateAnswer = true;
+    bool mRestoreAnswer = true;
+    int mDisposals = 0;
 };
 
 class TestSwapChain : public ASwapChain {
@@ -152,7 +163,22 @@ public:
     TestTexture(AVirtualDevice* device, EFormat format, int width, int height, int depth = 1, int levels = 1);
     ~TestTexture() override;
     int CurObjectCount() const override { return 0; }
-    bool DisposeResource() override { return true; }
+    // Frees the pixels (they stay in the page file while paged out).
+    bool DisposeResource() override;
+    // Writes the pixels as raw bytes; fails when mFailSave is set.
+    bool SaveTexture(const VRX::Objects::KString& file) override;
+    // Reads the raw bytes back and marks the texture resident; throws when
+    // mThrowLoad is set.
+    bool LoadTexture(const VRX::Objects::KString& file, int width, int height, int depth, EFormat format,
+                     int mipLevels) override;
+    // Sub-images map the pixels: level 0 of each face (depth slices of a
+    // volume follow each other), tightly packed rows.
+    int SubTextureCount() const override { return (mArraySlices > 0 ? mArraySlices : 1) * mMipLevels; }
+    AMappableRaster* SubTexture(int index) override;
+    bool mFailSave = false;
+    bool mThrowLoad = false;
+    std::atomic<int> mLoads{0};
+    int mDisposals = 0;
     // How the device was asked to make it.
     bool mFromFile = false;
     ETextureType mType = VRX::Objects::eTexture2D;
@@ -283,6 +309,16 @@ struct RecordingDeviceConfig {
     int mTextureCode = 0;
 };
 
+// A format convertor whose native formats a test chooses (all by default).
+class TestFormatConvertor : public AFormatConvertor {
+public:
+    bool IsNativeFormat(EFormat format) const override {
+        return mAllNative ? format != VRX::Objects::EFORMAT_UNKNOWN : mNative.count(format) != 0;
+    }
+    bool mAllNative = true;
+    std::set<int> mNative;
+};
+
 class RecordingVirtualDevice : public AVirtualDevice {
 public:
     explicit RecordingVirtualDevice(VRX::Objects::UString* name = nullptr);
@@ -404,6 +440,11 @@ public:
     int NewTexture(ASimpleTexture*& out, ETextureType type, int width, int height, int depth, EFormat format,
                     EResizeMethod, int levels, int slices, EResourceUsage, EAccessFlags, LODTexture*,
                     const void*, int, int) override;
+
+    // The device's format description.
+    TestFormatConvertor mConvertor;
+    // Makes CopyRaster fail.
+    bool mFailCopyRaster = false;
 
 private:
     void Record(std::string call);

@@ -3,11 +3,19 @@
 // device system and its caches read and write. The textures subsystem adds
 // loading, paging and the cache hand-back.
 
+#include <atomic>
+#include <mutex>
+#include <vector>
+
 #include "vrx/devices/Resources/Bitmaps/FormatConvertor.h"
+#include "vrx/objects/KString.h"
 #include "vrx/devices/system/CreationParameters.h"
 #include "vrx/devices/system/DeviceResource.h"
 
 namespace VRX::Devices {
+
+class LODTexture;
+class ASimpleTexture;
 
 class IBaseRaster : public IDeviceResource {
 public:
@@ -22,6 +30,8 @@ public:
 
     // 0 for textures, 1 for targets, 2 for swap chains.
     virtual int BitmapType() const { return 0; }
+    // The raster as a level-of-detail texture, null for any other raster.
+    virtual LODTexture* AsLODTexture() { return nullptr; }
     // Null until the textures subsystem files rasters in its caches.
     AResourceCache* Owner() const override { return nullptr; }
     VRX::Objects::UString* Name() const override { return mName; }
@@ -63,9 +73,14 @@ protected:
 
 class ATarget : public IBaseRaster {
 public:
+    // Bit of the flag byte: the target's pixels are on the device.
+    static constexpr unsigned char kResident = 1;
+
     explicit ATarget(AVirtualDevice* device = nullptr) : IBaseRaster(device) {
         mRasterFlags = kInUse | kShareable;
+        mFlagByte = kResident;
     }
+    ~ATarget() override;
     int BitmapType() const override { return 1; }
     // The target cache of the target's device.
     AResourceCache* Owner() const override;
@@ -73,13 +88,33 @@ public:
     // swap chain that may not be shared leaves the cache instead (which may
     // destroy it).
     void ReleaseToCache();
-    // Prepares the target for binding; false when it cannot be used.
-    virtual bool Activate() = 0;
+    // Prepares the target for binding: a paged target gets its device object
+    // back with the pixels of its backup texture; false when it cannot.
+    virtual bool Activate();
+    // Copies the pixels into a backup texture that pages itself to disk and
+    // frees the device object; false (still resident) on any failure.
+    bool PageToDisk() override;
+    // True when the device draws into the target now.
+    bool IsBoundToDevice() const;
+    // Never over age while handed out or locked.
+    bool IsOverAge(int frame, int ageLimit) const;
+    // Width x height x bytes per texel x samples: everywhere while resident,
+    // only as scope 0 while paged.
+    int SizeInMemory(EMemoryScope scope) const override;
+    bool Resident() const { return (mFlagByte & kResident) != 0; }
+    void Resident(bool resident) {
+        mFlagByte = static_cast<unsigned char>(resident ? mFlagByte | kResident : mFlagByte & ~kResident);
+    }
+    // The texture holding the pixels while the target is paged out.
+    ASimpleTexture* Backup() const { return mBackup; }
     bool Pageable() const { return (mFlagByte & kPageable) != 0; }
     bool InUse() const { return (mRasterFlags & kInUse) != 0; }
     // Leaves the cache when old enough, not in use and held by the cache
     // alone; under memory pressure a pageable target pages its pixels out.
     bool DisposeOld(int frame, int ageLimit, float systemRatio, float graphicsRatio) override;
+
+private:
+    ASimpleTexture* mBackup = nullptr;  // one reference while set
 };
 
 class ASwapChain : public ATarget {
@@ -90,7 +125,6 @@ public:
     ACreationParameters mParameters;
 };
 
-class LODTexture;
 using EEnvMapType = int;
 
 // The description of a texture made from pixels in memory.
@@ -123,13 +157,99 @@ struct ImageDescription {
     bool mFirstRowIsTopOfImage = true;
 };
 
-class ASimpleTexture : public IBaseRaster {
+// Bytes of one texel of `format` as `device` stores it: -1 for a format
+// number past the table and for block-compressed formats, 0 for a format the
+// device's convertor does not list as native (or without a device).
+int DeviceBytesPerTexel(AVirtualDevice* device, EFormat format);
+
+// The base of textures: the device stack of borrowed textures and the
+// level-of-detail size classes.
+class ARenderTexture : public IBaseRaster {
 public:
-    explicit ASimpleTexture(AVirtualDevice* device = nullptr) : IBaseRaster(device) {}
+    explicit ARenderTexture(AVirtualDevice* device = nullptr, VRX::Objects::UString* name = nullptr)
+        : IBaseRaster(device) {
+        mName = name;
+    }
+    ARenderTexture(const ARenderTexture& other);
+    // Releases every device still borrowed (in reverse order).
+    ~ARenderTexture() override;
+
+    // Lends the texture to `device`: the current device is saved and `device`
+    // becomes the owner with a reference taken on it.
+    void PushDevice(AVirtualDevice* device);
+    // Restores the device of the most recent push and releases the reference
+    // that push took; returns the device left, or the current device (nothing
+    // changed) when no push is outstanding.
+    AVirtualDevice* PopDevice();
+    int PushedDevices() const;
+
+    // Index of the highest power of two not above `size`, clamped to 0..15.
+    static int SizeToLOD(int size);
+
+    ETextureType mTextureType = VRX::Objects::eTexture2D;
+    int mLOD = -1;
+    int mRequestedWidth = -1;
+    int mRequestedHeight = -1;
+
+private:
+    mutable std::mutex mDeviceStackLock;
+    std::vector<AVirtualDevice*> mDeviceStack;
+};
+
+class ASimpleTexture : public ARenderTexture {
+public:
+    using KString = VRX::Objects::KString;
+
+    // A texture of `device` names its page file in the device's texture-cache
+    // folder with a number no other texture of the process gets.
+    explicit ASimpleTexture(AVirtualDevice* device = nullptr);
+    // Deletes the page file.
+    ~ASimpleTexture() override;
     virtual int MipLevels() const { return mMipLevels; }
     // Never leaves the cache this way: under memory pressure, or when over
     // age past the paging threshold, the texture pages its pixels out.
     bool DisposeOld(int frame, int ageLimit, float systemRatio, float graphicsRatio) override;
+
+    // Number of mip levels down to one texel: the bit length of the largest size.
+    static int CalcMipLevels(int width, int height, int depth);
+    // Bytes of every level and slice (block formats at 4 or 8 bits a texel).
+    long long ComputeSize() const;
+    int SizeInMemory(EMemoryScope scope) const override;
+
+    // Writes the contents to `file` (false when the device cannot).
+    virtual bool SaveTexture(const KString& file) {
+        (void)file;
+        return false;
+    }
+    // Reads contents saved by SaveTexture back onto the device and marks the
+    // texture resident (false when the device cannot).
+    virtual bool LoadTexture(const KString& file, int width, int height, int depth, EFormat format,
+                             int mipLevels) {
+        (void)file, (void)width, (void)height, (void)depth, (void)format, (void)mipLevels;
+        return false;
+    }
+    // Sub-images: face x MipLevels() + level; a new mappable raster the
+    // caller deletes, or null when the device has none at that index.
+    virtual int SubTextureCount() const { return 0; }
+    virtual class AMappableRaster* SubTexture(int index) {
+        (void)index;
+        return nullptr;
+    }
+    // Saves the contents to the page file and frees the device object; false
+    // (still resident) when saving fails.
+    bool PageToDisk() override;
+    // Loads paged contents back, once however many threads ask at a time.
+    bool Activate();
+    bool Resident() const { return mResident.load(); }
+    void Resident(bool resident) { mResident.store(resident); }
+    const KString& PageFile() const { return mPageFile; }
+
+    int Priority() const { return mPriority; }
+    void Priority(int priority) { mPriority = priority; }
+    int ArraySlices() const { return mArraySlices; }
+    void ArraySlices(int slices) { mArraySlices = slices; }
+    int MaxAvailableLevel() const { return mMaxAvailableLevel; }
+    void MaxAvailableLevel(int level) { mMaxAvailableLevel = level; }
 
     EEnvMapType EnvMapType() const { return mEnvMapType; }
     void EnvMapType(EEnvMapType type) { mEnvMapType = type; }
@@ -153,7 +273,13 @@ public:
     // on their last release).
     AResourceCache* Owner() const override;
 
+    // Numbers handed to new textures so far.
+    static unsigned int UniqueID() { return mUniqueID.load(); }
+
     int mMipLevels = 1;
+    int mPriority = 0;
+    int mArraySlices = 1;
+    int mMaxAvailableLevel = 0;
     VRX::Objects::UString* mFilePath = nullptr;
     EResizeMethod mResizeMethod = 0;
     int mSizeExponent = 0;
@@ -167,6 +293,45 @@ protected:
     bool mTransparentAlphaKnown = false;
     bool mZeroAlpha = false;
     bool mZeroAlphaKnown = false;
+    KString mPageFile;
+    std::atomic<bool> mResident{true};
+
+private:
+    static std::atomic<unsigned int> mUniqueID;
+};
+
+// One sub-image (face x mip levels + level) of a simple texture that the
+// CPU maps to read or write its texels.
+class IMappableRaster : public VRX::Objects::IDelete, public VRX::Objects::NetObjectCountImpl<IMappableRaster> {
+public:
+    virtual ASimpleTexture* ParentTexture() const = 0;
+    virtual int SubTextureIndex() const = 0;
+    // The first texel with the row and slice pitches in bytes, or null.
+    virtual void* Map(EAccessFlags access, int& rowPitch, int& slicePitch) = 0;
+    virtual void UnMap() = 0;
+    virtual int BitmapType() const { return 0; }
+};
+
+class AMappableRaster : public IMappableRaster {
+public:
+    AMappableRaster(ASimpleTexture* parent = nullptr, int index = 0) : mSubTextureIndex(index) {
+        ParentTexture(parent);
+    }
+    AMappableRaster(const AMappableRaster&) = delete;
+    AMappableRaster& operator=(const AMappableRaster&) = delete;
+    ~AMappableRaster() override { ParentTexture(nullptr); }
+    ASimpleTexture* ParentTexture() const override { return mParentTexture; }
+    // Takes a reference on the new parent and releases the old one.
+    void ParentTexture(ASimpleTexture* parent);
+    int SubTextureIndex() const override { return mSubTextureIndex; }
+    void SubTextureIndex(int index) { mSubTextureIndex = index; }
+    void* DeviceObject() const { return mDeviceObject; }
+    void DeviceObject(void* object) { mDeviceObject = object; }
+
+protected:
+    ASimpleTexture* mParentTexture = nullptr;
+    int mSubTextureIndex = 0;
+    void* mDeviceObject = nullptr;
 };
 
 }  // namespace VRX::Devices
