@@ -132,15 +132,30 @@ struct Plain<Target, void (*)(PX_Renderer_Data const*, PX_Rendition const*, int,
 };
 
 template <int Slot, int Target>
-void take_plain(Sel_Area_Renderer* s)
-{
-    s->set_action<Slot>(&Plain<Target, typename PX_Action_Function<Slot>::type>::call);
-}
+constexpr auto plain_of = &Plain<Target, typename PX_Action_Function<Slot>::type>::call;
+
+using A = PX_Action;
+constexpr auto sel_draw_dc_colorized_polyline = plain_of<A::Draw_DC_Colorized_Polyline, A::Draw_DC_Polyline>;
+constexpr auto sel_draw_dci_colorized_polyline = plain_of<A::Draw_DCI_Colorized_Polyline, A::Draw_DCI_Polyline>;
+constexpr auto sel_draw_dc_gouraud_polyline = plain_of<A::Draw_DC_Gouraud_Polyline, A::Draw_DC_Polyline>;
+constexpr auto sel_draw_dci_gouraud_polyline = plain_of<A::Draw_DCI_Gouraud_Polyline, A::Draw_DCI_Polyline>;
+constexpr auto sel_draw_dc_textured_polyline = plain_of<A::Draw_DC_Textured_Polyline, A::Draw_DC_Polyline>;
+constexpr auto sel_draw_dci_textured_polyline = plain_of<A::Draw_DCI_Textured_Polyline, A::Draw_DCI_Polyline>;
+constexpr auto sel_draw_dc_colorized_polytriangle =
+    plain_of<A::Draw_DC_Colorized_Polytriangle, A::Draw_DC_Polytriangle>;
+constexpr auto sel_draw_dci_colorized_polytriangle =
+    plain_of<A::Draw_DCI_Colorized_Polytriangle, A::Draw_DCI_Polytriangle>;
+constexpr auto sel_draw_dc_gouraud_polytriangle = plain_of<A::Draw_DC_Gouraud_Polytriangle, A::Draw_DC_Polytriangle>;
+constexpr auto sel_draw_dci_gouraud_polytriangle =
+    plain_of<A::Draw_DCI_Gouraud_Polytriangle, A::Draw_DCI_Polytriangle>;
+constexpr auto sel_draw_dc_textured_polytriangle = plain_of<A::Draw_DC_Textured_Polytriangle, A::Draw_DC_Polytriangle>;
+constexpr auto sel_draw_dci_textured_polytriangle =
+    plain_of<A::Draw_DCI_Textured_Polytriangle, A::Draw_DCI_Polytriangle>;
 
 template <class F>
-struct DC_Image;
+struct sel_draw_dc_any_image;
 template <class... Rest>
-struct DC_Image<void (*)(PX_Renderer_Data const*, PX_Rendition const*, PX_Point const*, PX_Point const*, Rest...)> {
+struct sel_draw_dc_any_image<void (*)(PX_Renderer_Data const*, PX_Rendition const*, PX_Point const*, PX_Point const*, Rest...)> {
     static void call(PX_Renderer_Data const* owner, PX_Rendition const* rendition, PX_Point const* start,
                      PX_Point const* end, Rest...)
     {
@@ -153,9 +168,9 @@ struct DC_Image<void (*)(PX_Renderer_Data const*, PX_Rendition const*, PX_Point 
 };
 
 template <class F>
-struct DCI_Image;
+struct sel_draw_dci_any_image;
 template <class... Rest>
-struct DCI_Image<void (*)(PX_Renderer_Data const*, PX_Rendition const*, PX_DCI_Point const*, PX_DCI_Point const*,
+struct sel_draw_dci_any_image<void (*)(PX_Renderer_Data const*, PX_Rendition const*, PX_DCI_Point const*, PX_DCI_Point const*,
                           Rest...)> {
     static void call(PX_Renderer_Data const* owner, PX_Rendition const* rendition, PX_DCI_Point const* start,
                      PX_DCI_Point const* end, Rest...)
@@ -178,13 +193,13 @@ struct DCI_Image<void (*)(PX_Renderer_Data const*, PX_Rendition const*, PX_DCI_P
 template <int Slot>
 void take_dc_image(Sel_Area_Renderer* s)
 {
-    s->set_action<Slot>(&DC_Image<typename PX_Action_Function<Slot>::type>::call);
+    s->set_action<Slot>(&sel_draw_dc_any_image<typename PX_Action_Function<Slot>::type>::call);
 }
 
 template <int Slot>
 void take_dci_image(Sel_Area_Renderer* s)
 {
-    s->set_action<Slot>(&DCI_Image<typename PX_Action_Function<Slot>::type>::call);
+    s->set_action<Slot>(&sel_draw_dci_any_image<typename PX_Action_Function<Slot>::type>::call);
 }
 
 void sel_read_dc_any_image(PX_Renderer_Data const*, PX_Rendition const*, PX_Point const*, PX_Point const*,
@@ -219,20 +234,20 @@ Sel_Area_Renderer::Sel_Area_Renderer()
     set_action<A::Draw_DCI_Dot>(&sel_draw_dci_dot);
     set_action<A::Draw_DC_Polyline>(&sel_draw_dc_polyline);
     set_action<A::Draw_DCI_Polyline>(&sel_draw_dci_polyline);
-    take_plain<A::Draw_DC_Colorized_Polyline, A::Draw_DC_Polyline>(this);
-    take_plain<A::Draw_DCI_Colorized_Polyline, A::Draw_DCI_Polyline>(this);
-    take_plain<A::Draw_DC_Gouraud_Polyline, A::Draw_DC_Polyline>(this);
-    take_plain<A::Draw_DCI_Gouraud_Polyline, A::Draw_DCI_Polyline>(this);
-    take_plain<A::Draw_DC_Textured_Polyline, A::Draw_DC_Polyline>(this);
-    take_plain<A::Draw_DCI_Textured_Polyline, A::Draw_DCI_Polyline>(this);
+    set_action<A::Draw_DC_Colorized_Polyline>(sel_draw_dc_colorized_polyline);
+    set_action<A::Draw_DCI_Colorized_Polyline>(sel_draw_dci_colorized_polyline);
+    set_action<A::Draw_DC_Gouraud_Polyline>(sel_draw_dc_gouraud_polyline);
+    set_action<A::Draw_DCI_Gouraud_Polyline>(sel_draw_dci_gouraud_polyline);
+    set_action<A::Draw_DC_Textured_Polyline>(sel_draw_dc_textured_polyline);
+    set_action<A::Draw_DCI_Textured_Polyline>(sel_draw_dci_textured_polyline);
     set_action<A::Draw_DC_Polytriangle>(&sel_draw_dc_polytriangle);
     set_action<A::Draw_DCI_Polytriangle>(&sel_draw_dci_polytriangle);
-    take_plain<A::Draw_DC_Colorized_Polytriangle, A::Draw_DC_Polytriangle>(this);
-    take_plain<A::Draw_DCI_Colorized_Polytriangle, A::Draw_DCI_Polytriangle>(this);
-    take_plain<A::Draw_DC_Gouraud_Polytriangle, A::Draw_DC_Polytriangle>(this);
-    take_plain<A::Draw_DCI_Gouraud_Polytriangle, A::Draw_DCI_Polytriangle>(this);
-    take_plain<A::Draw_DC_Textured_Polytriangle, A::Draw_DC_Polytriangle>(this);
-    take_plain<A::Draw_DCI_Textured_Polytriangle, A::Draw_DCI_Polytriangle>(this);
+    set_action<A::Draw_DC_Colorized_Polytriangle>(sel_draw_dc_colorized_polytriangle);
+    set_action<A::Draw_DCI_Colorized_Polytriangle>(sel_draw_dci_colorized_polytriangle);
+    set_action<A::Draw_DC_Gouraud_Polytriangle>(sel_draw_dc_gouraud_polytriangle);
+    set_action<A::Draw_DCI_Gouraud_Polytriangle>(sel_draw_dci_gouraud_polytriangle);
+    set_action<A::Draw_DC_Textured_Polytriangle>(sel_draw_dc_textured_polytriangle);
+    set_action<A::Draw_DCI_Textured_Polytriangle>(sel_draw_dci_textured_polytriangle);
     set_action<A::Draw_DC_Polygon>(&sel_draw_dc_polygon);
     set_action<A::Draw_DCI_Polygon>(&sel_draw_dci_polygon);
     take_dc_image<A::Draw_DC_RGB32_Image>(this);
