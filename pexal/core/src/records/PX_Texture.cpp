@@ -5,8 +5,6 @@
 
 namespace {
 
-// trunc(channel x 255.99) kept to its 8 bits; NaN and magnitudes beyond any
-// integer give 0.
 // Guards the image caches of all textures: renderers on several threads may
 // ask one texture for its image at once, and the first asks build it.
 std::recursive_mutex& image_cache_mutex() {
@@ -14,6 +12,8 @@ std::recursive_mutex& image_cache_mutex() {
     return m;
 }
 
+// trunc(channel x 255.99) kept to its 8 bits; NaN and magnitudes beyond any
+// integer give 0.
 uint32_t channel_byte(float value) {
     float const scaled = value * 255.99f;
     if (!(std::fabs(scaled) < 9.0e18f)) return 0;

@@ -13,17 +13,12 @@
 #include "PV_Shade_Support.h"
 
 #include <algorithm>
-#include <mutex>
 
 using namespace pv_shade;
 
 namespace {
 
 enum class Kind { T, TR, TG, TF };
-
-// A texture's baked image is built in the texture body on first use; the
-// rasterisers of all threads build or fetch it one at a time.
-std::mutex g_texture_image_guard;
 
 // Most parameter sets handed to a material per pixel.
 constexpr int Max_Parameter_Sets = 8;
@@ -55,14 +50,11 @@ bool fast_texture(PX_Shader_Data const* body, Fast_Texture& fast)
     PX_Image_Data const* b = base.data();
     if (b == nullptr || b->format.code != PX_IMAGE_RGB32 || !power_of_two(b->width) || !power_of_two(b->height))
         return false;
-    {
-        std::lock_guard<std::mutex> lock(g_texture_image_guard);
-        fast.image = tex->image(0, 0);
-        PX_Image_Data const* i = fast.image.data();
-        // A cache kept at another size is baked again at the base size.
-        if (i == nullptr || i->width != b->width || i->height != b->height)
-            fast.image = tex->image(b->width, b->height);
-    }
+    // The texture guards its own image cache; each image handed out is held
+    // by the call. A cache kept at another size is baked again at the base size.
+    fast.image = tex->image(0, 0);
+    if (PX_Image_Data const* c = fast.image.data(); c == nullptr || c->width != b->width || c->height != b->height)
+        fast.image = tex->image(b->width, b->height);
     PX_Image_Data const* i = fast.image.data();
     if (i == nullptr || i->empty() || i->rows == nullptr || i->format.code != PX_IMAGE_RGB32 ||
         i->width != b->width || i->height != b->height)
