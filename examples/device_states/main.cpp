@@ -92,7 +92,7 @@ int main() {
         // Stock states by name.
         AcquireRenderState(device, Intern(L"FillZBlendOverCullBack"))->Activate(*context, false);
         AcquireSamplerState(device, Intern(L"LinearClamp"))->Activate(*context, ePixelShader, 0, false);
-        device->Draw(4, 0, 36);
+        device->Draw(VRX::Objects::kTriangleList, 0, 36);
         // A scoped change: depth writes off for one draw. The second frame
         // replays the states the first one built.
         const bool replayed = setter.CommitIfValid(false);
@@ -100,7 +100,7 @@ int main() {
             setter.DepthWriteEnable(false);
             setter.CommitNewStates();
         }
-        device->Draw(4, 36, 6);
+        device->Draw(VRX::Objects::kTriangleList, 36, 6);
         setter.RestorePreviousState();
         device->EndScene(true);
         device->EndFrame();

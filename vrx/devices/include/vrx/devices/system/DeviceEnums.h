@@ -2,6 +2,7 @@
 // Enumerations shared by the device system, its resources and its states.
 
 #include "vrx/objects/TextureEnums.h"
+#include "vrx/objects/primitives/APrimitive.h"
 #include "vrx/objects/primitives/Vec.h"
 
 namespace VRX::Devices {
@@ -43,13 +44,14 @@ enum ERasterUsage : int {
 };
 
 using VRX::Objects::ETextureType;
+// Topologies of draws: the ones sampled primitives produce.
+using VRX::Objects::EPrimitiveType;
 
 using EMultiSampleType = int;
 using EResourceUsage = int;
 using EAccessFlags = int;
 using EResourceState = int;
 using EMemoryScope = int;
-using EPrimitiveType = int;
 using EClearFlags = int;
 using EQUERYTYPE = int;
 using EResizeMethod = int;
