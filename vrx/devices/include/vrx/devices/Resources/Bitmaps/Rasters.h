@@ -253,6 +253,10 @@ public:
 
     EEnvMapType EnvMapType() const { return mEnvMapType; }
     void EnvMapType(EEnvMapType type) { mEnvMapType = type; }
+    // Advanced whenever the contents change (0 when made); texture
+    // parameters compare it with the stamp they last handed over.
+    unsigned int UpdateStamp() const { return mUpdateStamp.load(); }
+    void TouchUpdateStamp() { mUpdateStamp.fetch_add(1); }
     bool FirstRowIsTopOfImage() const { return mFirstRowIsTopOfImage; }
     void FirstRowIsTopOfImage(bool top) { mFirstRowIsTopOfImage = top; }
 
@@ -287,6 +291,7 @@ public:
 
 protected:
     EEnvMapType mEnvMapType = 0;
+    std::atomic<unsigned int> mUpdateStamp{0};
     bool mFirstRowIsTopOfImage = true;
     bool mAlpha = false;
     bool mTransparentAlpha = false;
