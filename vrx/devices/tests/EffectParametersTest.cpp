@@ -30,6 +30,12 @@ UString* N(const wchar_t* text) { return Intern(text); }
 
 class Counted : public ARefCounted {};
 
+// Instances of one test effect.
+EffectInstance* NewInstance() {
+    static AutoPtr<cgtest::TestEffect> effect(new cgtest::TestEffect(nullptr));
+    return effect->NewInstance();
+}
+
 // ---------------------------------------------------------------- 7.101
 
 TEST(EffectParameter, ConstructorsSetTheirFlags) {
@@ -199,7 +205,7 @@ TEST(EffectParameter, OptionsAndStringLists) {
 
 TEST(EffectParameter, EffectInstanceListsCheckPositions) {
     AutoPtr<P> p(new P(N(L"l"), P::EffectInstanceArray, 0, P::SubNone));
-    AutoPtr<EffectInstance> a(new EffectInstance()), b(new EffectInstance());
+    AutoPtr<EffectInstance> a(NewInstance()), b(NewInstance());
     p->AddEffectInstance(a);
     p->InsertEffectInstance(5, b);  // past the end: refused
     EXPECT_EQ(p->AsEffectInstanceArray()->Count(), 1);
@@ -207,7 +213,7 @@ TEST(EffectParameter, EffectInstanceListsCheckPositions) {
     EXPECT_EQ((*p->AsEffectInstanceArray())[0], b.Get());
     EXPECT_EQ(b->RefCount(), 2);
     p->IsDirty(false);
-    AutoPtr<EffectInstance> c(new EffectInstance());
+    AutoPtr<EffectInstance> c(NewInstance());
     EXPECT_FALSE(p->RemoveEffectInstance(c));
     EXPECT_FALSE(p->IsDirty());
     EXPECT_FALSE(p->RemoveEffectInstanceAt(2));
@@ -473,7 +479,7 @@ TEST_F(Block, CopiesClearAndCompare) {
 }
 
 TEST_F(Block, EffectInstanceListsStartFromTheDefault) {
-    AutoPtr<EffectInstance> first(new EffectInstance()), second(new EffectInstance());
+    AutoPtr<EffectInstance> first(NewInstance()), second(NewInstance());
     set.At(4)->AddEffectInstance(first);
     ParameterValues values(set);
     values.ClearDirty();

@@ -65,11 +65,11 @@ private:
     std::vector<std::unique_ptr<OutParameter>> mOutputs;
 };
 
-class AFragmentEffect : public IRenderEffect {
+class AFragmentEffect : public ARenderEffect {
 public:
     static constexpr int kFragmentSlots = 15;
 
-    explicit AFragmentEffect(AVirtualDevice& device) : mDevice(&device) {}
+    explicit AFragmentEffect(AVirtualDevice& device) : ARenderEffect(device) {}
     ~AFragmentEffect() override;
 
     // The fragments the effect is made of (one reference each); null slots
@@ -81,14 +81,14 @@ public:
         return slot >= 0 && slot < kFragmentSlots ? mFragments[slot] : nullptr;
     }
 
-    bool Terminate() override { return true; }
-    AVertexFormat* RequiredVertexFormat(EffectInstance*, ShaderStageSet*) override { return nullptr; }
+    void Activate(ADrawContext& context, bool nestedOnly) override { ActivateBase(context, nestedOnly); }
+    void Update(ADrawContext& context, const EffectInstance& instance) override { UpdateBase(context, instance); }
+    void ActivatePass(ADrawContext& context, unsigned int pass) override { ActivatePassBase(context, pass); }
+    AVertexFormat* RequiredVertexFormat(const EffectInstance*, ShaderStageSet*) override { return nullptr; }
     // A new effect for the device made of the same fragments.
     IRenderEffect* CloneEffect(AVirtualDevice& device) override;
-    AVirtualDevice* VirtualDevice() const override { return mDevice; }
 
 private:
-    AVirtualDevice* mDevice;
     AFragment* mFragments[kFragmentSlots] = {};
 };
 

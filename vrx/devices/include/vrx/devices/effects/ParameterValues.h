@@ -53,6 +53,8 @@ public:
     bool AnyDirty() const { return mAnyDirty; }
     // Marks slot i changed (the activation then pushes it again).
     void MarkDirty(int i);
+    // Sets the any-dirty flag alone.
+    void MarkAnyDirty() { mAnyDirty = true; }
     int TextureLOD() const { return mTextureLOD; }
     void TextureLOD(int level) { mTextureLOD = level; }
 
