@@ -16,6 +16,8 @@ inline VRX::Objects::ALocale* Locale(const ADrawContext&) { return nullptr; }
 inline GraphicScheme* Scheme(const ADrawContext&) { return nullptr; }
 inline bool HasClippingPlanes(const ADrawContext&) { return false; }
 inline int TextureLOD(const ADrawContext&) { return 0; }
+// Whether several threads draw with the context's scene at once.
+inline bool Concurrent(const ADrawContext&) { return false; }
 inline bool AlphaTest(const ADrawContext& context) { return context.mAlphaTestEnable; }
 inline int AlphaFunction(const ADrawContext& context) { return static_cast<int>(context.mAlphaTestFunction); }
 inline float AlphaReference(const ADrawContext& context) { return context.mAlphaTestReference; }
