@@ -10,6 +10,7 @@
 #include "vrx/devices/caps/DeviceCaps.h"
 #include "vrx/devices/draw/DrawContext.h"
 #include "vrx/devices/draw/DrawManager.h"
+#include "vrx/devices/effects/GraphicScheme.h"
 #include "vrx/devices/effects/RenderEffect.h"
 #include "vrx/devices/system/Statistics.h"
 #include "vrx/devices/system/VirtualDevice.h"
@@ -243,6 +244,7 @@ int Sys::Shutdown() {
     }
     __atomic_store_n(&mResetting, true, __ATOMIC_RELAXED);
     ADrawContext::ClearEmptyGraphicScheme();
+    GraphicScheme::ClearLightSetTable();
     if (mDrawManager) {
         if (mVirtualDevices)
             for (int i = 0; i < mVirtualDevices->Count(); ++i)
@@ -320,6 +322,7 @@ int Sys::Shutdown() {
 
 bool Sys::Reset() {
     __atomic_store_n(&mResetting, true, __ATOMIC_RELAXED);
+    GraphicScheme::ClearLightSetTable();
     ObjModel::mMemoryScheduler.RemoveAll();
     if (mCacheMgr) {
         ACacheManager* old = mCacheMgr;
