@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <cmath>
+#include <initializer_list>
 
 #include "vrx/devices/Resources/Procedural/Noise.h"
 #include "vrx/devices/Resources/Procedural/TextureFunction.h"
