@@ -1,13 +1,12 @@
 // Gradient texture: shapes, colour stops sorted by a bake, interpolation
 // curves, thresholded noise, repeat flags and the key before and after a bake.
 
-#include "vrx/devices/Resources/Procedural/GradientTexture.h"
-
 #include <cmath>
 #include <limits>
 
 #include "DevicesTestSupport.h"
 #include "ProceduralTestSupport.h"
+#include "vrx/devices/Resources/Procedural/GradientTexture.h"
 #include "vrx/devices/Resources/Procedural/Noise.h"
 
 namespace {
@@ -35,17 +34,18 @@ TEST_F(Gradient, Shapes) {
         int type;
         float u, v, t;
     } cases[] = {
-        {0, 0.5f, 0.3f, 0.25f},  {0, 0.5f, 0.0f, 0.5f},    {1, 0.5f, 0.5f, 0.0f},   {1, 0.0f, 0.5f, 1.0f},
-        {1, 0.6f, 0.7f, 0.4f},   {2, 0.2f, 0.6f, 0.565685f}, {3, 0.3f, 0.9f, 0.3f},   {4, 0.3f, 0.9f, 0.3f},
-        {6, 0.3f, 0.9f, 0.3f},   {12, 0.3f, 0.9f, 0.3f},   {-1, 0.3f, 0.9f, 0.3f},  {7, 0.5f, 0.25f, 0.5f},
-        {7, 0.25f, 0.5f, 0.5f},  {7, 0.0f, 0.5f, 0.0f},    {8, 0.75f, 0.5f, 0.5f},  {8, 1.0f, 1.0f, 1.0f},
-        {9, 0.5f, 1.0f, 0.0f},   {9, 0.0f, 0.5f, 0.25f},   {9, 1.0f, 0.5f, 0.75f},  {9, 0.5f, 0.5f, 0.0f},
-        {10, 1.0f, 0.0f, 1.0f},  {10, 0.0f, 1.0f, 0.0f},   {10, 1.0f, 1.0f, 0.5f},  {10, 0.0f, 0.0f, 0.0f},
-        {11, 0.5f, 0.5f, 1.0f},  {11, 0.0f, 0.5f, 1.0f},   {11, 0.0f, 0.0f, 0.0f},  {11, 0.25f, 0.4f, 0.8f},
+        {0, 0.5f, 0.3f, 0.25f}, {0, 0.5f, 0.0f, 0.5f},      {1, 0.5f, 0.5f, 0.0f},  {1, 0.0f, 0.5f, 1.0f},
+        {1, 0.6f, 0.7f, 0.4f},  {2, 0.2f, 0.6f, 0.565685f}, {3, 0.3f, 0.9f, 0.3f},  {4, 0.3f, 0.9f, 0.3f},
+        {6, 0.3f, 0.9f, 0.3f},  {12, 0.3f, 0.9f, 0.3f},     {-1, 0.3f, 0.9f, 0.3f}, {7, 0.5f, 0.25f, 0.5f},
+        {7, 0.25f, 0.5f, 0.5f}, {7, 0.0f, 0.5f, 0.0f},      {8, 0.75f, 0.5f, 0.5f}, {8, 1.0f, 1.0f, 1.0f},
+        {9, 0.5f, 1.0f, 0.0f},  {9, 0.0f, 0.5f, 0.25f},     {9, 1.0f, 0.5f, 0.75f}, {9, 0.5f, 0.5f, 0.0f},
+        {10, 1.0f, 0.0f, 1.0f}, {10, 0.0f, 1.0f, 0.0f},     {10, 1.0f, 1.0f, 0.5f}, {10, 0.0f, 0.0f, 0.0f},
+        {11, 0.5f, 0.5f, 1.0f}, {11, 0.0f, 0.5f, 1.0f},     {11, 0.0f, 0.0f, 0.0f}, {11, 0.25f, 0.4f, 0.8f},
     };
     for (const auto& c : cases) {
         gradient->mGradientType = c.type;
-        EXPECT_NEAR(gradient->ComputeGradient({c.u, c.v}), c.t, 1e-5f) << c.type << " (" << c.u << ", " << c.v << ")";
+        EXPECT_NEAR(gradient->ComputeGradient({c.u, c.v}), c.t, 1e-5f)
+            << c.type << " (" << c.u << ", " << c.v << ")";
     }
 }
 
@@ -147,8 +147,8 @@ TEST_F(Gradient, ThresholdedNoise) {
     gradient->mNoiseType = 1;
     EXPECT_NEAR(gradient->ComputeNoise(ab), NoiseSum3D({ab.x, ab.y, 0.25f}, 4.0f, false), 1e-5f);
     gradient->mNoiseType = 2;
-    EXPECT_NEAR(gradient->ComputeNoise(ab), 2.0f * std::fmin(1.0f, (NoiseSum3D({ab.x, ab.y, 0.25f}, 4.0f, true) + 1) / 2) - 1,
-                1e-5f);
+    EXPECT_NEAR(gradient->ComputeNoise(ab),
+                2.0f * std::fmin(1.0f, (NoiseSum3D({ab.x, ab.y, 0.25f}, 4.0f, true) + 1) / 2) - 1, 1e-5f);
     gradient->mNoiseType = 3;  // no noise: e = 0.5
     EXPECT_NEAR(gradient->ComputeNoise(ab), 0.0f, 1e-6f);
 
@@ -193,7 +193,8 @@ TEST_F(Gradient, ThresholdedNoise) {
     g->StartEvaluation({8, 8}, *device);
     const float u = 0.4f, v = 0.7f;
     const float t = u + 0.3f * g->ComputeNoise({u * 20.0f / 2.0f + 1.0f, v * 20.0f / 2.0f + 1.0f});
-    EXPECT_TRUE(ColourNear(g->Evaluate({u, v, 0}), Lerp(kBlack, kWhite, std::fmin(1.0f, std::fmax(0.0f, t))), 1e-5f));
+    EXPECT_TRUE(
+        ColourNear(g->Evaluate({u, v, 0}), Lerp(kBlack, kWhite, std::fmin(1.0f, std::fmax(0.0f, t))), 1e-5f));
 }
 
 TEST_F(Gradient, Defaults) {

@@ -35,7 +35,8 @@ TEST(Marble, FactorFollowsTheBands) {
             ++seen[1];
         } else {
             const float w = b - 17.0f * static_cast<float>(static_cast<int>(b) / 17);
-            expected = std::fabs(w - 10.5f) * 0.1538462f * 0.3f + 0.4f + 0.2f * Clipped(q.x / 100, q.y / 100, q.x / 100);
+            expected = std::fabs(w - 10.5f) * 0.1538462f * 0.3f + 0.4f +
+                       0.2f * Clipped(q.x / 100, q.y / 100, q.x / 100);
             ++seen[2];
         }
         EXPECT_NEAR(marble->MarbleFactor(q), expected, 1e-5f) << i;

@@ -135,7 +135,8 @@ TEST(SmokeTextureTest, CutOffsEvaluateOneColour) {
     const int calls = c2->mCalls;
     EXPECT_TRUE(ColourNear(smoke->Evaluate(p), kC1));
     EXPECT_EQ(c2->mCalls, calls);
-    EXPECT_EQ(KeyOf(*smoke), L"Smoke_1.000000_0.000000_1.500000_0.000000_" + kIdentityBase + L"{Probe}{Probe}");
+    EXPECT_EQ(KeyOf(*smoke),
+              L"Smoke_1.000000_0.000000_1.500000_0.000000_" + kIdentityBase + L"{Probe}{Probe}");
 }
 
 float SpeckleSum(vec3<float> q, int octaves) {

@@ -1,12 +1,11 @@
 // Pattern texture: the mask of each pattern type at chosen points, soft and
 // hard edges, the optional mask function and the key.
 
-#include "vrx/devices/Resources/Procedural/PatternTexture.h"
-
 #include <cmath>
 
 #include "ProceduralTestSupport.h"
 #include "vrx/devices/Resources/Procedural/Noise.h"
+#include "vrx/devices/Resources/Procedural/PatternTexture.h"
 
 namespace {
 
@@ -47,7 +46,7 @@ TEST_F(Pattern, StaggeredRectangles) {
     EXPECT_EQ(M(0, 0.3f, 0.05f), 1.0f);  // horizontal gap
     EXPECT_EQ(M(0, 0.3f, 0.95f), 1.0f);
     EXPECT_EQ(M(0, 0.3f, 0.5f), 0.0f);  // fx = 0.8 is inside
-    for (int i = 0; i < 50; ++i) {  // hard edges: only 0 or 1
+    for (int i = 0; i < 50; ++i) {      // hard edges: only 0 or 1
         const float m = M(0, i * 0.0731f, i * 0.0573f);
         EXPECT_TRUE(m == 0.0f || m == 1.0f) << m;
     }

@@ -2,14 +2,13 @@
 // tiles, colour variation, the clamp, repeat flags, degenerate tile sizes and
 // the key before and after a bake.
 
-#include "vrx/devices/Resources/Procedural/TileTexture.h"
-
 #include <cmath>
 #include <limits>
 
 #include "DevicesTestSupport.h"
 #include "ProceduralTestSupport.h"
 #include "vrx/devices/Resources/Procedural/Noise.h"
+#include "vrx/devices/Resources/Procedural/TileTexture.h"
 
 namespace {
 

@@ -2,13 +2,12 @@
 // against its formula, blends at the cut-offs, a zero-length centre
 // direction, and the key.
 
-#include "vrx/devices/Resources/Procedural/WaveTexture.h"
-
 #include <cmath>
 #include <cstdint>
 
 #include "ProceduralTestSupport.h"
 #include "vrx/devices/Resources/Procedural/Noise.h"
+#include "vrx/devices/Resources/Procedural/WaveTexture.h"
 
 namespace {
 

@@ -14,7 +14,9 @@ using namespace Procedural;
 
 const float GradientTexture::KNOTS[6] = {0.0f, 0.0f, 0.4f, 0.6f, 1.0f, 1.0f};
 
-GradientTexture::GradientTexture() : ATextureFunction(L"Gradient", eTwoDimensional) { InitNoise(); }
+GradientTexture::GradientTexture() : ATextureFunction(L"Gradient", eTwoDimensional) {
+    InitNoise();
+}
 
 bool GradientTexture::AddFlag(float position, const vec4<float>& colour, int interpolation) {
     if (!(position >= 0.0f && position <= 1.0f) || interpolation == 0) return false;
@@ -98,10 +100,18 @@ float GradientTexture::ComputeNoise(const vec2<float>& ab) const {
     const vec3<float> q{ab.x, ab.y, mNoisePhase};
     float n;
     switch (mNoiseType) {
-        case 0: n = Noise3D(q); break;
-        case 1: n = NoiseSum3D(q, mNoiseLevels, false); break;
-        case 2: n = NoiseSum3D(q, mNoiseLevels, true); break;
-        default: n = 0.0f; break;
+        case 0:
+            n = Noise3D(q);
+            break;
+        case 1:
+            n = NoiseSum3D(q, mNoiseLevels, false);
+            break;
+        case 2:
+            n = NoiseSum3D(q, mNoiseLevels, true);
+            break;
+        default:
+            n = 0.0f;
+            break;
     }
     const float e = (n + 1.0f) / 2.0f;
     const float lo = mNoiseLow, hi = mNoiseHigh, w = mNoiseSmoothWidth;
@@ -133,11 +143,19 @@ vec4<float> GradientTexture::ComputeColor(float t) const {
         if (!(a.position <= t && t < b.position)) continue;
         float s = (t - a.position) * a.inverseSpan;
         switch (a.effectiveInterpolation) {
-            case eEase: s = std::pow(s, std::log(0.35f) / std::log(0.5f)); break;
-            case eSmooth: s = spline(s, 6, KNOTS); break;
-            case eEaseOut: s = std::pow(s, std::log(0.65f) / std::log(0.5f)); break;
-            case eSolid: return a.colour;
-            default: break;
+            case eEase:
+                s = std::pow(s, std::log(0.35f) / std::log(0.5f));
+                break;
+            case eSmooth:
+                s = spline(s, 6, KNOTS);
+                break;
+            case eEaseOut:
+                s = std::pow(s, std::log(0.65f) / std::log(0.5f));
+                break;
+            case eSolid:
+                return a.colour;
+            default:
+                break;
         }
         return Mix(a.colour, b.colour, s);
     }
@@ -150,7 +168,8 @@ vec4<float> GradientTexture::Evaluate(const vec3<float>& p) const {
     if (!WrapCoordinate(uv.x, mRepeatX) || !WrapCoordinate(uv.y, mRepeatY)) return kTransparentBlack;
     float t = ComputeGradient(uv);
     if (mNoiseAmount > 0.0f)
-        t += mNoiseAmount * ComputeNoise({uv.x * 20.0f / mNoiseSize + 1.0f, uv.y * 20.0f / mNoiseSize + 1.0f});
+        t +=
+            mNoiseAmount * ComputeNoise({uv.x * 20.0f / mNoiseSize + 1.0f, uv.y * 20.0f / mNoiseSize + 1.0f});
     return ComputeColor(Clamp01(t));
 }
 

@@ -13,25 +13,13 @@ namespace VRX::Devices {
 using namespace Procedural;
 
 MarbleTexture::MarbleTexture()
-    : ATextureFunction(L"Marble", eVolume),
-      mColor1(NewConstant({0.2f, 0.2f, 0.1f, 1.0f})),
-      mColor2(NewConstant({0.82f, 0.82f, 0.6f, 1.0f})) {
+    : TwoColorTextureFunction(L"Marble", eVolume, {0.2f, 0.2f, 0.1f, 1.0f}, {0.82f, 0.82f, 0.6f, 1.0f}) {
     InitNoise();
 }
 
-MarbleTexture::~MarbleTexture() {
-    ReleaseSubTexture(mColor1);
-    ReleaseSubTexture(mColor2);
-}
-
-ATextureFunction* MarbleTexture::SubTextureFunction(int index) const {
-    if (index == 0) return mColor1;
-    if (index == 1) return mColor2;
-    return nullptr;
-}
-
 float MarbleTexture::MarbleFactor(const vec3<float>& q) const {
-    const float b = 7.0f * ClippedNoise({q.x / 100.0f, q.y / 200.0f, q.z / 200.0f}) + (q.x + 10000.0f) * mVeinWidth;
+    const float b =
+        7.0f * ClippedNoise({q.x / 100.0f, q.y / 200.0f, q.z / 200.0f}) + (q.x + 10000.0f) * mVeinWidth;
     const int whole = TruncCell(b);
     const int k = whole % 17;
     if (k <= 3) return 0.7f + 0.2f * ClippedNoise({q.x / 70.0f, q.y / 50.0f, q.z / 50.0f});

@@ -10,21 +10,8 @@ namespace VRX::Devices {
 using namespace Procedural;
 
 NoiseTexture::NoiseTexture()
-    : ATextureFunction(L"Noise", eVolume),
-      mColor1(NewConstant({0.0f, 0.0f, 0.0f, 1.0f})),
-      mColor2(NewConstant({1.0f, 1.0f, 1.0f, 1.0f})) {
+    : TwoColorTextureFunction(L"Noise", eVolume, {0.0f, 0.0f, 0.0f, 1.0f}, {1.0f, 1.0f, 1.0f, 1.0f}) {
     InitNoise();
-}
-
-NoiseTexture::~NoiseTexture() {
-    ReleaseSubTexture(mColor1);
-    ReleaseSubTexture(mColor2);
-}
-
-ATextureFunction* NoiseTexture::SubTextureFunction(int index) const {
-    if (index == 0) return mColor1;
-    if (index == 1) return mColor2;
-    return nullptr;
 }
 
 float NoiseTexture::NoiseFactor(const vec3<float>& p) const {
@@ -32,10 +19,18 @@ float NoiseTexture::NoiseFactor(const vec3<float>& p) const {
     const vec3<float> q{t.x / mSize, t.y / mSize, t.z / mSize};
     float n;
     switch (mNoiseType) {
-        case eRegular: n = (Noise4D(q, mPhase) + 1.0f) / 2.0f; break;
-        case eFractal: n = (NoiseSum4D(q, mPhase, mLevels, false) + 1.0f) / 2.0f; break;
-        case eTurbulence: n = NoiseSum4D(q, mPhase, mLevels, true); break;
-        default: n = 0.0f; break;
+        case eRegular:
+            n = (Noise4D(q, mPhase) + 1.0f) / 2.0f;
+            break;
+        case eFractal:
+            n = (NoiseSum4D(q, mPhase, mLevels, false) + 1.0f) / 2.0f;
+            break;
+        case eTurbulence:
+            n = NoiseSum4D(q, mPhase, mLevels, true);
+            break;
+        default:
+            n = 0.0f;
+            break;
     }
     if (mLow != mHigh) {
         if (n < mLow)

@@ -13,22 +13,23 @@ namespace VRX::Devices {
 using namespace Procedural;
 
 PatternTexture::PatternTexture()
-    : ATextureFunction(L"Pattern", eTwoDimensional),
-      mColor1(NewConstant({1.0f, 1.0f, 1.0f, 1.0f})),
-      mColor2(NewConstant({0.0f, 0.0f, 0.0f, 0.0f})) {}
+    : TwoColorTextureFunction(L"Pattern", eTwoDimensional, {1.0f, 1.0f, 1.0f, 1.0f},
+                              {0.0f, 0.0f, 0.0f, 0.0f}) {}
 
 PatternTexture::~PatternTexture() {
-    ReleaseSubTexture(mColor1);
-    ReleaseSubTexture(mColor2);
     ReleaseSubTexture(mMask);
 }
 
 ATextureFunction* PatternTexture::SubTextureFunction(int index) const {
     switch (index) {
-        case 0: return mColor1;
-        case 1: return mColor2;
-        case 2: return mMask;
-        default: return nullptr;
+        case 0:
+            return mColor1;
+        case 1:
+            return mColor2;
+        case 2:
+            return mMask;
+        default:
+            return nullptr;
     }
 }
 
@@ -60,7 +61,9 @@ float SegmentDistance(const vec2<float>& p, const vec2<float>& a, const vec2<flo
     return Distance(p, {a.x + t * ex, a.y + t * ey});
 }
 
-float Union(float a, float b) { return a + b - a * b; }
+float Union(float a, float b) {
+    return a + b - a * b;
+}
 
 }  // namespace
 
@@ -112,8 +115,10 @@ float PatternTexture::MaskValue(const vec2<float>& uv, const vec3<float>& p) con
         case eCrosses: {
             vec2<float> d, c1, c2;
             voronoi2D(uv, d, c1, c2, true);
-            const float q1 = 1.0f - SmoothStep(Ramp(SegmentDistance(c1, {u - 0.2f, v}, {u + 0.2f, v}), 0.2f, s));
-            const float q2 = 1.0f - SmoothStep(Ramp(SegmentDistance(c1, {u, v - 0.2f}, {u, v + 0.2f}), 0.2f, s));
+            const float q1 =
+                1.0f - SmoothStep(Ramp(SegmentDistance(c1, {u - 0.2f, v}, {u + 0.2f, v}), 0.2f, s));
+            const float q2 =
+                1.0f - SmoothStep(Ramp(SegmentDistance(c1, {u, v - 0.2f}, {u, v + 0.2f}), 0.2f, s));
             return 1.0f - Union(q1, q2);
         }
         case eMaskTexture:

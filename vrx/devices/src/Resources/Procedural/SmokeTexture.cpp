@@ -12,25 +12,12 @@ namespace VRX::Devices {
 using namespace Procedural;
 
 SmokeTexture::SmokeTexture()
-    : ATextureFunction(L"Smoke", eVolume),
-      mColor1(NewConstant({0.0f, 0.0f, 0.0f, 1.0f})),
-      mColor2(NewConstant({1.0f, 1.0f, 1.0f, 1.0f})) {
+    : TwoColorTextureFunction(L"Smoke", eVolume, {0.0f, 0.0f, 0.0f, 1.0f}, {1.0f, 1.0f, 1.0f, 1.0f}) {
     InitNoise();
     Rand15 random(34147);
     for (int k = 0; k < kMaxOctaves; ++k)
         for (int axis = 0; axis < 3; ++axis)
             mOffsets[axis][k] = static_cast<float>(random.Next()) / 16384.0f - 1.0f;
-}
-
-SmokeTexture::~SmokeTexture() {
-    ReleaseSubTexture(mColor1);
-    ReleaseSubTexture(mColor2);
-}
-
-ATextureFunction* SmokeTexture::SubTextureFunction(int index) const {
-    if (index == 0) return mColor1;
-    if (index == 1) return mColor2;
-    return nullptr;
 }
 
 float SmokeTexture::OctaveSum(float x, float y, float z) const {

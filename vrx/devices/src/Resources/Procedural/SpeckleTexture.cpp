@@ -20,24 +20,13 @@ constexpr int kMaxSpeckleOctaves = 160;
 }  // namespace
 
 SpeckleTexture::SpeckleTexture()
-    : ATextureFunction(L"Speckle", eVolume),
-      mColor1(NewConstant({0.0f, 0.0f, 0.0f, 1.0f})),
-      mColor2(NewConstant({1.0f, 1.0f, 1.0f, 1.0f})) {
+    : TwoColorTextureFunction(L"Speckle", eVolume, {0.0f, 0.0f, 0.0f, 1.0f}, {1.0f, 1.0f, 1.0f, 1.0f}) {
     InitNoise();
 }
 
-SpeckleTexture::~SpeckleTexture() {
-    ReleaseSubTexture(mColor1);
-    ReleaseSubTexture(mColor2);
+void SpeckleTexture::Size(float size) {
+    mSize = size < 1.5f ? 1.5f : size;
 }
-
-ATextureFunction* SpeckleTexture::SubTextureFunction(int index) const {
-    if (index == 0) return mColor1;
-    if (index == 1) return mColor2;
-    return nullptr;
-}
-
-void SpeckleTexture::Size(float size) { mSize = size < 1.5f ? 1.5f : size; }
 
 float SpeckleTexture::SpeckleFactor(const vec3<float>& q) const {
     float sum = 0.0f, f = 1.0f;

@@ -69,7 +69,9 @@ long long Modulo(long long v, long long n) {
     return ((v % n) + n) % n;
 }
 
-bool EditedLine(int line, long long lineMod, int per) { return !(lineMod != 0 || (line == 1 && per != 1)); }
+bool EditedLine(int line, long long lineMod, int per) {
+    return !(lineMod != 0 || (line == 1 && per != 1));
+}
 
 }  // namespace
 
@@ -134,7 +136,8 @@ float TileTexture::TileFactor(float u, float v, float* tileId) const {
     return coverage;
 }
 
-vec4<float> TileTexture::TileMixer(float u, float v, const vec4<float>& brick, const vec4<float>& mortar) const {
+vec4<float> TileTexture::TileMixer(float u, float v, const vec4<float>& brick,
+                                   const vec4<float>& mortar) const {
     float id = 0.0f;
     const float t = TileFactor(u, v, &id);
     const float n = Noise1D(id);

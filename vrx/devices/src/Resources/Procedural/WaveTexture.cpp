@@ -17,26 +17,15 @@ namespace {
 
 constexpr double kTwoPi = 6.283185307179586;
 
-float Length(const vec3<float>& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
+float Length(const vec3<float>& v) {
+    return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+}
 
 }  // namespace
 
 WaveTexture::WaveTexture()
-    : ATextureFunction(L"Wave", eVolume),
-      mColor1(NewConstant({1.0f, 1.0f, 1.0f, 1.0f})),
-      mColor2(NewConstant({0.0f, 0.0f, 0.0f, 1.0f})) {
+    : TwoColorTextureFunction(L"Wave", eVolume, {1.0f, 1.0f, 1.0f, 1.0f}, {0.0f, 0.0f, 0.0f, 1.0f}) {
     InitializeWaveData();
-}
-
-WaveTexture::~WaveTexture() {
-    ReleaseSubTexture(mColor1);
-    ReleaseSubTexture(mColor2);
-}
-
-ATextureFunction* WaveTexture::SubTextureFunction(int index) const {
-    if (index == 0) return mColor1;
-    if (index == 1) return mColor2;
-    return nullptr;
 }
 
 void WaveTexture::Size(float size) {

@@ -13,20 +13,7 @@ namespace VRX::Devices {
 using namespace Procedural;
 
 WoodTexture::WoodTexture()
-    : ATextureFunction(L"Wood", eVolume),
-      mColor1(NewConstant({0.79f, 0.69f, 0.27f, 1.0f})),
-      mColor2(NewConstant({0.51f, 0.32f, 0.05f, 1.0f})) {}
-
-WoodTexture::~WoodTexture() {
-    ReleaseSubTexture(mColor1);
-    ReleaseSubTexture(mColor2);
-}
-
-ATextureFunction* WoodTexture::SubTextureFunction(int index) const {
-    if (index == 0) return mColor1;
-    if (index == 1) return mColor2;
-    return nullptr;
-}
+    : TwoColorTextureFunction(L"Wood", eVolume, {0.79f, 0.69f, 0.27f, 1.0f}, {0.51f, 0.32f, 0.05f, 1.0f}) {}
 
 float WoodTexture::WoodNoise(float t) const {
     double a = std::fmod(static_cast<double>(t), 20.0);

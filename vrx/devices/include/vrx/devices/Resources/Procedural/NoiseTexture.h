@@ -7,27 +7,19 @@
 
 namespace VRX::Devices {
 
-class NoiseTexture : public ATextureFunction {
+class NoiseTexture : public TwoColorTextureFunction {
 public:
     enum ENoiseType { eRegular = 0, eFractal = 1, eTurbulence = 2 };
 
     NoiseTexture();
-    ~NoiseTexture() override;
 
-    int SubTextureCount() const override { return 2; }
-    ATextureFunction* SubTextureFunction(int index) const override;
     vec4<float> Evaluate(const vec3<float>& p) const override;
     bool CreateKey(VRX::Objects::StringBuilder& builder) const override;
-
-    bool Color1(ATextureFunction* function) { return AssignSubTexture(mColor1, function); }
-    bool Color2(ATextureFunction* function) { return AssignSubTexture(mColor2, function); }
 
     // The thresholded noise value at p (the blend factor).
     float NoiseFactor(const vec3<float>& p) const;
 
     int mNoiseType = eRegular;
-    ATextureFunction* mColor1;
-    ATextureFunction* mColor2;
     float mSize = 1.0f;
     float mLow = 0.0f;
     float mHigh = 1.0f;

@@ -7,7 +7,7 @@
 
 namespace VRX::Devices {
 
-class PatternTexture : public ATextureFunction {
+class PatternTexture : public TwoColorTextureFunction {
 public:
     enum EPatternType {
         eStaggeredRectangles = 0,
@@ -27,8 +27,6 @@ public:
     vec4<float> Evaluate(const vec3<float>& p) const override;
     bool CreateKey(VRX::Objects::StringBuilder& builder) const override;
 
-    bool Color1(ATextureFunction* function) { return AssignSubTexture(mColor1, function); }
-    bool Color2(ATextureFunction* function) { return AssignSubTexture(mColor2, function); }
     // Sets the mask function of type 6; null removes it.
     void Mask(ATextureFunction* function);
 
@@ -36,8 +34,6 @@ public:
     float MaskValue(const vec2<float>& uv, const vec3<float>& p) const;
 
     int mPatternType = eStaggeredRectangles;
-    ATextureFunction* mColor1;
-    ATextureFunction* mColor2;
     ATextureFunction* mMask = nullptr;
     float mShapeSize = 1.0f;
     float mShapeSpace = 0.2f;

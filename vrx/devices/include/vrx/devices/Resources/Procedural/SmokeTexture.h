@@ -7,21 +7,16 @@
 
 namespace VRX::Devices {
 
-class SmokeTexture : public ATextureFunction {
+class SmokeTexture : public TwoColorTextureFunction {
 public:
     static constexpr int kMaxOctaves = 20;
 
     SmokeTexture();
-    ~SmokeTexture() override;
 
-    int SubTextureCount() const override { return 2; }
-    ATextureFunction* SubTextureFunction(int index) const override;
     vec4<float> Evaluate(const vec3<float>& p) const override;
     bool CreateKey(VRX::Objects::StringBuilder& builder) const override;
 
     void Size(float size) { mSize = size; }
-    bool Color1(ATextureFunction* function) { return AssignSubTexture(mColor1, function); }
-    bool Color2(ATextureFunction* function) { return AssignSubTexture(mColor2, function); }
 
     // The blend factor at the untransformed point (x, y, z): 1 when the
     // octave sum exceeds 1, else the sum raised to the exponent.
@@ -35,8 +30,6 @@ public:
     float mExponent = 1.5f;
     // Per-octave shifts: x offsets, y offsets, z offsets.
     float mOffsets[3][kMaxOctaves];
-    ATextureFunction* mColor1;
-    ATextureFunction* mColor2;
 };
 
 }  // namespace VRX::Devices

@@ -6,28 +6,21 @@
 
 namespace VRX::Devices {
 
-class SpeckleTexture : public ATextureFunction {
+class SpeckleTexture : public TwoColorTextureFunction {
 public:
     SpeckleTexture();
-    ~SpeckleTexture() override;
 
-    int SubTextureCount() const override { return 2; }
-    ATextureFunction* SubTextureFunction(int index) const override;
     vec4<float> Evaluate(const vec3<float>& p) const override;
     bool CreateKey(VRX::Objects::StringBuilder& builder) const override;
 
     // Stores the size, at least 1.5.
     void Size(float size);
-    bool Color1(ATextureFunction* function) { return AssignSubTexture(mColor1, function); }
-    bool Color2(ATextureFunction* function) { return AssignSubTexture(mColor2, function); }
 
     // The octave sum at the scaled point q.
     float SpeckleFactor(const vec3<float>& q) const;
 
     float mSize = 1.0f;
     int mOctaves = 6;
-    ATextureFunction* mColor1;
-    ATextureFunction* mColor2;
 };
 
 }  // namespace VRX::Devices

@@ -8,7 +8,7 @@
 
 namespace VRX::Devices {
 
-class WaveTexture : public ATextureFunction {
+class WaveTexture : public TwoColorTextureFunction {
 public:
     // 0: centres in three dimensions; any other value: in the plane y = 0.
     using DistributionType = int;
@@ -21,10 +21,7 @@ public:
     using PerWaveDataList = VRX::Objects::_ArrayList<PerWaveData>;
 
     WaveTexture();
-    ~WaveTexture() override;
 
-    int SubTextureCount() const override { return 2; }
-    ATextureFunction* SubTextureFunction(int index) const override;
     vec4<float> Evaluate(const vec3<float>& p) const override;
     bool CreateKey(VRX::Objects::StringBuilder& builder) const override;
 
@@ -37,8 +34,6 @@ public:
     void WaveLengthMin(float length);
     void WaveLengthMax(float length);
     void Distribution(DistributionType distribution);
-    bool Color1(ATextureFunction* function) { return AssignSubTexture(mColor1, function); }
-    bool Color2(ATextureFunction* function) { return AssignSubTexture(mColor2, function); }
 
     // Redraws the wave records from the seed.
     void InitializeWaveData();
@@ -55,8 +50,6 @@ public:
     float mPhase = 0.0f;
     DistributionType mDistribution = 0;
     int mSeed = 30159;
-    ATextureFunction* mColor1;
-    ATextureFunction* mColor2;
     PerWaveDataList mWaves;
 };
 

@@ -6,19 +6,14 @@
 
 namespace VRX::Devices {
 
-class WoodTexture : public ATextureFunction {
+class WoodTexture : public TwoColorTextureFunction {
 public:
     WoodTexture();
-    ~WoodTexture() override;
 
-    int SubTextureCount() const override { return 2; }
-    ATextureFunction* SubTextureFunction(int index) const override;
     vec4<float> Evaluate(const vec3<float>& p) const override;
     bool CreateKey(VRX::Objects::StringBuilder& builder) const override;
 
     void Thickness(float thickness) { mThickness = thickness; }
-    bool Color1(ATextureFunction* function) { return AssignSubTexture(mColor1, function); }
-    bool Color2(ATextureFunction* function) { return AssignSubTexture(mColor2, function); }
 
     // The ring factor at (x, y, z) for ring spacing `thickness`.
     float WoodFactor(float x, float y, float z, float thickness) const;
@@ -30,8 +25,6 @@ public:
     float mThickness = 1.0f;
     float mRadialNoise = 2.0f;
     float mAxialNoise = 1.0f;
-    ATextureFunction* mColor1;
-    ATextureFunction* mColor2;
 };
 
 }  // namespace VRX::Devices
