@@ -5,11 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "nsgl/NSGL.h"
 #include "vrx/devices/system/CreationParameters.h"
 #include "vrx/gl/GLCoreProfile/GLContext.h"
 #include "vrx/gl/GLCoreProfile/GLHeaders.h"
 #include "vrx/gl/GLCoreProfile/VirtualDeviceGL.h"
+#include "vrx/objects/KString.h"
+#include "vrx/objects/ObjModel.h"
 
 namespace gltest {
 
@@ -23,6 +28,35 @@ inline GLenum DrainErrors() {
     }
     return first;
 }
+
+// Records the object model's error and warning reports while it lives.
+class RecordingErrors : public VRX::Objects::IErrorHandler {
+public:
+    RecordingErrors()
+        : mPrevious(VRX::Objects::ObjModel::ErrorHandler()), mWarnings(VRX::Objects::ObjModel::WarningLogEnabled()) {
+        VRX::Objects::ObjModel::ErrorHandler(this);
+        VRX::Objects::ObjModel::WarningLogEnabled(true);
+    }
+    ~RecordingErrors() override {
+        VRX::Objects::ObjModel::ErrorHandler(mPrevious);
+        VRX::Objects::ObjModel::WarningLogEnabled(mWarnings);
+    }
+    void LogError(VRX::Objects::KString*, VRX::Objects::KString* message, VRX::Objects::KString* details,
+                  VRX::Objects::KString*, const wchar_t*, int) override {
+        messages.push_back(message ? message->ToChars() : L"");
+        details_.push_back(details ? details->ToChars() : L"");
+    }
+    int Count(const std::wstring& message) const {
+        int n = 0;
+        for (const auto& m : messages) n += m == message;
+        return n;
+    }
+    std::vector<std::wstring> messages, details_;
+
+private:
+    VRX::Objects::IErrorHandler* mPrevious;
+    bool mWarnings;
+};
 
 class DeviceFixture : public ::testing::Test {
 protected:
