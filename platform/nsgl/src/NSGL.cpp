@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <mutex>
+#include <set>
 #include <string>
 
 namespace nsgl {
@@ -27,13 +28,27 @@ EGLDisplay OpenDisplay() {
     return display;
 }
 
-// Opened once, never terminated.
+// Opened once, never terminated. The client API is kept per thread by EGL:
+// every thread that reaches the display binds OpenGL first.
 EGLDisplay Display() {
     static EGLDisplay display = OpenDisplay();
+    thread_local bool bound = false;
+    if (!bound && display != EGL_NO_DISPLAY) bound = eglBindAPI(EGL_OPENGL_API) == EGL_TRUE;
     return display;
 }
 
 thread_local NSOpenGLContext* tCurrent = nullptr;
+
+// Every live context: a thread whose current context was destroyed elsewhere
+// must not reach it through its record.
+std::mutex& LiveMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+std::set<const NSOpenGLContext*>& Live() {
+    static std::set<const NSOpenGLContext*> live;
+    return live;
+}
 
 EGLint ConfigValue(EGLConfig config, EGLint attribute) {
     EGLint value = 0;
@@ -194,6 +209,10 @@ NSOpenGLContext* NSOpenGLContext::initWithFormat(NSOpenGLPixelFormat* format, NS
         eglCreateContext(Display(), static_cast<EGLConfig>(format->Config()), shared, attributes);
     if (context == EGL_NO_CONTEXT) return nullptr;
     auto* result = new NSOpenGLContext();
+    {
+        std::lock_guard lock(LiveMutex());
+        Live().insert(result);
+    }
     result->mContext = context;
     result->mFormat = format;
     format->retain();
@@ -201,6 +220,10 @@ NSOpenGLContext* NSOpenGLContext::initWithFormat(NSOpenGLPixelFormat* format, NS
 }
 
 NSOpenGLContext::~NSOpenGLContext() {
+    {
+        std::lock_guard lock(LiveMutex());
+        Live().erase(this);
+    }
     if (tCurrent == this) clearCurrentContext();
     if (mContext) eglDestroyContext(Display(), static_cast<EGLContext>(mContext));
     if (mView) mView->release();
@@ -208,6 +231,12 @@ NSOpenGLContext::~NSOpenGLContext() {
 }
 
 NSOpenGLContext* NSOpenGLContext::currentContext() {
+    if (!tCurrent) return nullptr;
+    Display();
+    {
+        std::lock_guard lock(LiveMutex());
+        if (!Live().count(tCurrent)) tCurrent = nullptr;
+    }
     // A context made current outside this layer is not one of ours.
     if (tCurrent && eglGetCurrentContext() != static_cast<EGLContext>(tCurrent->mContext)) tCurrent = nullptr;
     return tCurrent;

@@ -152,3 +152,23 @@ TEST_F(NSGLTest, RendererInformationNeverReportsZeroMemory) {
     CGLDestroyRendererInfo(info);
     EXPECT_GT(RendererMemoryBytes(), 0u);
 }
+
+TEST_F(NSGLTest, ContextsAreMadeAndFoundOnAnyThread) {
+    NSOpenGLContext* main = NSOpenGLContext::initWithFormat(mFormat, nullptr);
+    ASSERT_NE(main, nullptr);
+    bool made = false, current = false, found = false;
+    std::thread([&] {
+        // A fresh thread starts with another client API in EGL's eyes.
+        NSOpenGLContext* context = NSOpenGLContext::initWithFormat(mFormat, main);
+        made = context != nullptr;
+        if (!context) return;
+        current = context->makeCurrentContext();
+        found = NSOpenGLContext::currentContext() == context;
+        NSOpenGLContext::clearCurrentContext();
+        context->release();
+    }).join();
+    EXPECT_TRUE(made);
+    EXPECT_TRUE(current);
+    EXPECT_TRUE(found);
+    main->release();
+}
