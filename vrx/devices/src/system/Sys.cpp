@@ -11,6 +11,7 @@
 #include "vrx/devices/draw/DrawContext.h"
 #include "vrx/devices/draw/DrawManager.h"
 #include "vrx/devices/effects/RenderEffect.h"
+#include "vrx/devices/system/BinaryPager.h"
 #include "vrx/devices/system/Statistics.h"
 #include "vrx/devices/system/VirtualDevice.h"
 #include "vrx/devices/views/Filters.h"
@@ -273,6 +274,8 @@ int Sys::Shutdown() {
     mShutdownCallbacks.Clear();
     delete mAvailableDeviceSettings;
     mAvailableDeviceSettings = nullptr;
+    // Page files close through handlers of the file-handler plug-in.
+    DiskManager::SetBinaryPager(nullptr);
     {
         // The plug-in's VRXShutdown deletes the handler.
         Threads::Lock lock(mPluginLoaderLock);
