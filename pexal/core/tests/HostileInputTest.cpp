@@ -145,6 +145,46 @@ TEST(HostileWideDashes, PiecesBeyondTheWindowAreSkippedNotDrawnOneByOne)
     }
 }
 
+namespace {
+
+// Line styles whose short pieces repeat dots and dash caps, some of them
+// covering the window.
+struct Repeat_Style {
+    char const* name;
+    int weight, pattern, dash_cap, dash_end_cap;
+    PX_Pattern_Mode mode;
+};
+Repeat_Style const Repeat_Styles[] = {
+    {"square caps", 41, 33, 1, 0, 0},
+    {"round caps", 29, 33, 2, 0, 0},
+    {"dots with round caps, covering", 401, 31, 2, 2, 0},
+    {"square caps, covering", 301, 33, 1, 1, 2},
+    {"opaque pattern", 41, 33, 1, 0, 1},
+};
+
+// The picture draw(canvas, rendition) makes in a style on a 32 x 24 canvas,
+// and the pixels it writes, without alpha blending or with it (then every
+// call reaches the device; the canvas ignores blending).
+template <class Draw>
+std::vector<PX_RGB32> styled_picture(Repeat_Style const& c, bool blending, Draw&& draw, long* written = nullptr)
+{
+    auto canvas = Canvas_Device::make(32, 24);
+    canvas->current_renderer_options().set_alpha_blending(blending);
+    PX_Rendition cr(canvas.get());
+    dashed(cr, c.weight, c.pattern, 0.01f, false, c.dash_cap);
+    cr.writeable_line()->dash_end_cap = c.dash_end_cap;
+    cr.writeable_misc()->pattern_mode = c.mode;
+    cr.writeable_colors()->front.rgb = PX_RGB32(20, 90, 200);
+    cr.writeable_colors()->contrast.rgb = PX_RGB32(200, 30, 40);
+    draw(canvas.get(), &cr);
+    EXPECT_TRUE(canvas->clean());
+    if (written != nullptr)
+        *written = canvas->pixels_written();
+    return canvas->rgb_plane();
+}
+
+} // namespace
+
 // A fine pattern on a heavy line: short pieces keep their start, so each
 // cycle draws the same dot and dash caps at one point, and each cap of a line
 // this wide covers the whole window. Repeats change nothing where painting
@@ -168,35 +208,18 @@ TEST(HostileWideDashes, RepeatedCapsOfShortPiecesAreDrawnOncePerRun)
     PV_Standard_Draw_2DI_Polyline(discs.get(), &rd, 3, ipts);
     EXPECT_LT(discs->calls.size(), 200u);
 
-    struct Case {
-        char const* name;
-        int weight, pattern, dash_cap, dash_end_cap;
-        PX_Pattern_Mode mode;
-    };
-    Case const cases[] = {
-        {"square caps", 41, 33, 1, 0, 0},
-        {"round caps", 29, 33, 2, 0, 0},
-        {"dots with round caps, covering", 401, 31, 2, 2, 0},
-        {"square caps, covering", 301, 33, 1, 1, 2},
-        {"opaque pattern", 41, 33, 1, 0, 1},
-    };
-    for (Case const& c : cases) {
+    for (Repeat_Style const& c : Repeat_Styles) {
         SCOPED_TRACE(c.name);
         std::vector<PX_RGB32> planes[2];
         long calls[2] = {};
         for (int blending = 0; blending < 2; ++blending) {
-            auto canvas = Canvas_Device::make(32, 24);
-            canvas->current_renderer_options().set_alpha_blending(blending == 1);
-            PX_Rendition cr(canvas.get());
-            dashed(cr, c.weight, c.pattern, 0.01f, false, c.dash_cap);
-            cr.writeable_line()->dash_end_cap = c.dash_end_cap;
-            cr.writeable_misc()->pattern_mode = c.mode;
-            cr.writeable_colors()->contrast.rgb = PX_RGB32(200, 30, 40);
-            PX_Point const line[3] = {{-3, 2, 0}, {20, 9, 0}, {40, 30, 0}};
-            PV_Standard_Draw_2D_Polyline(canvas.get(), &cr, 3, line);
-            EXPECT_TRUE(canvas->clean());
-            planes[blending] = canvas->rgb_plane();
-            calls[blending] = canvas->pixels_written();
+            planes[blending] = styled_picture(
+                c, blending == 1,
+                [](Canvas_Device* canvas, PX_Rendition const* r) {
+                    PX_Point const line[3] = {{-3, 2, 0}, {20, 9, 0}, {40, 30, 0}};
+                    PV_Standard_Draw_2D_Polyline(canvas, r, 3, line);
+                },
+                &calls[blending]);
         }
         EXPECT_EQ(planes[0], planes[1]);
         EXPECT_NE(std::count(planes[0].begin(), planes[0].end(), PX_RGB32(0xFFFFFFFFu)), long(planes[0].size()));
@@ -297,37 +320,17 @@ TEST(HostileWideDashes, RepeatedCapsOfShortPiecesAreDrawnOncePerRunInEveryForm)
     // The picture: the same with alpha blending, where every call reaches the
     // device (the canvas ignores blending). Shaded pieces change colour along
     // the line, so there are fewer repeats to hold back than in a plain line.
-    struct Picture {
-        char const* name;
-        int weight, pattern, dash_cap, dash_end_cap;
-        PX_Pattern_Mode mode;
-    };
-    Picture const pictures[] = {
-        {"square caps", 41, 33, 1, 0, 0},
-        {"round caps", 29, 33, 2, 0, 0},
-        {"dots with round caps, covering", 401, 31, 2, 2, 0},
-        {"square caps, covering", 301, 33, 1, 1, 2},
-        {"opaque pattern", 41, 33, 1, 0, 1},
-    };
     for (Named_Form const& form : Line_Forms) {
         if (!form.painted)
             continue;
-        for (Picture const& c : pictures) {
+        for (Repeat_Style const& c : Repeat_Styles) {
             SCOPED_TRACE(std::string(form.name) + ", " + c.name);
             std::vector<PX_RGB32> planes[2];
             for (int blending = 0; blending < 2; ++blending) {
-                auto canvas = Canvas_Device::make(32, 24);
-                canvas->current_renderer_options().set_alpha_blending(blending == 1);
-                PX_Rendition cr(canvas.get());
-                dashed(cr, c.weight, c.pattern, 0.01f, false, c.dash_cap);
-                cr.writeable_line()->dash_end_cap = c.dash_end_cap;
-                cr.writeable_misc()->pattern_mode = c.mode;
-                cr.writeable_colors()->front.rgb = PX_RGB32(20, 90, 200);
-                cr.writeable_colors()->contrast.rgb = PX_RGB32(200, 30, 40);
-                PX_Point const line[2] = {{2, 3, 0}, {29, 21, 0}};  // inside, for the device forms
-                form.draw(canvas.get(), &cr, line);
-                EXPECT_TRUE(canvas->clean());
-                planes[blending] = canvas->rgb_plane();
+                planes[blending] = styled_picture(c, blending == 1, [&](Canvas_Device* canvas, PX_Rendition const* r) {
+                    PX_Point const line[2] = {{2, 3, 0}, {29, 21, 0}};  // inside, for the device forms
+                    form.draw(canvas, r, line);
+                });
             }
             EXPECT_EQ(planes[0], planes[1]);
             EXPECT_NE(std::count(planes[0].begin(), planes[0].end(), PX_RGB32(0xFFFFFFFFu)), long(planes[0].size()));
