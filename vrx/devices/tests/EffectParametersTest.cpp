@@ -8,6 +8,7 @@
 
 #include "DevicesTestSupport.h"
 #include "testing/vrx/RecordingActivationTarget.h"
+#include "vrx/devices/Resources/Bitmaps/TextureDesc.h"
 #include "vrx/devices/Resources/Bitmaps/TextureInstance.h"
 #include "vrx/devices/draw/DrawContext.h"
 #include "vrx/devices/effects/Annotations.h"

@@ -86,7 +86,7 @@ TEST_F(EffectFixture, GroupsArePushedOnlyWhenTheirSourceChanged) {
     Draw(*b);  // another instance: all its values
     EXPECT_EQ(Pushed(), (std::vector<std::string>{"item", "value"}));
 
-    context->mAlphaTestEnable = true;
+    context->mAlphaTest = true;
     Draw(*b);
     EXPECT_EQ(Pushed(), (std::vector<std::string>{"item", "alpha"}));
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "vrx/devices/Resources/Bitmaps/TextureDesc.h"
 #include "vrx/devices/Resources/Bitmaps/TextureInstance.h"
 #include "vrx/objects/OS.h"
 

@@ -26,16 +26,6 @@ bool IsEnvironment(AFragmentInstance* instance) {
     return instance && instance->GetInterface(EnvironmentInstance::InterfaceID()) != nullptr;
 }
 
-// The shared empty scheme the canonical order takes keys under.
-GraphicScheme& KeyScheme() {
-    static GraphicScheme* scheme = [] {
-        auto* s = new GraphicScheme();
-        s->AddRef();
-        return s;
-    }();
-    return *scheme;
-}
-
 UString* AmbientName() {
     static UString* name = Intern(L"ambientIn");
     return name;
@@ -74,8 +64,8 @@ int sort_fragment_instance(const void* a, const void* b) {
             if (sx != sy) return sx ? -1 : 1;
         }
     }
-    UString* kx = x->Key(-1, KeyScheme());
-    UString* ky = y->Key(-1, KeyScheme());
+    UString* kx = x->Key(-1, *ADrawContext::EmptyGraphicScheme());
+    UString* ky = y->Key(-1, *ADrawContext::EmptyGraphicScheme());
     if (kx == ky) return 0;
     return kx < ky ? -1 : 1;
 }

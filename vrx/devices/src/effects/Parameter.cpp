@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "vrx/devices/Resources/Bitmaps/TextureDesc.h"
 #include "vrx/devices/Resources/Bitmaps/TextureInstance.h"
 #include "vrx/devices/caches/TextureCache.h"
 #include "vrx/devices/effects/Annotations.h"

@@ -12,6 +12,7 @@
 #include "vrx/devices/draw/DrawManager.h"
 #include "vrx/devices/effects/GraphicScheme.h"
 #include "vrx/devices/effects/RenderEffect.h"
+#include "vrx/devices/system/BinaryPager.h"
 #include "vrx/devices/system/Statistics.h"
 #include "vrx/devices/system/VirtualDevice.h"
 #include "vrx/devices/views/Filters.h"
@@ -275,6 +276,8 @@ int Sys::Shutdown() {
     mShutdownCallbacks.Clear();
     delete mAvailableDeviceSettings;
     mAvailableDeviceSettings = nullptr;
+    // Page files close through handlers of the file-handler plug-in.
+    DiskManager::SetBinaryPager(nullptr);
     {
         // The plug-in's VRXShutdown deletes the handler.
         Threads::Lock lock(mPluginLoaderLock);
