@@ -413,6 +413,10 @@ SharedMatrix* ADrawContext::Cached(EMatrixCache which, F&& compute) {
     return cache;
 }
 
+SharedMatrix* ADrawContext::StoreMatrix(EMatrixCache which, const ADevMatrix& value) {
+    return Cached(which, [&]() { return value; });
+}
+
 SharedMatrix* ADrawContext::ViewMatrix() {
     if (IsSet(17)) return mMatrixCaches[kViewCache];
     EnsureView();
