@@ -156,8 +156,7 @@ DeviceCapsGL::DeviceCapsGL(AVirtualDevice* device) : mDevice(device) {
     f.Level4 = true;
     f.MultiDraw = main && main->HasExtension(eExtMultiDrawIndirect) && main->HasExtension(eExtShaderDrawParameters);
     // Leave no error of the queries above to the format tests.
-    for (int i = 0; i < 64 && glGetError() != GL_NO_ERROR; ++i) {
-    }
+    DrainGLErrors();
     SetFloatFeatures();
     CheckFeatureLevel();
 }
