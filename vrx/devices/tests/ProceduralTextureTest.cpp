@@ -15,6 +15,7 @@
 #include "vrx/devices/Resources/Bitmaps/TextureInstance.h"
 #include "vrx/devices/Resources/Procedural/TextureFunction.h"
 #include "vrx/devices/caches/TextureCache.h"
+#include "vrx/devices/geometry/RenderGeom.h"
 #include "vrx/objects/StringBuilder.h"
 
 namespace devtest {
@@ -22,6 +23,7 @@ namespace {
 
 using cgtest::TestTexture;
 using VRX::mat4;
+using VRX::Objects::Box3;
 
 // Answers the point it is evaluated at as the colour (x, y, z, 1) and counts
 // its evaluations; one optional sub-function.
@@ -356,6 +358,50 @@ TEST_F(ProceduralTextureTest, InstancesTakeTheBakeAndTheirMatrixOnce) {
     IBaseRaster* baked = bound->TheTexture();
     BuildProceduralTexture(*device, bound, nullptr, nullptr, vec3<int>{4, 4, 1});  // nothing left to bake
     EXPECT_EQ(bound->TheTexture(), baked);
+}
+
+// A geometry whose texture coordinates span a given box.
+class DomainGeometry : public IRenderGeom {
+public:
+    DomainGeometry(vec3<float> min, vec3<float> max) : mMin(min), mMax(max) {}
+    int CurObjectCount() const override { return 0; }
+    UString* Name() const override { return nullptr; }
+    void Name(UString*) override {}
+    EPrimitiveType PrimitiveType() const override { return EPrimitiveType(4); }
+    void PrimitiveType(EPrimitiveType) override {}
+    int PrimitiveCount() const override { return 0; }
+    int VertexCount() override { return 0; }
+    int SizeInMemory(EMemoryScope) override { return 0; }
+    void StampSubResource(int, int) override {}
+    bool Draw(ADrawContext&, int, int, int) override { return false; }
+    bool Draw(ADrawContext&, int) override { return false; }
+    AVertexFormat* VertexFormat() override { return nullptr; }
+    const Box3& ModelBox() override { return mBox; }
+    void ModelBox(const Box3&) override {}
+    bool GetTextureDomain(vec3<float>& min, vec3<float>& max) override {
+        min = mMin;
+        max = mMax;
+        return true;
+    }
+    vec3<float> mMin, mMax;
+    Box3 mBox;
+};
+
+TEST_F(ProceduralTextureTest, AGeometryGivesTheDomainOfTheBake) {
+    AutoPtr<PointFunction> f(new PointFunction);
+    AutoPtr<TextureInstance> instance(new TextureInstance);
+    instance->AddIDeleteAttachment(ProceduralTextureData::InterfaceID(), Data(f, {4, 4, 1}).release());
+    instance->AddIDeleteAttachment(ParameterDependencyInfo::InterfaceID(), new ParameterDependencyInfo(0));
+    AutoPtr<DomainGeometry> geometry(new DomainGeometry({-2, 1, 0}, {2, 3, 0}));
+    BuildProceduralTexture(*device, instance, geometry, nullptr, vec3<int>{0, 0, 0});
+    ASSERT_NE(instance->TheTexture(), nullptr);
+    EXPECT_FLOAT_EQ(instance->mTransform(0, 0), 0.25f);
+    EXPECT_FLOAT_EQ(instance->mTransform(1, 1), 0.5f);
+    EXPECT_FLOAT_EQ(instance->mTransform(3, 0), 0.5f);
+    EXPECT_FLOAT_EQ(instance->mTransform(3, 1), -0.5f);
+    const vec4<float> first = Texel(static_cast<ASimpleTexture*>(instance->TheTexture()), 0, 0);
+    EXPECT_FLOAT_EQ(first.x, -1.5f);
+    EXPECT_FLOAT_EQ(first.y, 2.75f);
 }
 
 TEST_F(ProceduralTextureTest, ConcurrentBakesOfOneTreeAreSerialised) {

@@ -12,6 +12,7 @@
 #include "vrx/devices/Resources/Procedural/TextureFunction.h"
 #include "vrx/devices/caches/TextureCache.h"
 #include "vrx/devices/caps/DeviceCaps.h"
+#include "vrx/devices/geometry/RenderGeom.h"
 #include "vrx/devices/system/Sys.h"
 #include "vrx/devices/system/VirtualDevice.h"
 #include "vrx/objects/ObjModel.h"
@@ -361,11 +362,11 @@ void BuildProceduralTexture(AVirtualDevice& device, TextureInstance* instance, I
         instance->GetAttachmentIDeleteData(ProceduralTextureData::InterfaceID()));
     if (!data) return;
     if (size.x > 0 && size.y > 0 && size.z != 0) data->mSize = size;
-    // The geometry's texture-coordinate box and the effect's matrix
-    // parameter are read through the render-geometry and render-effect
-    // interfaces, which this library does not hold yet: the stored domain is
-    // baked and the matrix goes into the instance only.
-    (void)geometry, (void)effect;
+    if (geometry) geometry->GetTextureDomain(data->mDomainMin, data->mDomainMax);
+    // The effect's matrix parameter is written through the render-effect
+    // parameter values, which this library does not hold yet: the matrix
+    // goes into the instance only.
+    (void)effect;
     mat4<float> matrix = mat4<float>::Identity();
     AutoPtr<ASimpleTexture> texture = BuildProceduralTexture(device, *data, matrix);
     instance->TheTexture(texture.Get());
