@@ -6,12 +6,11 @@
 // packs 40 charts of assorted sizes into a non-uniform atlas of a 256 x 256
 // raster and prints where each one landed.
 
-#include <png.h>
-
 #include <cmath>
 #include <cstdio>
 #include <vector>
 
+#include "testing/vrx/PngImageHandler.h"
 #include "testing/vrx/RecordingVirtualDevice.h"
 #include "vrx/devices/Resources/Bitmaps/Atlas.h"
 #include "vrx/devices/Resources/Bitmaps/ProceduralTexture.h"
@@ -58,28 +57,6 @@ private:
     float mOctaves;
 };
 
-bool WritePNG(const char* path, const unsigned char* rgba, int width, int height, int rowPitch) {
-    FILE* file = std::fopen(path, "wb");
-    if (!file) return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!png || !info || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(file);
-        return false;
-    }
-    png_init_io(png, file);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-                 PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    // Row 0 of a baked texture is the top of the image.
-    for (int y = 0; y < height; ++y)
-        png_write_row(png, const_cast<png_bytep>(rgba + static_cast<size_t>(y) * static_cast<size_t>(rowPitch)));
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return std::fclose(file) == 0;
-}
-
 int Bake(AVirtualDevice& device) {
     AutoPtr<FractalNoise> noise(new FractalNoise(6.0f, 3.0f));
     ProceduralTextureData data(noise, vec3<int>{256, 256, 1}, 0, true, EFORMAT_R8G8B8A8_UNORM);
@@ -97,7 +74,14 @@ int Bake(AVirtualDevice& device) {
     AMappableRaster* raster = texture->SubTexture(0);
     int rowPitch = 0, slicePitch = 0;
     const auto* texels = raster ? static_cast<const unsigned char*>(raster->Map(1, rowPitch, slicePitch)) : nullptr;
-    const bool written = texels && WritePNG("procedural_noise.png", texels, 256, 256, rowPitch);
+    // Row 0 of a baked texture is the top of the image; the PNG's rows are
+    // written top first, tightly packed.
+    std::vector<unsigned char> rows;
+    if (texels)
+        for (int y = 0; y < 256; ++y)
+            rows.insert(rows.end(), texels + static_cast<size_t>(y) * static_cast<size_t>(rowPitch),
+                        texels + static_cast<size_t>(y) * static_cast<size_t>(rowPitch) + 256 * 4);
+    const bool written = texels && cgtest::PngImageHandler::WritePng("procedural_noise.png", 256, 256, rows);
     if (texels) {
         std::printf("texel (0, 0) = %d %d %d %d, texel (128, 128) = %d %d %d %d\n", texels[0], texels[1], texels[2],
                     texels[3], texels[128 * rowPitch + 512], texels[128 * rowPitch + 513],
