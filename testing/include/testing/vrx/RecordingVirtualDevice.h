@@ -179,8 +179,18 @@ public:
     // volume follow each other), tightly packed rows.
     int SubTextureCount() const override { return (mArraySlices > 0 ? mArraySlices : 1) * mMipLevels; }
     AMappableRaster* SubTexture(int index) override;
+    // Bytes before the first texel and after the last one, and the padding
+    // at the end of every mapped row.
+    int mGuard = 0;
+    int mRowPadding = 0;
     bool mFailSave = false;
     bool mThrowLoad = false;
+    // Counts of mip chains built.
+    int mMipBuilds = 0;
+    bool GenerateMipLevels() override {
+        ++mMipBuilds;
+        return true;
+    }
     std::atomic<int> mLoads{0};
     int mDisposals = 0;
     // How the device was asked to make it.
@@ -311,6 +321,11 @@ struct RecordingDeviceConfig {
     // (0: made).
     int mTextureFileCode = 0;
     int mTextureCode = 0;
+    // Textures made without pixels get zeroed pixels (every face of a cube)
+    // between guard bytes of 0xCD, with rows padded by this many 0xCD bytes,
+    // so that tests see writes outside the mapped texels.
+    int mTextureGuardBytes = 0;
+    int mTextureRowPadding = 0;
 };
 
 // A format convertor whose native formats a test chooses (all by default).
