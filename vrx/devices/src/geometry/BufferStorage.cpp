@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #include "vrx/devices/caches/BufferCache.h"
 #include "vrx/devices/geometry/Buffers.h"
@@ -187,6 +188,8 @@ bool BufferImp<Base>::WritePage(void* data, long long bytes) {
 
 template <class Base>
 bool BufferImp<Base>::PageSysToDisk(EBufferState state, bool force) {
+    // Storage moves of one buffer never overlap (the lock is recursive).
+    std::lock_guard<std::recursive_mutex> guard(ModuleMutex());
     if (!force && IsMapped()) return false;
     if (!mpSysBuffer || mSysBytes <= 0) return false;
     // The system copy is freed only once a valid page holds the current data.
@@ -199,6 +202,7 @@ bool BufferImp<Base>::PageSysToDisk(EBufferState state, bool force) {
 
 template <class Base>
 bool BufferImp<Base>::PageToSysMemory(EBufferState state, bool force) {
+    std::lock_guard<std::recursive_mutex> guard(ModuleMutex());
     if (!force && IsMapped()) return false;
     if (mpSysBuffer) return true;
     if (!HoldsPage() || mPageStale) return false;
@@ -217,6 +221,7 @@ bool BufferImp<Base>::PageToSysMemory(EBufferState state, bool force) {
 
 template <class Base>
 bool BufferImp<Base>::PageHWToDisk(bool force) {
+    std::lock_guard<std::recursive_mutex> guard(ModuleMutex());
     if (!force && IsMapped()) return false;
     if (IsDynamic()) return false;
     if (!mpDeviceBuffer || !mpDeviceBuffer->DeviceObject()) return false;
@@ -243,6 +248,7 @@ bool BufferImp<Base>::PageHWToDisk(bool force) {
 
 template <class Base>
 bool BufferImp<Base>::PageToHWMemory(bool force) {
+    std::lock_guard<std::recursive_mutex> guard(ModuleMutex());
     if (!force && IsMapped()) return false;
     if (mpDeviceBuffer && mpDeviceBuffer->DeviceObject()) return true;
     if (!HasValidDiskBuffer()) return false;
@@ -262,6 +268,7 @@ bool BufferImp<Base>::PageToHWMemory(bool force) {
 
 template <class Base>
 bool BufferImp<Base>::RealizeToSysMemory(bool releaseDevice, bool force) {
+    std::lock_guard<std::recursive_mutex> guard(ModuleMutex());
     if (!force && IsMapped()) return false;
     if (mpSysBuffer) {
         if (releaseDevice) ReleaseDeviceBuffer();
@@ -288,6 +295,7 @@ bool BufferImp<Base>::RealizeToSysMemory(bool releaseDevice, bool force) {
 
 template <class Base>
 bool BufferImp<Base>::RealizeToHWMemory(bool releaseSystem, bool force) {
+    std::lock_guard<std::recursive_mutex> guard(ModuleMutex());
     if (!force && IsMappedWrite()) return false;
     if (mpDeviceBuffer && mpDeviceBuffer->DeviceObject()) {
         if (releaseSystem) DestroySystemMemoryBuffer();
@@ -322,6 +330,7 @@ bool BufferImp<Base>::TransferToHWMemory() {
 
 template <class Base>
 bool BufferImp<Base>::DisposeResource() {
+    std::lock_guard<std::recursive_mutex> guard(ModuleMutex());
     ReleaseDeviceBuffer();
     FreeSystem();
     if (HoldsPage()) HoldPageHandle(nullptr);
@@ -419,7 +428,11 @@ void* BufferImp<Base>::MapProtocol(EAccessFlags access, unsigned offset, unsigne
         mMapState.fetch_add(4);
         return nullptr;
     }
-    void* p = MapBuffer(access, offset, count, state);
+    void* p = nullptr;
+    {
+        std::lock_guard<std::recursive_mutex> lock(ModuleMutex());
+        p = MapBuffer(access, offset, count, state);
+    }
     // 3 -> 5: one writer holding the mapping, setup finished.
     int word = mMapState.load();
     while (!mMapState.compare_exchange_weak(word, (word + 4) & ~2)) {
@@ -435,6 +448,7 @@ void BufferImp<Base>::UnMapProtocol(unsigned offset, unsigned count) {
         while (!mMapState.compare_exchange_weak(word, word >= 4 ? word - 4 : word)) {
         }
         if (word != 5) return;
+        std::lock_guard<std::recursive_mutex> lock(ModuleMutex());
         OnWriteUnmap();
         const EBufferState s = BufferState();
         if (s & kBufferStateDirectMap) {

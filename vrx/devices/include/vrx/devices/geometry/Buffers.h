@@ -132,6 +132,15 @@ public:
     virtual void ReleaseDeviceBuffer() {}
     virtual bool IsMappable(EAccessFlags) { return true; }
 
+    // Sets or clears resource-state bits in one atomic step; true when all
+    // of them were set before.
+    bool MarkResourceState(short bits, bool on) {
+        const short before = on ? __atomic_fetch_or(&mState, bits, __ATOMIC_ACQ_REL)
+                                : __atomic_fetch_and(&mState, static_cast<short>(~bits), __ATOMIC_ACQ_REL);
+        return (before & bits) == bits;
+    }
+    short ResourceState() const { return __atomic_load_n(&mState, __ATOMIC_ACQUIRE); }
+
     // The keep-system-copy flag the buffer was made with.
     bool DualBuffered() const { return mDual; }
     // The system copy, null without one.
