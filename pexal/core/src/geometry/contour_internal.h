@@ -170,13 +170,16 @@ public:
                 return;
             }
     }
-    // The leftmost listed edge whose top is p. The index answers when at most one
-    // edge has that top; shared tops (crossings) take the walk from the left.
+    // The leftmost listed edge whose top is p: of the edges the top index holds
+    // for p, the first in the order index.
     Edge* edge_with_top(P const* p) const {
         if (p && indexed) {
             auto range = top_index.equal_range(p);
             if (range.first == range.second) return nullptr;
-            if (std::next(range.first) == range.second) return range.first->second;
+            Edge* best = range.first->second;
+            for (auto it = std::next(range.first); it != range.second; ++it)
+                if (order_before(it->second, best)) best = it->second;
+            return best;
         }
         for (Edge* e = edges; e; e = e->next)
             if (e->top.point == p) return e;
@@ -214,6 +217,19 @@ public:
         else
             (e->up->lo == e ? e->up->lo : e->up->hi) = nullptr;
         e->up = nullptr;
+    }
+    // Whether a comes before b in the list (both in the order index, a != b).
+    static bool order_before(Edge const* a, Edge const* b) {
+        int da = 0, db = 0;
+        for (Edge const* x = a; x->up; x = x->up) ++da;
+        for (Edge const* x = b; x->up; x = x->up) ++db;
+        Edge const* ca = nullptr;
+        Edge const* cb = nullptr;
+        for (; da > db; --da) ca = a, a = a->up;
+        for (; db > da; --db) cb = b, b = b->up;
+        if (a == b) return ca ? ca == a->lo : cb == a->hi;  // one lies under the other
+        while (a->up != b->up) a = a->up, b = b->up;
+        return a == a->up->lo;
     }
     Edge* order_last() const {
         Edge* p = order_root;
