@@ -109,22 +109,31 @@ Outline mirrored(Outline o) {
     return o;
 }
 
-// Makes small sweeps keep the top and order indexes too.
+// Makes small sweeps keep the top index and (unless told not to) the order
+// index too.
 struct Index_Always {
-    int const saved = contour_index_min_plateaus;
-    Index_Always() { contour_index_min_plateaus = 0; }
-    ~Index_Always() { contour_index_min_plateaus = saved; }
+    int const saved_top = contour_top_index_min_plateaus, saved_order = contour_order_index_min_plateaus;
+    explicit Index_Always(bool order = true) {
+        contour_top_index_min_plateaus = 0;
+        contour_order_index_min_plateaus = order ? 0 : 1 << 30;
+    }
+    ~Index_Always() {
+        contour_top_index_min_plateaus = saved_top;
+        contour_order_index_min_plateaus = saved_order;
+    }
 };
 
 }  // namespace
 
 TEST(GeometrySweepSearch, SeededGridFuzzMatchesTheReference) {
-    Index_Always const index;
-    std::mt19937 rng(777);
-    int failures = 0;
-    for (int iter = 0; iter < 150; ++iter)
-        failures += compare_every_way(grid_fuzz(rng, 6, iter % 2 ? 11 : 7), "grid fuzz " + std::to_string(iter));
-    EXPECT_EQ(failures, 0);
+    for (bool order : {true, false}) {
+        Index_Always const index(order);
+        std::mt19937 rng(777);
+        int failures = 0;
+        for (int iter = 0; iter < 150; ++iter)
+            failures += compare_every_way(grid_fuzz(rng, 6, iter % 2 ? 11 : 7), "grid fuzz " + std::to_string(iter));
+        EXPECT_EQ(failures, 0) << (order ? "with" : "without") << " the order index";
+    }
 }
 
 // Sizes on both sides of the index threshold.

@@ -177,9 +177,12 @@ public:
             auto range = top_index.equal_range(p);
             if (range.first == range.second) return nullptr;
             Edge* best = range.first->second;
-            for (auto it = std::next(range.first); it != range.second; ++it)
-                if (order_before(it->second, best)) best = it->second;
-            return best;
+            if (std::next(range.first) == range.second) return best;
+            if (ordered) {
+                for (auto it = std::next(range.first); it != range.second; ++it)
+                    if (order_before(it->second, best)) best = it->second;
+                return best;
+            }
         }
         for (Edge* e = edges; e; e = e->next)
             if (e->top.point == p) return e;
@@ -187,7 +190,7 @@ public:
     }
 
     // Order index of the active list, kept in step by the sweep's insert and
-    // unlink when indexed: e goes in just before at (at null: last).
+    // unlink when ordered: e goes in just before at (at null: last).
     void order_insert(Edge* at, Edge* e) {
         e->up = e->lo = e->hi = nullptr;
         order_seed = order_seed * 1664525u + 1013904223u;
@@ -256,8 +259,10 @@ public:
     }
 
     // Set per run by generate_plateaus: small runs walk the active list instead
-    // of keeping the top and order indexes.
+    // of keeping the top index (indexed) and the order index (ordered, only
+    // with the top index).
     bool indexed = false;
+    bool ordered = false;
 
 private:
     std::unordered_multimap<P const*, Edge*> top_index;
@@ -305,10 +310,14 @@ bool side_to_left(Edge_T<P> const& edge, Plateau_Side_T<P> const& side, bool tie
 // the search on small inputs).
 extern int contour_all_pairs_limit;
 
-// Sweeps over fewer plateaus than this walk the active list for the edge with a
-// given top and for the edge a valley enters before, instead of keeping the top
-// and order indexes (tests set it to 0).
-extern int contour_index_min_plateaus;
+// Sweeps over fewer plateaus than this find the edge with a given top by walking
+// the active list instead of keeping the top index (tests set it to 0).
+extern int contour_top_index_min_plateaus;
+
+// Sweeps over fewer plateaus than this (or without the top index) walk the
+// active list for the edge a valley enters before and for the leftmost of edges
+// sharing a top, instead of keeping the order index (tests set it to 0).
+extern int contour_order_index_min_plateaus;
 
 // Cleans contour arrays in place (both precisions).
 template <class P>
@@ -396,7 +405,7 @@ protected:
     void unlink(Edge* e) {
         if (e->listed) {
             m->unindex_top(e);
-            if (m->indexed) m->order_erase(e);
+            if (m->ordered) m->order_erase(e);
             e->listed = false;
         }
         if (e->prev)
@@ -411,7 +420,7 @@ protected:
         if (!e->listed) {
             e->listed = true;
             m->index_top(e);
-            if (m->indexed) m->order_insert(at, e);
+            if (m->ordered) m->order_insert(at, e);
         }
         if (!at) {
             e->prev = last;
@@ -441,7 +450,7 @@ protected:
     // live edge before the answer disagrees, the list is walked from the left.
     Edge* first_right_of(Side const& s) const {
         auto left_of = [&](Edge const* x) { return side_to_left(*x, s, false, m); };
-        if (m->indexed && m->created_count == 0) {
+        if (m->ordered && m->created_count == 0) {
             Edge* const x = m->order_first(left_of);
             Edge* before = x ? x->prev : last_edge();
             while (before && before->dead()) before = before->prev;
@@ -452,7 +461,7 @@ protected:
         return x;
     }
     Edge* last_edge() const {
-        if (m->indexed) return m->order_last();
+        if (m->ordered) return m->order_last();
         Edge* last = m->edges;
         while (last && last->next) last = last->next;
         return last;

@@ -22,7 +22,8 @@ bool plateau_less(Plateau_T<P> const* a, Plateau_T<P> const* b, int axis) {
 
 }  // namespace
 
-int contour_index_min_plateaus = 48;
+int contour_top_index_min_plateaus = 48;
+int contour_order_index_min_plateaus = 64;
 
 template <class P>
 void sort_plateaus(Plateau_T<P>** first, Plateau_T<P>** last, int axis) {
@@ -36,6 +37,7 @@ template void sort_plateaus<PX_Point_D>(Plateau_T<PX_Point_D>**, Plateau_T<PX_Po
 template <class P>
 void Processing_Info_T<P>::generate_plateaus(int count, int32_t const* lengths, P* points) {
     indexed = false;
+    ordered = false;
     T const eps = Contour_Traits<P>::eps;
     std::vector<Plateau*> contour;
     int cursor = 0;
@@ -129,7 +131,8 @@ void Processing_Info_T<P>::generate_plateaus(int count, int32_t const* lengths, 
     if (!plateaus) return;
     std::vector<Plateau*> all;
     for (Plateau* p = plateaus; p; p = p->next) all.push_back(p);
-    indexed = int64_t(all.size()) >= contour_index_min_plateaus;
+    indexed = int64_t(all.size()) >= contour_top_index_min_plateaus;
+    ordered = indexed && int64_t(all.size()) >= contour_order_index_min_plateaus;
     if (indexed) top_index.reserve(all.size());
     sort_plateaus<P>(all.data(), all.data() + all.size() - 1, axis_v);
     for (size_t k = 0; k + 1 < all.size(); ++k) all[k]->next = all[k + 1];
