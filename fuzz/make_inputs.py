@@ -217,6 +217,11 @@ def line_types():
                                                                                   None), skips=(1,))).b)
     write(t, "seed-3d", routine(Input(), "3d polyline", [(5, 40, 0), (58, 6, 0)], weight=5, pattern=3,
                                 line_type=dict(values=(3.5, -1.5), types=((0, 0, 2.5, 2),), scale=0.5)).b)
+    # Found by construction: a fine pattern along long segments beyond the
+    # window laid some 10^5 pieces a segment (3 s and 460 MB an operation).
+    write(t, "regress-fine-pattern-far", routine(Input(), "polyline", [
+        (0 if i % 2 == 0 else 65000, 2 + 3 * i, 0) for i in range(12)],
+        line_type=dict(values=(0.5, -0.5), types=((0, 0, 0, 0.125),))).b)
     write(t, "seed-far", routine(Input(), "polyline", [(0, 10, 0), (1e9, 10, 0), (-2.1e9, 30, 0)],
                                  line_type=dict(values=(0.5, -0.5, 0, -1)), clip=(10, 40, 5, 30)).b)
 

@@ -811,12 +811,15 @@ void draw_polyline(PX_Renderer_Data const* renderer, PX_Rendition const* renditi
     // A line type set lays the line type along the polyline; each piece comes
     // back, without the set, through this same routine.
     if (!colours && !line.line_type.empty()) {
-        pv_linetype::DrawPolylineWithLineType(rendition, count, points, [&](PX_Rendition const* r, int n, P const* p) {
-            if constexpr (std::is_same_v<P, PX_Point>)
-                PV_Standard_Draw_2D_Polyline(renderer, r, n, p);
-            else
-                PV_Standard_Draw_2DI_Polyline(renderer, r, n, p);
-        });
+        pv_linetype::DrawPolylineWithLineType(
+            rendition, count, points,
+            [&](PX_Rendition const* r, int n, P const* p) {
+                if constexpr (std::is_same_v<P, PX_Point>)
+                    PV_Standard_Draw_2D_Polyline(renderer, r, n, p);
+                else
+                    PV_Standard_Draw_2DI_Polyline(renderer, r, n, p);
+            },
+            double(piece_margin(effective_weight(renderer, rendition))));
         return;
     }
     float const w = effective_weight(renderer, rendition);
