@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <random>
 #include <vector>
 
@@ -93,6 +94,15 @@ TEST(LineTypes, SeparateModeSkipsSlotsAndStartsEachSegmentAfresh)
 
     // A point count that does not match the slots draws nothing; 2-point lines use the slots too.
     EXPECT_TRUE(lay(set, std::vector<PX_Point>{{0, 0, 0}, {10, 0, 0}}).lines.empty());
+
+    // Slots past the elements, up to the greatest first index, are solid.
+    for (int first : {3, INT_MAX, INT_MIN}) {
+        SCOPED_TRACE(first);
+        s->first_index = first;
+        Drawn const solid = lay(set, std::vector<PX_Point>{{0, 0, 0}, {10, 0, 0}, {10, 10, 0}});
+        ASSERT_EQ(solid.lines.size(), 1u);
+        EXPECT_EQ(solid.lines[0].size(), 3u);
+    }
 }
 
 TEST(LineTypes, StartAndEndPartsAndDotPatterns)

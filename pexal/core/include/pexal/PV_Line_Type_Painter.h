@@ -344,11 +344,11 @@ void DrawPolylineWithSeparateLinetype(PX_Line_Type_Set const& set, int count, P 
             ++next_skip;
             continue;
         }
-        int const element = s->first_index + j;
+        int64_t const element = int64_t{s->first_index} + j;  // a first index near the end of int stays exact
         if (segment + 1 >= count)
             break;
         PX_Line_Type const source =
-            element >= 0 && element < s->count() ? s->line_type(element) : PX_Line_Type::None;
+            element >= 0 && element < s->count() ? s->line_type(int(element)) : PX_Line_Type::None;
         LinetypePainter<P> painter(scaled_line_type(source, s->scale), 0.0);
         painter.set_reach(reach);
         painter.draw(points + segment, out);
