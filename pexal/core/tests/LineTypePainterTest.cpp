@@ -95,6 +95,13 @@ TEST(LineTypes, SeparateModeSkipsSlotsAndStartsEachSegmentAfresh)
     // A point count that does not match the slots draws nothing; 2-point lines use the slots too.
     EXPECT_TRUE(lay(set, std::vector<PX_Point>{{0, 0, 0}, {10, 0, 0}}).lines.empty());
 
+    // Entry counts that cannot match the points, the greatest included, draw nothing.
+    for (int entries : {INT_MAX, INT_MIN, 0}) {
+        s->entry_count = entries;
+        EXPECT_TRUE(lay(set, std::vector<PX_Point>{{0, 0, 0}, {10, 0, 0}, {10, 10, 0}}).lines.empty());
+    }
+    s->entry_count = 3;
+
     // Slots past the elements, up to the greatest first index, are solid.
     for (int first : {3, INT_MAX, INT_MIN}) {
         SCOPED_TRACE(first);

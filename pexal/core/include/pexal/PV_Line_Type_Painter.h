@@ -335,7 +335,7 @@ void DrawPolylineWithSeparateLinetype(PX_Line_Type_Set const& set, int count, P 
         return;
     int const slots = s->entry_count;
     int const skips = s->skip_list != nullptr ? std::max(0, s->skip_count) : 0;
-    if (slots <= 0 || count != slots - skips + 1)
+    if (slots <= 0 || int64_t{count} != int64_t{slots} - skips + 1)  // exact for any entry count
         return;
     int next_skip = 0;
     int segment = 0;
