@@ -1,6 +1,7 @@
 #include "vrx/devices/system/Sys.h"
 
 #include "vrx/devices/Resources/Bitmaps/Rasters.h"
+#include "vrx/devices/Resources/Procedural/PerlinNoiseTextures.h"
 
 #include <oneapi/tbb/info.h>
 
@@ -244,6 +245,8 @@ int Sys::Shutdown() {
         return initCount;
     }
     __atomic_store_n(&mResetting, true, __ATOMIC_RELAXED);
+    // The noise textures go while their devices still exist.
+    PerlinNoiseTextureCache::Clear();
     ADrawContext::ClearEmptyGraphicScheme();
     GraphicScheme::ClearLightSetTable();
     if (mDrawManager) {
@@ -325,6 +328,7 @@ int Sys::Shutdown() {
 
 bool Sys::Reset() {
     __atomic_store_n(&mResetting, true, __ATOMIC_RELAXED);
+    PerlinNoiseTextureCache::Clear();
     GraphicScheme::ClearLightSetTable();
     ObjModel::mMemoryScheduler.RemoveAll();
     if (mCacheMgr) {
