@@ -172,6 +172,41 @@ TEST_F(SystemParameters, LightArrayOrdersByKind) {
     EXPECT_EQ(empty->pointers[0], nullptr);
 }
 
+TEST_F(SystemParameters, ShadowsRadianceAndDegenerateLights) {
+    AutoPtr<GraphicScheme> scheme(new GraphicScheme());
+    AutoPtr<LightInstance> dark(new LightInstance());
+    dark->Name(Intern(L"dark"));
+    dark->LightProperties().mType = eLightDirectional;
+    dark->LightProperties().mColor = {0, 0, 0};
+    dark->LightProperties().mSpecular = {0, 0, 0};
+    dark->LightProperties().mAmbient = {0, 0, 0};
+    AutoPtr<LightInstance> lit(new LightInstance());
+    lit->Name(Intern(L"lit"));
+    lit->LightProperties().mType = eLightDirectional;
+    lit->Shadower(AutoPtr<AFragmentInstance>(new AFragmentInstance()));
+    scheme->AddInstance(dark);
+    scheme->AddInstance(lit);
+    context->LocalGraphicScheme(scheme);
+
+    const auto* array = Run(L"LightArray", P::Struct, 4);
+    ASSERT_NE(array, nullptr);
+    EXPECT_EQ(array->count, 1u);  // the degenerate light is neither packed
+    EXPECT_EQ(Run(L"dirlightcount", P::Int)->values[0], 1.0);  // nor counted
+
+    // The first activated light has no shadow texture.
+    const auto* map = Run(L"shadowmap", P::Texture2);
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(map->pointers[0], nullptr);
+    EXPECT_EQ(Run(L"shadowmapsize", P::Int), nullptr);
+    ASSERT_NE(Run(L"shadowmapsampler", P::Sampler), nullptr);
+
+    EXPECT_EQ(FindIBLRadianceMap(*scheme), nullptr);
+    const auto* radiance = Run(L"radianceenvironmentmap", P::TextureCube);
+    ASSERT_NE(radiance, nullptr);
+    EXPECT_EQ(radiance->pointers[0], nullptr);
+    EXPECT_EQ(Run(L"radianceenvironmentmapSampler", P::Sampler)->pointers[0], nullptr);
+}
+
 TEST_F(SystemParameters, ClippingPlanesFollowTheMask) {
     std::vector<XPlane<float>> planes;
     for (int i = 0; i < 6; ++i) planes.emplace_back(1.0f, 0.0f, 0.0f, static_cast<float>(i));
