@@ -330,6 +330,16 @@ TEST_F(ProceduralTextureTest, FillRefusesWhatItCannotWrite) {
     EXPECT_EQ(errors.Count(L"Unable to map texture for writing in AMappableRaster.Fill()."), 1);
     EXPECT_EQ(plane->mEvaluations, 0);
     raster->Delete();
+
+    // A texture of no device: nothing to prepare the bake with.
+    AutoPtr<TestTexture> loose(new TestTexture(nullptr, EFORMAT_R8G8B8A8_UNORM, 2, 2));
+    loose->mPixels.assign(16, 0);
+    AMappableRaster* looseRaster = loose->SubTexture(0);
+    ASSERT_NE(looseRaster, nullptr);
+    EXPECT_FALSE(looseRaster->Fill(plane, lo, hi));
+    EXPECT_FALSE(looseRaster->FillCube(cube, 0));
+    looseRaster->Delete();
+    EXPECT_EQ(plane->mEvaluations, 0);
 }
 
 TEST_F(ProceduralTextureTest, InstancesTakeTheBakeAndTheirMatrixOnce) {

@@ -129,7 +129,9 @@ vec3<float> ThreadedFill::TransformToFaceDirection(const vec3<float>& p) const {
 
 bool AMappableRaster::Fill(ATextureFunction* function, const vec3<float>& min, const vec3<float>& max) {
     ASimpleTexture* parent = mParentTexture;
-    if (!function || !parent || function->mDimension == ATextureFunction::eCube) return false;
+    // The function prepares its bake through the parent's device.
+    if (!function || !parent || !parent->VirtualDevice() || function->mDimension == ATextureFunction::eCube)
+        return false;
     const int width = parent->mWidth, height = parent->mHeight, depth = parent->mDepth;
     if (width < 1 || height < 1 || depth < 1) return false;
     const EFormat format = parent->mFormat;
@@ -171,7 +173,8 @@ bool AMappableRaster::Fill(ATextureFunction* function, const vec3<float>& min, c
 
 bool AMappableRaster::FillCube(ATextureFunction* function, int face) {
     ASimpleTexture* parent = mParentTexture;
-    if (!function || !parent || face < 0 || face > 5 || function->mDimension != ATextureFunction::eCube)
+    if (!function || !parent || !parent->VirtualDevice() || face < 0 || face > 5 ||
+        function->mDimension != ATextureFunction::eCube)
         return false;
     const int size = parent->mWidth;
     if (size < 1) return false;
