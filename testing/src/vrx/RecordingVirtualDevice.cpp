@@ -512,6 +512,12 @@ bool RecordingVirtualDevice::SetVertexStreams(int count, AVertexBuffer**, int*) 
     return true;
 }
 
+bool RecordingVirtualDevice::Indices(AIndexBuffer* indices) {
+    Record(indices ? "Indices buffer" : "Indices null");
+    HoldReference(mSettings.mIndexBuffer, indices);
+    return true;
+}
+
 bool RecordingVirtualDevice::Draw(VRX::Devices::EPrimitiveType type, int start, int count) {
     Record("Draw " + std::to_string(type) + " " + std::to_string(start) + " " + std::to_string(count));
     return true;
@@ -657,14 +663,52 @@ bool RecordingVirtualDevice::ResolveEffectFileName(KString&) {
     return mConfig.mResolveEffectFiles;
 }
 
-bool RecordingVirtualDevice::NewIndexDeviceBuffer(AIndexBuffer*, bool, const void*) {
-    Record("NewIndexDeviceBuffer");
-    return !mConfig.mFailCreations;
+TestDeviceBuffer::TestDeviceBuffer(AVirtualDevice* device, long long bytes, int elementSize, const void* data,
+                                   bool refuseMapping, bool needMapToDisk)
+    : mBytes(static_cast<size_t>(bytes > 0 ? bytes : 0)), mElementSize(elementSize), mRefuseMapping(refuseMapping),
+      mNeedMapToDisk(needMapToDisk), mDevice(device) {
+    ++mLive;
+    Initialize(data);
 }
 
-bool RecordingVirtualDevice::NewVertexDeviceBuffer(VertexBuffer*, const void*) {
+bool TestDeviceBuffer::Initialize(const void* data) {
+    if (data && !mBytes.empty()) std::memcpy(mBytes.data(), data, mBytes.size());
+    return true;
+}
+
+bool TestDeviceBuffer::Update(int offset, int count, void* data, bool) {
+    ++mUpdates;
+    const long long start = static_cast<long long>(offset) * mElementSize;
+    const long long bytes = static_cast<long long>(count) * mElementSize;
+    if (offset < 0 || count < 0 || !data || start + bytes > static_cast<long long>(mBytes.size())) return false;
+    std::memcpy(mBytes.data() + start, data, static_cast<size_t>(bytes));
+    return true;
+}
+
+void* TestDeviceBuffer::MapDeviceBuffer(EAccessFlags, unsigned offset, unsigned count) {
+    ++mMaps;
+    const long long start = static_cast<long long>(offset) * mElementSize;
+    if (mRefuseMapping || start + static_cast<long long>(count) * mElementSize > static_cast<long long>(mBytes.size()))
+        return nullptr;
+    return mBytes.data() + start;
+}
+
+ADeviceBuffer* RecordingVirtualDevice::NewIndexDeviceBuffer(AIndexBuffer* buffer, bool sixteenBit, const void* data) {
+    Record("NewIndexDeviceBuffer");
+    if (mConfig.mFailCreations || mRefuseDeviceBuffers || !buffer) return nullptr;
+    // The device holds the indices in the buffer's width; it takes data of
+    // that width only.
+    const int size = buffer->ElementSizeBytes();
+    if (data && sixteenBit != (size == 2)) return nullptr;
+    return new TestDeviceBuffer(this, static_cast<long long>(buffer->ElementCount()) * size, size, data,
+                                mRefuseBufferMapping, mBuffersNeedMapToDisk);
+}
+
+ADeviceBuffer* RecordingVirtualDevice::NewVertexDeviceBuffer(VertexBuffer* buffer, const void* data) {
     Record("NewVertexDeviceBuffer");
-    return !mConfig.mFailCreations;
+    if (mConfig.mFailCreations || mRefuseDeviceBuffers || !buffer) return nullptr;
+    return new TestDeviceBuffer(this, static_cast<long long>(buffer->CapacityInFloats(0)) * 4, 4, data,
+                                mRefuseBufferMapping, mBuffersNeedMapToDisk);
 }
 
 int RecordingVirtualDevice::NewTexture(const KString&, int width, int height, int depth, EFormat format,

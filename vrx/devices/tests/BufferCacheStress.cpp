@@ -67,13 +67,13 @@ TEST_F(DeviceFixture, BufferAndFormatCachesKeepOneObjectPerKey) {
                 if (got.Get() != held[k].Get()) ++clashes;
 
                 AVertexFormat* single = byCode[k].load();
-                AutoPtr<VertexBuffer> a(buffers->Acquire(single, 16, 0, nullptr, 0, 0, 0, false));
+                AutoPtr<VertexBuffer> a(buffers->Acquire(single, 16, 0, nullptr, 0, 0, kBufferStateSystem, false));
                 AutoPtr<VertexBuffer> b(buffers->Acquire(formats->Acquire(EVertexFormat(0x10000)), 16, 0, nullptr,
-                                                         0, 0, 0, false));
+                                                         0, 0, kBufferStateSystem, false));
                 AVertexBuffer* pair[] = {a.Get(), b.Get()};
                 AutoPtr<VertexBufferSet> set(buffers->Acquire(pair, 2));
                 if (!set || set->StreamCount() != 2) ++clashes;
-                AutoPtr<AIndexBuffer> indices(buffers->Acquire(32, i % 2, false, nullptr, 0, 0, 0, false));
+                AutoPtr<AIndexBuffer> indices(buffers->Acquire(32, i % 2, false, nullptr, 0, 0, kBufferStateSystem, false));
             }
         });
     }

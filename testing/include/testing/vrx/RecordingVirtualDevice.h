@@ -303,6 +303,38 @@ public:
     static inline std::atomic<int> mLive{0};
 };
 
+// A readable device buffer in memory: the bytes a device would hold.
+class TestDeviceBuffer : public ADeviceBuffer {
+public:
+    TestDeviceBuffer(AVirtualDevice* device, long long bytes, int elementSize, const void* data, bool refuseMapping,
+                     bool needMapToDisk);
+    ~TestDeviceBuffer() override { --mLive; }
+    bool Initialize(const void* data) override;
+    bool Initialize(bool, const void* data) override { return Initialize(data); }
+    void* DeviceObject() const override { return const_cast<unsigned char*>(mBytes.data()); }
+    AVirtualDevice* VirtualDevice() const override { return mDevice; }
+    void SetClientObject(const void* data) override { mClient = data; }
+    int SizeInDeviceMemory() const override { return static_cast<int>(mBytes.size()); }
+    bool Update(int offset, int count, void* data, bool) override;
+    bool IsMappable(EAccessFlags) override { return !mRefuseMapping; }
+    void* MapDeviceBuffer(EAccessFlags, unsigned offset, unsigned count) override;
+    void UnMapDeviceBuffer() override { ++mUnmaps; }
+    bool NeedMapToDisk() override { return mNeedMapToDisk; }
+
+    std::vector<unsigned char> mBytes;
+    int mElementSize;
+    bool mRefuseMapping;
+    bool mNeedMapToDisk;
+    const void* mClient = nullptr;
+    int mMaps = 0;
+    int mUnmaps = 0;
+    int mUpdates = 0;
+    static inline std::atomic<int> mLive{0};
+
+private:
+    AVirtualDevice* mDevice;
+};
+
 // What a recording device is told before it is created (clones share it).
 struct RecordingDeviceConfig {
     bool mFailCreateDevice = false;
@@ -428,7 +460,7 @@ public:
     AVertexBuffer* OutputStream(int) const override { return nullptr; }
     bool SetOutputStreams(int, AVertexBuffer**) override { return false; }
     AIndexBuffer* Indices() const override { return mSettings.mIndexBuffer; }
-    bool Indices(AIndexBuffer*) override { return true; }
+    bool Indices(AIndexBuffer* indices) override;
     bool Draw(EPrimitiveType type, int start, int count) override;
     bool DrawInstanced(EPrimitiveType type, int start, int count, int instances) override;
     bool Clear(EClearFlags flags, const vec4<float>& colour, float depth, int stencil) override;
@@ -451,8 +483,12 @@ public:
                                               unsigned int) override;
     VRX::Objects::IBaseInterface* NewFXEffect(const void*, unsigned int, ShaderMacro*, unsigned int) override;
     bool ResolveEffectFileName(VRX::Objects::KString& name) override;
-    bool NewIndexDeviceBuffer(AIndexBuffer*, bool, const void*) override;
-    bool NewVertexDeviceBuffer(VertexBuffer*, const void*) override;
+    ADeviceBuffer* NewIndexDeviceBuffer(AIndexBuffer* buffer, bool sixteenBit, const void* data) override;
+    ADeviceBuffer* NewVertexDeviceBuffer(VertexBuffer* buffer, const void* data) override;
+    // Device buffers: refused creation, refused mapping, kept on disk too.
+    bool mRefuseDeviceBuffers = false;
+    bool mRefuseBufferMapping = false;
+    bool mBuffersNeedMapToDisk = false;
     int NewTexture(const VRX::Objects::KString& file, int width, int height, int depth, EFormat format,
                     int levels, EResizeMethod, EResourceUsage, EAccessFlags, ASimpleTexture*& out,
                     LODTexture*) override;

@@ -55,14 +55,11 @@ int DeviceCapsGL::ShadingLanguageNumber(const char* text) {
     return (text[0] - '0') * 10 + (text[2] - '0');
 }
 
-ShaderDesc& DeviceCapsGL::Stage(EShaderType stage) {
+const ShaderDesc& DeviceCapsGL::Stage(EShaderType stage) const {
+    static const ShaderDesc none;
     const int index = static_cast<int>(stage);
     // Stages outside the record answer 0.
-    if (index < 0 || index >= FeatureDesc::kStages) {
-        mNoStage = ShaderDesc{};
-        return mNoStage;
-    }
-    return mFeatures.Shaders[index];
+    return index < 0 || index >= FeatureDesc::kStages ? none : mFeatures.Shaders[index];
 }
 
 GLContext* DeviceCapsGL::MainContext() const {
@@ -156,8 +153,7 @@ DeviceCapsGL::DeviceCapsGL(AVirtualDevice* device) : mDevice(device) {
     f.Level4 = true;
     f.MultiDraw = main && main->HasExtension(eExtMultiDrawIndirect) && main->HasExtension(eExtShaderDrawParameters);
     // Leave no error of the queries above to the format tests.
-    for (int i = 0; i < 64 && glGetError() != GL_NO_ERROR; ++i) {
-    }
+    DrainGLErrors();
     SetFloatFeatures();
     CheckFeatureLevel();
 }

@@ -148,8 +148,7 @@ bool DeviceEnumeratorGL::SupportsFormat(GLContext* context, EFormat format, ERas
     if (limit == 0) limit = 1;
     if (samples > limit) return false;
     // Drain what earlier unchecked calls left, so that it fails no test (bounded).
-    for (int i = 0; i < 64 && glGetError() != GL_NO_ERROR; ++i) {
-    }
+    DrainGLErrors();
     if (usage & 4) {
         if (!OneOf(format, {EFORMAT_B5G5R5A1, EFORMAT_B5G6R5, EFORMAT_R8G8B8A8_UNORM, EFORMAT_R10G10B10A2_UNORM,
                             EFORMAT_B8G8R8A8, EFORMAT_B8G8R8X8}))

@@ -25,12 +25,6 @@ void DeleteFramebuffers(int n, const unsigned int* names) { glDeleteFramebuffers
 void GenRenderbuffers(int n, unsigned int* names) { glGenRenderbuffers(n, names); }
 void DeleteRenderbuffers(int n, const unsigned int* names) { glDeleteRenderbuffers(n, names); }
 
-// Every pending error, bounded: a driver that reports forever must not hang us.
-void DrainErrors() {
-    for (int i = 0; i < 64 && glGetError() != GL_NO_ERROR; ++i) {
-    }
-}
-
 bool IsColor(_GLRasterFormat format) { return format < 56 || format > 61; }
 
 void Hold(GLFrameBufferAttachment& slot, const GLFrameBufferAttachment& attachment) {
@@ -54,15 +48,27 @@ std::uint32_t LevelOf(const GLFrameBufferAttachable* object, int subresource) {
 
 }  // namespace
 
+void DrainGLErrors() {
+    for (int i = 0; i < 64 && glGetError() != GL_NO_ERROR; ++i) {
+    }
+}
+
+void PackDepthTexels(const std::uint32_t* texels, std::size_t count, unsigned int size, unsigned char* out) {
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint32_t value = texels[i] >> (8 * (4 - size));
+        for (unsigned b = 0; b < size; ++b) out[i * size + b] = static_cast<unsigned char>(value >> (8 * b));
+    }
+}
+
 bool AllocateWithRetry(const std::function<void()>& allocate) {
-    DrainErrors();
+    DrainGLErrors();
     allocate();
     GLenum error = glGetError();
     if (error == GL_NO_ERROR) return true;
     if (error != GL_OUT_OF_MEMORY) return false;
     VRX::Objects::Threads::Lock lock(ObjModel::mDeviceAllocSyncRoot);
     for (int attempt = 0;;) {
-        DrainErrors();
+        DrainGLErrors();
         allocate();
         error = glGetError();
         if (error == GL_NO_ERROR) return true;
@@ -414,11 +420,7 @@ bool GLFrameBuffer::ReadFrameBuffer(GLContext* context, GLFrameBufferAttachable*
                 std::vector<std::uint32_t> texels(static_cast<std::size_t>(width) * height);
                 glReadPixels(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height),
                              GLTexture::sysDataFormat(format), type, texels.data());
-                auto* out = static_cast<unsigned char*>(data);
-                for (std::size_t i = 0; i < texels.size(); ++i) {
-                    const std::uint32_t value = texels[i] >> (8 * (4 - size));
-                    for (unsigned b = 0; b < size; ++b) out[i * size + b] = static_cast<unsigned char>(value >> (8 * b));
-                }
+                PackDepthTexels(texels.data(), texels.size(), size, static_cast<unsigned char*>(data));
             } else {
                 glReadPixels(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height),
                              GLTexture::sysDataFormat(format), type, data);

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <mutex>
+#include <atomic>
 #include <vector>
 
 #include "vrx/devices/states/DeviceStates.h"
@@ -95,11 +95,6 @@ std::uint32_t Blocks(std::uint32_t extent) { return (extent + 3u) / 4u; }
 // Bytes of a compressed image of the size in a block format.
 std::size_t BlockImageSize(_GLRasterFormat format, std::uint32_t width, std::uint32_t height) {
     return static_cast<std::size_t>(Blocks(width)) * Blocks(height) * GLTexture::sysDataSize(format);
-}
-
-void DrainErrors() {
-    for (int i = 0; i < 64 && glGetError() != GL_NO_ERROR; ++i) {
-    }
 }
 
 void BindFunctions(GLBindFunction& bind, GLNamesFunction& gen, GLConstNamesFunction& del) {
@@ -262,14 +257,16 @@ bool GLTexture::IsBound() const {
 
 bool GLTexture::validDimensions(std::uint32_t width, std::uint32_t height, std::uint32_t depth, bool& tooLarge,
                                 bool& resized) {
-    static std::once_flag once;
-    static std::uint32_t largest = 0;
-    std::call_once(once, [] {
+    // Read once per process; a read without a current context answers 0 and is tried again.
+    static std::atomic<std::uint32_t> remembered{0};
+    std::uint32_t largest = remembered.load(std::memory_order_relaxed);
+    if (largest == 0) {
         GLint value = 0;
         glGetIntegerv(GL_MAX_TEXTURE_SIZE, &value);
         largest = value > 0 ? static_cast<std::uint32_t>(value) : 0u;
-    });
-    auto inRange = [](std::uint32_t v) { return v >= 1 && v <= largest; };
+        remembered.store(largest, std::memory_order_relaxed);
+    }
+    auto inRange = [largest](std::uint32_t v) { return v >= 1 && v <= largest; };
     if (inRange(width) && inRange(height) && inRange(depth)) {
         resized = false;
         return true;
@@ -367,13 +364,9 @@ bool GLTexture::Read2D(unsigned int target, void* data, std::uint32_t level) {
         const unsigned int size = sysDataSize(mFormat);
         std::vector<std::uint32_t> texels(static_cast<std::size_t>(w) * h);
         glGetTexImage(target, static_cast<GLint>(level), format, type, texels.data());
-        auto* out = static_cast<unsigned char*>(data);
-        for (std::size_t i = 0; i < texels.size(); ++i) {
-            const std::uint32_t value = texels[i] >> (8 * (4 - size));
-            for (unsigned b = 0; b < size; ++b) out[i * size + b] = static_cast<unsigned char>(value >> (8 * b));
-        }
+        PackDepthTexels(texels.data(), texels.size(), size, static_cast<unsigned char*>(data));
     } else {
-        DrainErrors();
+        DrainGLErrors();
         glGetTexImage(target, static_cast<GLint>(level), format, type, data);
         if (format == GL_RG && type == GL_UNSIGNED_SHORT && glGetError() != GL_NO_ERROR) {
             // Fallback for drivers without RG reads: RGB with the rows last to first.

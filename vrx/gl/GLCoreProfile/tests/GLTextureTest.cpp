@@ -3,6 +3,7 @@
 
 #include "GLTestSupport.h"
 #include "vrx/devices/states/DeviceStates.h"
+#include "vrx/gl/GLCoreProfile/GLFrameBuffer.h"
 #include "vrx/gl/GLCoreProfile/GLTexture.h"
 
 using namespace VRX::Devices;
@@ -80,10 +81,13 @@ TEST(GLTextureFormats, SystemFormatsMapToRasterRows) {
         EXPECT_EQ(TextureGL::rasterFormatToGL(static_cast<EFormat>(c.format), false), c.sampled) << c.format;
         EXPECT_EQ(TextureGL::rasterFormatToGL(static_cast<EFormat>(c.format), true), c.renderable) << c.format;
     }
-    // Every row a system format reaches is a row of the tables.
+    // Every row a system format reaches is a row of the tables; the device's
+    // convertor calls exactly those formats native.
+    FormatConvertorGL convertor;
     for (int format = 0; format < 80; ++format) {
         const int raster = TextureGL::rasterFormatToGL(static_cast<EFormat>(format), false);
         EXPECT_TRUE(raster == 62 || (raster >= 0 && raster < 60)) << format;
+        EXPECT_EQ(convertor.IsNativeFormat(static_cast<EFormat>(format)), raster != 62) << format;
     }
 }
 
@@ -279,5 +283,39 @@ TEST_F(DeviceFixture, SamplerStatesSetFiltersWrapsAndDecoding) {
     Ref<GLTexture2D> multi(new GLTexture2D(mContext, EGLTexture2DMultisample, 34, 4, 4, 1, 4));
     ASSERT_TRUE(multi->load(nullptr, kRasterOwnFormat, 0));
     multi->ApplySamplerState(state, false);
+    EXPECT_EQ(gltest::DrainErrors(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(DeviceFixture, EveryRasterFormatLoadsReadsAndKeepsToItsBuffer) {
+    RecordingErrors errors;  // rows without client forms report them
+    for (int raster = 0; raster <= 70; ++raster) {
+        for (std::uint32_t mips : {0u, 1u, 16u}) {
+            Ref<GLTexture2D> texture(new GLTexture2D(mContext, EGLTexture2D, raster, 4, 4, mips, 1));
+            const bool loaded = texture->load(nullptr, kRasterOwnFormat, 0);
+            if (raster >= 60) {
+                EXPECT_FALSE(loaded) << raster;
+                continue;
+            }
+            gltest::DrainErrors();
+            if (!loaded) continue;  // a driver may refuse a format; nothing is read then
+            const std::size_t size = texture->LevelSize(0);
+            ASSERT_GT(size, 0u) << raster;
+            std::vector<unsigned char> read(size + 32, 0xEE);
+            texture->getMipLevel(read.data(), 0);
+            for (std::size_t i = size; i < read.size(); ++i) ASSERT_EQ(read[i], 0xEE) << raster << " at " << i;
+            std::fill(read.begin(), read.end(), 0xEE);
+            GLFrameBuffer::ReadFrameBuffer(mContext, texture.get(), read.data(), 0, 0);
+            for (std::size_t i = size; i < read.size(); ++i) ASSERT_EQ(read[i], 0xEE) << raster << " at " << i;
+            gltest::DrainErrors();
+        }
+    }
+    // Sub-resources outside the texture are refused.
+    Ref<GLTexture2D> texture(new GLTexture2D(mContext, EGLTexture2D, 34, 4, 4, 3, 1));
+    ASSERT_TRUE(texture->load(nullptr, kRasterOwnFormat, 0));
+    std::vector<unsigned char> read(64);
+    for (std::uint32_t sub : {3u, 18u, 1000000u, 0xFFFFFFFFu}) {
+        EXPECT_FALSE(texture->getMipLevel(read.data(), sub)) << sub;
+        EXPECT_FALSE(texture->updateMipLevel(read.data(), 0, 0, 0, 0, 0, 1, 1, 1, sub)) << sub;
+    }
     EXPECT_EQ(gltest::DrainErrors(), static_cast<GLenum>(GL_NO_ERROR));
 }

@@ -127,3 +127,7 @@ TEST(DeviceMemoryCheck, FitsOrRetriesUnderTheLimit) {
     EXPECT_FALSE(AMemoryScheduler::CheckMemoryAvailable(1 << 30));
     ObjModel::mDeviceMemoryLimit = limit;
 }
+
+TEST_F(DeviceFixture, ProbeEffectCompilesAtCreation) {
+    GTEST_SKIP() << "the probe effect of device creation needs the effect language, not built yet";
+}

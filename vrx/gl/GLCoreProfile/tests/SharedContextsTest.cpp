@@ -49,12 +49,24 @@ TEST_F(SharedContexts, ThreadsAcquireTheirOwnContextsAndFrameBuffers) {
     std::vector<GLContext*> seen(3, nullptr);
     std::vector<GLFrameBuffer*> frames(3, nullptr);
     std::vector<int> reads(3, 0);
-    std::vector<bool> same(3, false);
+    // One byte per thread: vector<bool> packs the flags into one word the threads would race on.
+    std::vector<char> same(3, 0);
+    // Every thread holds its context until all three have one, so none can take a context
+    // another thread already gave back.
+    std::mutex mutex;
+    std::condition_variable allAcquired;
+    int acquired = 0;
     std::vector<std::thread> threads;
     for (int t = 0; t < 3; ++t) {
         threads.emplace_back([&, t] {
             GLContext* context = mDevice->AcquireLocalContext();
             seen[t] = context;
+            {
+                std::unique_lock lock(mutex);
+                ++acquired;
+                allAcquired.notify_all();
+                allAcquired.wait(lock, [&] { return acquired == 3; });
+            }
             if (!context) return;
             same[t] = mDevice->AcquireLocalContext() == context && context->IsContextCurrent();
             frames[t] = mDevice->FrameBuffer();
@@ -162,4 +174,27 @@ TEST_F(SharedContexts, AQueuedContextCurrentElsewhereIsReleasedNotHandedOut) {
     EXPECT_EQ(mDevice->FreeContextCount(), 0);
     EXPECT_EQ(mDevice->LocalContextSlots(), 0);
     EXPECT_TRUE(mContext->IsContextCurrent());
+}
+
+TEST_F(SharedContexts, PipelineThreadsAskFormatQuestionsTogether) {
+    auto& caps = mDevice->Caps();
+    const EFormat formats[] = {VRX::Objects::EFORMAT_R8G8B8A8_SNORM, VRX::Objects::EFORMAT_B5G6R5,
+                               VRX::Objects::EFORMAT_R16G16B16A16_FLOAT, VRX::Objects::EFORMAT_L8};
+    std::vector<std::thread> threads;
+    std::vector<int> answers(3 * 4, -1);
+    for (int t = 0; t < 3; ++t) {
+        threads.emplace_back([&, t] {
+            if (!mDevice->AcquireLocalContext()) return;
+            for (int f = 0; f < 4; ++f)
+                answers[t * 4 + f] = caps.SupportsMSAAFormat(formats[f], static_cast<ERasterUsage>(1 | 8), 1, 0);
+            mDevice->ReleaseLocalOGLContext();
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    for (int f = 0; f < 4; ++f) {
+        const bool expected = caps.SupportsMSAAFormat(formats[f], static_cast<ERasterUsage>(1 | 8), 1, 0);
+        for (int t = 0; t < 3; ++t) EXPECT_EQ(answers[t * 4 + f], expected ? 1 : 0) << f;
+    }
+    EXPECT_FALSE(caps.SupportsMSAAFormat(VRX::Objects::EFORMAT_L8, static_cast<ERasterUsage>(1 | 8), 1, 0));
+    EXPECT_EQ(gltest::DrainErrors(), static_cast<GLenum>(GL_NO_ERROR));
 }

@@ -127,7 +127,7 @@ public:
     int RememberedCount() const;
 
 private:
-    ShaderDesc& Stage(EShaderType stage);
+    const ShaderDesc& Stage(EShaderType stage) const;
     GLContext* MainContext() const;
 
     VRX::Objects::KString mAdapter;
@@ -151,7 +151,6 @@ private:
     bool mStereo = false;
     // Guards the memo and the three lists, which fill lazily on any pipeline thread.
     mutable VRX::Objects::Threads::Mutex mLazyMutex;
-    ShaderDesc mNoStage;
 };
 
 }  // namespace VRX::Devices

@@ -42,6 +42,11 @@ struct GLFrameBufferAttachment {
 
 // Runs an allocating GL call with the device-memory retry; false on failure.
 bool AllocateWithRetry(const std::function<void()>& allocate);
+// Clears every pending GL error (at most 64, for a driver that never stops).
+void DrainGLErrors();
+// Depth texels read as 32-bit values, kept at their stored size of `size`
+// bytes each (the top bytes, little-endian) into `out`.
+void PackDepthTexels(const std::uint32_t* texels, std::size_t count, unsigned int size, unsigned char* out);
 
 class GLRenderBuffer : public GLFrameBufferAttachable, public VRX::Objects::NetObjectCountImpl<GLRenderBuffer> {
 public:
