@@ -15,6 +15,9 @@
 #include "vrx/devices/Resources/Bitmaps/TextureInstance.h"
 #include "vrx/devices/Resources/Procedural/TextureFunction.h"
 #include "vrx/devices/caches/TextureCache.h"
+#include "vrx/devices/effects/EffectInstance.h"
+#include "vrx/devices/effects/Parameter.h"
+#include "vrx/devices/effects/ParameterValues.h"
 #include "vrx/devices/geometry/RenderGeom.h"
 #include "vrx/objects/StringBuilder.h"
 
@@ -412,6 +415,36 @@ TEST_F(ProceduralTextureTest, AGeometryGivesTheDomainOfTheBake) {
     const vec4<float> first = Texel(static_cast<ASimpleTexture*>(instance->TheTexture()), 0, 0);
     EXPECT_FLOAT_EQ(first.x, -1.5f);
     EXPECT_FLOAT_EQ(first.y, 2.75f);
+}
+
+TEST_F(ProceduralTextureTest, TheMatrixGoesIntoTheRecordedEffectParameter) {
+    AutoPtr<cgtest::TestEffect> effect(new cgtest::TestEffect(nullptr));
+    effect->AddParameter(*new AParameter(Intern(L"alpha"), 0.0f, true, false));
+    effect->AddParameter(*new AParameter(Intern(L"textureMatrix"), AParameter::Float4x4, 0, AParameter::SubNone));
+    AutoPtr<EffectInstance> values(effect->NewInstance());
+    ASSERT_NE(values->Values(), nullptr);
+    AutoPtr<PointFunction> f(new PointFunction);
+    AutoPtr<TextureInstance> instance(new TextureInstance);
+    auto data = Data(f, {4, 4, 1});
+    data->mDomainMax = {2, 4, 1};
+    instance->AddIDeleteAttachment(ProceduralTextureData::InterfaceID(), data.release());
+    instance->AddIDeleteAttachment(ParameterDependencyInfo::InterfaceID(), new ParameterDependencyInfo(1));
+    BuildProceduralTexture(*device, instance, nullptr, values, vec3<int>{0, 0, 0});
+    const mat4<float>* stored = values->Values()->AsMatrix(1);
+    ASSERT_NE(stored, nullptr);
+    EXPECT_FLOAT_EQ(stored->m[0], 0.5f);
+    EXPECT_FLOAT_EQ(stored->m[5], 0.25f);
+    EXPECT_FALSE(values->Values()->HasValue(0));
+
+    // An index outside the effect's parameters writes nothing.
+    AutoPtr<TextureInstance> stray(new TextureInstance);
+    stray->AddIDeleteAttachment(ProceduralTextureData::InterfaceID(), Data(f, {4, 4, 1}).release());
+    stray->AddIDeleteAttachment(ParameterDependencyInfo::InterfaceID(), new ParameterDependencyInfo(9));
+    AutoPtr<EffectInstance> other(effect->NewInstance());
+    BuildProceduralTexture(*device, stray, nullptr, other, vec3<int>{0, 0, 0});
+    EXPECT_NE(stray->TheTexture(), nullptr);
+    EXPECT_FALSE(other->Values()->HasValue(0));
+    EXPECT_FALSE(other->Values()->HasValue(1));
 }
 
 TEST_F(ProceduralTextureTest, ConcurrentBakesOfOneTreeAreSerialised) {

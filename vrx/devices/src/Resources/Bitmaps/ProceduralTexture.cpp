@@ -12,6 +12,8 @@
 #include "vrx/devices/Resources/Procedural/TextureFunction.h"
 #include "vrx/devices/caches/TextureCache.h"
 #include "vrx/devices/caps/DeviceCaps.h"
+#include "vrx/devices/effects/EffectInstance.h"
+#include "vrx/devices/effects/ParameterValues.h"
 #include "vrx/devices/geometry/RenderGeom.h"
 #include "vrx/devices/system/Sys.h"
 #include "vrx/devices/system/VirtualDevice.h"
@@ -366,15 +368,14 @@ void BuildProceduralTexture(AVirtualDevice& device, TextureInstance* instance, I
     if (!data) return;
     if (size.x > 0 && size.y > 0 && size.z != 0) data->mSize = size;
     if (geometry) geometry->GetTextureDomain(data->mDomainMin, data->mDomainMax);
-    // The effect's matrix parameter is written through the render-effect
-    // parameter values, which this library does not hold yet: the matrix
-    // goes into the instance only.
-    (void)effect;
     mat4<float> matrix = mat4<float>::Identity();
     AutoPtr<ASimpleTexture> texture = BuildProceduralTexture(device, *data, matrix);
     instance->TheTexture(texture.Get());
-    if (instance->GetAttachmentIDeleteData(ParameterDependencyInfo::InterfaceID())) {
+    if (auto* dependency = dynamic_cast<ParameterDependencyInfo*>(
+            instance->GetAttachmentIDeleteData(ParameterDependencyInfo::InterfaceID()))) {
         instance->Transform(matrix);
+        if (ParameterValues* values = effect ? effect->Values() : nullptr)
+            values->AsMatrix(dependency->mParameterIndex, matrix);
         instance->RemoveAttachment(ProceduralTextureData::InterfaceID());
     }
 }
