@@ -334,6 +334,19 @@ TEST_F(ProceduralTextureTest, FillRefusesWhatItCannotWrite) {
     EXPECT_EQ(plane->mEvaluations, 0);
     raster->Delete();
 
+    // A format the device does not store natively has no texel size to write.
+    AutoPtr<TestTexture> foreign(new TestTexture(device, EFORMAT_R8G8B8A8_UNORM, 2, 2));
+    foreign->mPixels.assign(16, 0xCD);
+    device->mConvertor.mAllNative = false;
+    AMappableRaster* foreignRaster = foreign->SubTexture(0);
+    ASSERT_NE(foreignRaster, nullptr);
+    const size_t before = errors.messages.size();
+    EXPECT_FALSE(foreignRaster->Fill(plane, lo, hi));
+    EXPECT_EQ(errors.messages.size(), before + 1);
+    foreignRaster->Delete();
+    device->mConvertor.mAllNative = true;
+    EXPECT_EQ(foreign->mPixels, std::vector<unsigned char>(16, 0xCD));
+
     // A texture of no device: nothing to prepare the bake with.
     AutoPtr<TestTexture> loose(new TestTexture(nullptr, EFORMAT_R8G8B8A8_UNORM, 2, 2));
     loose->mPixels.assign(16, 0);

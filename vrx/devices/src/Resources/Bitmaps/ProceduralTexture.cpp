@@ -51,16 +51,10 @@ VRX::Objects::Threads::Mutex& BakeMutex() {
     return *mutex;
 }
 
-// Bytes per texel a fill writes: the table's size for the formats a colour
-// can be converted into, -1 for block-compressed and unknown formats.
-int FillBytesPerTexel(EFormat format) {
-    if (static_cast<unsigned>(format) >= 80u || (format >= 6 && format <= 17)) return -1;
-    const int bytes = AFormatConvertor::BitsPerPixel(format) / 8;
-    return bytes > 0 ? bytes : -1;
-}
-
-// Checks once that every texel can be written: a format without a
-// conversion is refused with one report instead of one per texel.
+// Checks once that every texel of `bytes` bytes (as the device stores the
+// format: -1 block-compressed or unknown, 0 not native) can be written: a
+// format without a conversion is refused with one report instead of one per
+// texel.
 bool CanFill(EFormat format, int bytes) {
     if (bytes <= 0 || bytes > 16) {
         VRX::Objects::ObjModel::Error(L"Currently not supported");
@@ -137,7 +131,7 @@ bool AMappableRaster::Fill(ATextureFunction* function, const vec3<float>& min, c
     const int width = parent->mWidth, height = parent->mHeight, depth = parent->mDepth;
     if (width < 1 || height < 1 || depth < 1) return false;
     const EFormat format = parent->mFormat;
-    const int bytes = FillBytesPerTexel(format);
+    const int bytes = DeviceBytesPerTexel(parent->VirtualDevice(), format);
     if (!CanFill(format, bytes)) return false;
     int rowPitch = 0, slicePitch = 0;
     char* data = static_cast<char*>(Map(2, rowPitch, slicePitch));
@@ -181,7 +175,7 @@ bool AMappableRaster::FillCube(ATextureFunction* function, int face) {
     const int size = parent->mWidth;
     if (size < 1) return false;
     const EFormat format = parent->mFormat;
-    const int bytes = FillBytesPerTexel(format);
+    const int bytes = DeviceBytesPerTexel(parent->VirtualDevice(), format);
     if (!CanFill(format, bytes)) return false;
     int rowPitch = 0, slicePitch = 0;
     char* data = static_cast<char*>(Map(2, rowPitch, slicePitch));
