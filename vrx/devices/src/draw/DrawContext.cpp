@@ -413,6 +413,10 @@ SharedMatrix* ADrawContext::Cached(EMatrixCache which, F&& compute) {
     return cache;
 }
 
+SharedMatrix* ADrawContext::StoreMatrix(EMatrixCache which, const ADevMatrix& value) {
+    return Cached(which, [&]() { return value; });
+}
+
 SharedMatrix* ADrawContext::ViewMatrix() {
     if (IsSet(17)) return mMatrixCaches[kViewCache];
     EnsureView();
@@ -527,10 +531,15 @@ const vec3<float>& ADrawContext::ViewDirection() {
     if (IsSet(14)) return mViewDirection;
     SharedMatrix* v = ViewMatrix();
     EnsureProjection();
-    vec3<float> d = UnitColumn(v->Matrix(), 2);
-    if (mProjMatrix->Matrix()(2, 2) < 0.0f) d = {-d.x, -d.y, -d.z};
-    mViewDirection = d;
-    SetBit(14);
+    // Under the lock like the camera position: contexts are read by several
+    // threads at once.
+    std::lock_guard<VRX::Objects::Threads::SpinMutex> lock(mSpinLock);
+    if (!IsSet(14)) {
+        vec3<float> d = UnitColumn(v->Matrix(), 2);
+        if (mProjMatrix->Matrix()(2, 2) < 0.0f) d = {-d.x, -d.y, -d.z};
+        mViewDirection = d;
+        SetBit(14);
+    }
     return mViewDirection;
 }
 
