@@ -39,6 +39,10 @@ public:
     int SupportQueries() const { return mSupportQueries; }
 
     int mMaxTargets = 8;
+    // Projection conventions and threading as the draw context reads them.
+    float mPixelCenter = 0.5f;
+    bool mDepthFromZero = false;
+    bool mMultithreading = true;
     int mMaxTextures = 16;
     vec3<int> mMaxTextureSize{8192, 8192, 2048};
     int mArbitrarySize = 0;
@@ -93,10 +97,10 @@ public:
     bool SupportsFloatTargetBlend() const override { return true; }
     bool SupportsFloatTextureBlend() const override { return true; }
     bool SupportsOcclusionTesting() const override { return true; }
-    float PixelCenter() const override { return 0.5f; }
+    float PixelCenter() const override { return mPixelCenter; }
     bool OriginUpperLeft() const override { return false; }
-    bool SupportMultithreading() const override { return true; }
-    bool DepthStartsFromZeroInNDC() const override { return false; }
+    bool SupportMultithreading() const override { return mMultithreading; }
+    bool DepthStartsFromZeroInNDC() const override { return mDepthFromZero; }
     bool UseFirstVertexColorInFlatShading() const override { return false; }
     bool SupportsFillModeState(EFillMode) override { return true; }
     bool SupportsColorInterpolationState() const override { return true; }
