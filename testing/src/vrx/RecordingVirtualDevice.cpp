@@ -694,6 +694,9 @@ int RecordingVirtualDevice::NewTexture(ASimpleTexture*& out, ETextureType type, 
     texture->mPitch = pitch;
     texture->mCreationUsage = usage;
     texture->mCreationAccess = access;
+    // As a device does: the texture carries the usage and access it was made with.
+    texture->Usage(usage);
+    texture->Access(access);
     const int bits = AFormatConvertor::BitsPerPixel(format);
     if (data && bits >= 8 && width > 0 && height > 0) {
         const size_t row = pitch > 0 ? static_cast<size_t>(pitch) : static_cast<size_t>(width) * (bits / 8);

@@ -380,6 +380,17 @@ public:
     // Numbers handed to new textures so far.
     static unsigned int UniqueID() { return mUniqueID.load(); }
 
+    // ---- Analysis of two-dimensional textures: the top level is read back
+    // (through a staging copy unless the CPU may read the texture) and handed
+    // to the image handler. Other texture types give the default result.
+    // The average colour, cached; (-999, -999, -999, -999) when it cannot be read.
+    vec4<float> AverageColor(AVirtualDevice& device, bool flag);
+    // The image-based lighting intensity; (-999, -999, -999) when it cannot be read.
+    vec3<float> IBLIntensity(AVirtualDevice& device, bool flag, vec3<float>* out);
+    // The dominant light directions found (0 when the texture cannot be read).
+    unsigned FindIBLLightDirections(AVirtualDevice& device, vec3<float>* first, vec3<float>* second,
+                                    unsigned count);
+
     int mPriority = 0;
     int mMipLevels = 1;
     int mMaxAvailableLevel = 0;
