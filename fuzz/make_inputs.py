@@ -73,8 +73,9 @@ OPS = {"polyline": 0, "2di polyline": 1, "gouraud": 6, "2dd gouraud": 8, "phong"
 
 
 def routine(d, op, points, weight=0, pattern=0, factor=1.0, adapt=False, dash_cap=0, hatch=None,
-            angles=(0, 63, 0), radii=(0, 0), iradii=(0, 0), clip=None, size=(64, 48)):
-    """One operation of the standard routines target (canvas header first when d is new)."""
+            angles=(0, 63, 0), radii=(0, 0), iradii=(0, 0), clip=None, size=(64, 48), line_type=None):
+    """One operation of the standard routines target (canvas header first when d is new); with
+    line_type (a dict, see line_type_set), one operation of the line types target."""
     if not d.b:
         d.byte(size[0] - 1).byte(size[1] - 1).byte(1)
     w, h = size
@@ -114,7 +115,49 @@ def routine(d, op, points, weight=0, pattern=0, factor=1.0, adapt=False, dash_ca
         d.number(a)
     d.number(radii[0]).number(radii[1])
     d.integer(iradii[0]).integer(iradii[1])
-    d.byte(OPS[op])
+    if line_type is None:
+        d.byte(OPS[op])
+    else:
+        line_type_set(d, len(points), **line_type)
+        d.byte(LINE_TYPE_OPS[op])
+    return d
+
+
+LINE_TYPE_OPS = {"polyline": 0, "2di polyline": 1, "2dd polyline": 2, "3d polyline": 3}
+
+
+def line_type_set(d, points, values, types=((0, 0, 0, 1),), kind=0, scale=1.0, first=0, skips=()):
+    """A line type set: the pattern values (halves from -64 to 63.5), line types of (start, end,
+    offset, scale) or None, the set's scale, the first slot and the skipped slots."""
+    d.byte(len(values) - 1)
+    for v in values:
+        d.byte(0).byte(int(v * 2))
+    d.byte(kind).byte(len(types) - 1)
+    for t in types:
+        if t is None:
+            d.b += bytes(8)
+            d.byte(0)
+            continue
+        for v in t:
+            if isinstance(v, int) and 0 <= v <= 255:
+                d.byte(0).byte(v)
+            elif 0 <= v * 8 <= 255 and float(v * 8).is_integer():
+                d.byte(100).byte(int(v * 8))
+            else:
+                d.byte(200).number(v)
+        d.byte(255)
+    if 0 <= scale * 4 < 16 and float(scale * 4).is_integer():
+        d.byte(int(scale * 4))
+    else:
+        d.byte(200).number(scale)
+    if -1 <= first < len(types):
+        d.byte(0).byte(first + 1)
+    else:
+        d.byte(224).integer(first)
+    d.byte(len(skips))
+    for k in skips:
+        d.byte(k)
+    d.byte(1)  # entry count: one slot per segment and skipped slot
     return d
 
 
@@ -162,6 +205,33 @@ def standard_routines():
     routine(d, "2dd arc", [(30, 20, 0)], weight=4, pattern=1, radii=(25, 9), angles=(-10, 20, 0))
     routine(d, "phong", [(-20, 3, 0), (40, 30, 0), (80, 10, 0)], weight=9, pattern=22, dash_cap=1)
     write(t, "seed-mixed", d.b)
+
+
+# ---- line types ----
+
+def line_types():
+    t = "line_types"
+    lt = dict(values=(10, -5))
+    write(t, "seed-dashes", routine(Input(), "polyline", [(2, 2, 0), (50, 4, 0), (40, 40, 0)], line_type=lt).b)
+    write(t, "seed-dots-ends", routine(Input(), "2di polyline", [(3, 30, 0), (60, 30, 0), (60, 3, 0)], weight=3,
+                                       line_type=dict(values=(0, -4), kind=2, types=((6, 5.5, 1, 1),))).b)
+    write(t, "seed-separate", routine(Input(), "2dd polyline", [(1, 1, 0), (30, 5, 0), (35, 40, 0), (60, 20, 0)],
+                                      line_type=dict(values=(6, -2, 0, -2), types=((0, 0, 0, 1), (2, 0, 3, 0.5),
+                                                                                  None), skips=(1,))).b)
+    write(t, "seed-3d", routine(Input(), "3d polyline", [(5, 40, 0), (58, 6, 0)], weight=5, pattern=3,
+                                line_type=dict(values=(3.5, -1.5), types=((0, 0, 2.5, 2),), scale=0.5)).b)
+    # Found by construction: a fine pattern along long segments beyond the
+    # window laid some 10^5 pieces a segment (3 s and 460 MB an operation).
+    write(t, "regress-fine-pattern-far", routine(Input(), "polyline", [
+        (0 if i % 2 == 0 else 65000, 2 + 3 * i, 0) for i in range(12)],
+        line_type=dict(values=(0.5, -0.5), types=((0, 0, 0, 0.125),))).b)
+    # Found while seeding the target: a first slot at the end of the int range overflowed
+    # when the separate line types were looked up.
+    write(t, "regress-first-slot-int-max", routine(Input(), "polyline", [(2, 2, 0), (50, 4, 0), (60, 40, 0)],
+                                                   line_type=dict(values=(10, -5), types=((0, 0, 0, 1),) * 2,
+                                                                  first=2**31 - 1)).b)
+    write(t, "seed-far", routine(Input(), "polyline", [(0, 10, 0), (1e9, 10, 0), (-2.1e9, 30, 0)],
+                                 line_type=dict(values=(0.5, -0.5, 0, -1)), clip=(10, 40, 5, 30)).b)
 
 
 # ---- contour sets ----
@@ -225,8 +295,37 @@ def option_tables():
     write(t, "seed-windows", d.b)
 
 
+# ---- DDS headers ----
+
+def dds(width, height, flags, fourcc, bits, masks, caps, caps2, mips=0, depth=0, dx10=None, data=0):
+    pf = struct.pack("<8I", 32, *((0x4, fourcc, 0, 0, 0, 0, 0) if fourcc else (0x40 | (masks[3] != 0), 0, bits) + masks))
+    header = struct.pack("<7I", 124, flags, height, width, 0, depth, mips) + bytes(44) + pf
+    header += struct.pack("<5I", caps, caps2, 0, 0, 0)
+    out = b"DDS " + header
+    if dx10 is not None:
+        out += struct.pack("<5I", *dx10)
+    return out + bytes((i * 13) & 0xFF for i in range(data))
+
+
+def dds_headers():
+    t = "dds_headers"
+    dxt1 = int.from_bytes(b"DXT1", "little")
+    dx10 = int.from_bytes(b"DX10", "little")
+    # The writer's layouts: BC1 with a mip chain, legacy RGBA8, a DX10 cube and a volume.
+    write(t, "seed-dxt1-mips", dds(8, 8, 0xA1007, dxt1, 0, None, 0x401000, 0, mips=4, data=32 + 8 + 8 + 8))
+    write(t, "seed-rgba8", dds(4, 2, 0x1007, 0, 32, (0xFF, 0xFF00, 0xFF0000, 0xFF000000), 0x1000, 0, data=32))
+    write(t, "seed-dx10-cube", dds(1, 1, 0x1007, dx10, 0, None, 0x1008, 0xFE00, dx10=(42, 3, 4, 6, 0), data=24))
+    write(t, "seed-dx10-volume", dds(2, 2, 0x801007, dx10, 0, None, 0x1008, 0x200000, depth=2,
+                                     dx10=(28, 4, 0, 1, 0), data=32))
+    # A mip count of 2^32 - 1 that must not loop.
+    write(t, "regress-huge-mip-count", dds(4, 4, 0x21007, 0, 32, (0xFF, 0xFF00, 0xFF0000, 0xFF000000),
+                                           0x401000, 0, mips=0xFFFFFFFF, data=64 + 16 + 4))
+
+
 if __name__ == "__main__":
     standard_routines()
+    line_types()
     contour_sets()
     strings_paths()
     option_tables()
+    dds_headers()

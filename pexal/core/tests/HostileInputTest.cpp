@@ -9,6 +9,7 @@
 #include "pexal/PV_Clip.h"
 #include "pexal/PV_Geometry.h"
 #include "pexal/PV_Standard_2D.h"
+#include "pexal/PV_Standard_DC.h"
 #include "pexal/PX_Pattern.h"
 #include "pexal/PX_Renderer_Options.h"
 #include "pexal/PX_Rendition.h"
@@ -20,6 +21,7 @@
 #include <climits>
 #include <cmath>
 #include <limits>
+#include <string>
 #include <vector>
 
 using cgtest::Canvas_Device;
@@ -143,6 +145,82 @@ TEST(HostileWideDashes, PiecesBeyondTheWindowAreSkippedNotDrawnOneByOne)
     }
 }
 
+// A line a million pixels wide crosses a window of one pixel: every piece
+// within half its width (and more, to a square cap's corner) of the window
+// was walked, each short one a dot and each long one a polygon. Without dash
+// caps a piece reaches along the line no further than its ends, so only the
+// pieces across the window's projection on the line are walked.
+TEST(HostileWideDashes, PiecesAlongTheLineBesideTheWindowAreNotWalked)
+{
+    struct Case {
+        char const* name;
+        int pattern;
+        float factor;
+        bool adapt;
+        PX_Pattern_Mode mode;
+    };
+    Case const cases[] = {
+        {"opaque fine dots, adapted", 31, 0.01f, true, 1},
+        {"fine dashes", 9, 0.05f, false, 0},
+        {"long dashes, opaque", 2, 3.0f, false, 1},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto rec = piece_counter();
+        PX_Rendition r(rec.get());
+        r.set_hard_clip(PX_Int_Rectangle{30, 30, 4, 4});
+        dashed(r, INT_MAX, c.pattern, c.factor, c.adapt, 0);
+        r.writeable_misc()->pattern_mode = c.mode;
+        PX_Point const pts[2] = {{-2.3e19f, 47, 0}, {1e20f, 0, 0}};
+        PX_RGB32 const colours[1] = {PX_RGB32(200, 100, 0)};
+        PV_Standard_Draw_2D_Polyline(rec.get(), &r, 2, pts);
+        EXPECT_LT(rec->calls.size(), 2000u) << "plain";
+        rec->calls.clear();
+        PV_Standard_Draw_2D_Colorized_Polyline(rec.get(), &r, 2, pts, colours, true);
+        EXPECT_LT(rec->calls.size(), 2000u) << "colorized";
+    }
+}
+
+namespace {
+
+// Line styles whose short pieces repeat dots and dash caps, some of them
+// covering the window.
+struct Repeat_Style {
+    char const* name;
+    int weight, pattern, dash_cap, dash_end_cap;
+    PX_Pattern_Mode mode;
+};
+Repeat_Style const Repeat_Styles[] = {
+    {"square caps", 41, 33, 1, 0, 0},
+    {"round caps", 29, 33, 2, 0, 0},
+    {"dots with round caps, covering", 401, 31, 2, 2, 0},
+    {"square caps, covering", 301, 33, 1, 1, 2},
+    {"opaque pattern", 41, 33, 1, 0, 1},
+};
+
+// The picture draw(canvas, rendition) makes in a style on a 32 x 24 canvas,
+// and the pixels it writes, without alpha blending or with it (then every
+// call reaches the device; the canvas ignores blending).
+template <class Draw>
+std::vector<PX_RGB32> styled_picture(Repeat_Style const& c, bool blending, Draw&& draw, long* written = nullptr)
+{
+    auto canvas = Canvas_Device::make(32, 24);
+    canvas->current_renderer_options().set_alpha_blending(blending);
+    PX_Rendition cr(canvas.get());
+    dashed(cr, c.weight, c.pattern, 0.01f, false, c.dash_cap);
+    cr.writeable_line()->dash_end_cap = c.dash_end_cap;
+    cr.writeable_misc()->pattern_mode = c.mode;
+    cr.writeable_colors()->front.rgb = PX_RGB32(20, 90, 200);
+    cr.writeable_colors()->contrast.rgb = PX_RGB32(200, 30, 40);
+    draw(canvas.get(), &cr);
+    EXPECT_TRUE(canvas->clean());
+    if (written != nullptr)
+        *written = canvas->pixels_written();
+    return canvas->rgb_plane();
+}
+
+} // namespace
+
 // A fine pattern on a heavy line: short pieces keep their start, so each
 // cycle draws the same dot and dash caps at one point, and each cap of a line
 // this wide covers the whole window. Repeats change nothing where painting
@@ -166,40 +244,132 @@ TEST(HostileWideDashes, RepeatedCapsOfShortPiecesAreDrawnOncePerRun)
     PV_Standard_Draw_2DI_Polyline(discs.get(), &rd, 3, ipts);
     EXPECT_LT(discs->calls.size(), 200u);
 
-    struct Case {
-        char const* name;
-        int weight, pattern, dash_cap, dash_end_cap;
-        PX_Pattern_Mode mode;
-    };
-    Case const cases[] = {
-        {"square caps", 41, 33, 1, 0, 0},
-        {"round caps", 29, 33, 2, 0, 0},
-        {"dots with round caps, covering", 401, 31, 2, 2, 0},
-        {"square caps, covering", 301, 33, 1, 1, 2},
-        {"opaque pattern", 41, 33, 1, 0, 1},
-    };
-    for (Case const& c : cases) {
+    for (Repeat_Style const& c : Repeat_Styles) {
         SCOPED_TRACE(c.name);
         std::vector<PX_RGB32> planes[2];
         long calls[2] = {};
         for (int blending = 0; blending < 2; ++blending) {
-            auto canvas = Canvas_Device::make(32, 24);
-            canvas->current_renderer_options().set_alpha_blending(blending == 1);
-            PX_Rendition cr(canvas.get());
-            dashed(cr, c.weight, c.pattern, 0.01f, false, c.dash_cap);
-            cr.writeable_line()->dash_end_cap = c.dash_end_cap;
-            cr.writeable_misc()->pattern_mode = c.mode;
-            cr.writeable_colors()->contrast.rgb = PX_RGB32(200, 30, 40);
-            PX_Point const line[3] = {{-3, 2, 0}, {20, 9, 0}, {40, 30, 0}};
-            PV_Standard_Draw_2D_Polyline(canvas.get(), &cr, 3, line);
-            EXPECT_TRUE(canvas->clean());
-            planes[blending] = canvas->rgb_plane();
-            calls[blending] = canvas->pixels_written();
+            planes[blending] = styled_picture(
+                c, blending == 1,
+                [](Canvas_Device* canvas, PX_Rendition const* r) {
+                    PX_Point const line[3] = {{-3, 2, 0}, {20, 9, 0}, {40, 30, 0}};
+                    PV_Standard_Draw_2D_Polyline(canvas, r, 3, line);
+                },
+                &calls[blending]);
         }
         EXPECT_EQ(planes[0], planes[1]);
         EXPECT_NE(std::count(planes[0].begin(), planes[0].end(), PX_RGB32(0xFFFFFFFFu)), long(planes[0].size()));
         if (c.mode == 0) {
             EXPECT_LT(calls[0], calls[1]);
+        }
+    }
+}
+
+// The other forms of the same: shaded (Gouraud, Phong), colorized and device
+// polylines. A heavy line with a fine pattern and dash caps keeps drawing caps
+// (or round dots) at the start its short pieces keep, each covering the whole
+// window: they reach the device a bounded number of times, and the picture is
+// the one every call would give.
+namespace {
+
+using Line_Form = void (*)(PX_Renderer_Data const*, PX_Rendition const*, PX_Point const (&)[2]);
+
+struct Named_Form {
+    char const* name;
+    Line_Form draw;
+    bool painted;  // draws on the canvas (the Phong forms need a shader there)
+};
+
+PX_RGB32 const Form_Colours[2] = {PX_RGB32(10, 20, 30), PX_RGB32(200, 100, 0)};
+PX_Vector const Form_Normals[2] = {{0, 0, 1}, {0, 1, 0}};
+
+Named_Form const Line_Forms[] = {
+    {"2D Phong",
+     [](PX_Renderer_Data const* d, PX_Rendition const* r, PX_Point const (&p)[2]) {
+         PV_Standard_Draw_2D_Phong_Polyline(d, r, 2, p, Form_Normals, Form_Colours, nullptr, nullptr);
+     },
+     false},
+    {"2D Gouraud",
+     [](PX_Renderer_Data const* d, PX_Rendition const* r, PX_Point const (&p)[2]) {
+         PV_Standard_Draw_2D_Gouraud_Polyline(d, r, 2, p, Form_Colours);
+     },
+     true},
+    {"2D colorized",
+     [](PX_Renderer_Data const* d, PX_Rendition const* r, PX_Point const (&p)[2]) {
+         PV_Standard_Draw_2D_Colorized_Polyline(d, r, 2, p, Form_Colours, false);
+     },
+     true},
+    {"DC plain",
+     [](PX_Renderer_Data const* d, PX_Rendition const* r, PX_Point const (&p)[2]) {
+         PV_Standard_Draw_DC_Polyline(d, r, 2, p);
+     },
+     true},
+    {"DC Gouraud",
+     [](PX_Renderer_Data const* d, PX_Rendition const* r, PX_Point const (&p)[2]) {
+         PV_Standard_Draw_DC_Gouraud_Polyline(d, r, 2, p, Form_Colours);
+     },
+     true},
+    {"DC Phong",
+     [](PX_Renderer_Data const* d, PX_Rendition const* r, PX_Point const (&p)[2]) {
+         PV_Standard_Draw_DC_Phong_Polyline(d, r, 2, p, Form_Normals, Form_Colours, nullptr, nullptr);
+     },
+     false},
+};
+
+} // namespace
+
+TEST(HostileWideDashes, RepeatedCapsOfShortPiecesAreDrawnOncePerRunInEveryForm)
+{
+    struct Case {
+        char const* name;
+        int weight, pattern, start_cap, dash_cap;
+        PX_Point from, to;
+        unsigned most;  // calls
+    };
+    // The first is the fuzz target's finding (a Phong line of the greatest
+    // weight). In the last, the start the short pieces keep lies inside the
+    // window: their outlines (and caps) differ while the far end of the
+    // outline crosses the window, some thousands of steps of the fine pattern.
+    Case const cases[] = {
+        {"round dots", INT_MAX, 23, 3, 2, {0, 0, 0}, {-2.3e19f, 1e20f, 0}, 200},
+        {"square dash caps", 65536, 33, 0, 1, {97, 105, 0}, {1e20f, 1e9f, 0}, 200},
+        {"round dash caps inside", 65536, 33, 0, 2, {55, 10, 0}, {-1e9f, 1e9f, 0}, 6000},
+    };
+    for (Named_Form const& form : Line_Forms) {
+        for (Case const& c : cases) {
+            SCOPED_TRACE(std::string(form.name) + ", " + c.name);
+            auto rec = Recording_Renderer::make(
+                64, 48, {PX_Action::Draw_2D_Polygon, PX_Action::Draw_2D_Ellipse, PX_Action::Draw_2D_Elliptical_Arc,
+                         PX_Action::Draw_2D_Dot, PX_Action::Draw_2D_Polyline, PX_Action::Draw_2D_Colorized_Polyline,
+                         PX_Action::Draw_2D_Gouraud_Polyline, PX_Action::Draw_2D_Phong_Polyline,
+                         PX_Action::Draw_2D_Gouraud_Polytriangle, PX_Action::Draw_2D_Phong_Polytriangle});
+            PX_Rendition r(rec.get());
+            r.set_hard_clip(PX_Int_Rectangle{53, 57, 5, 29});
+            dashed(r, c.weight, c.pattern, 0.01f, false, c.dash_cap);
+            r.writeable_line()->start_cap = c.start_cap;
+            PX_Point const pts[2] = {c.from, c.to};
+            form.draw(rec.get(), &r, pts);
+            EXPECT_LT(rec->calls.size(), c.most);
+        }
+    }
+
+    // The picture: the same with alpha blending, where every call reaches the
+    // device (the canvas ignores blending). Shaded pieces change colour along
+    // the line, so there are fewer repeats to hold back than in a plain line.
+    for (Named_Form const& form : Line_Forms) {
+        if (!form.painted)
+            continue;
+        for (Repeat_Style const& c : Repeat_Styles) {
+            SCOPED_TRACE(std::string(form.name) + ", " + c.name);
+            std::vector<PX_RGB32> planes[2];
+            for (int blending = 0; blending < 2; ++blending) {
+                planes[blending] = styled_picture(c, blending == 1, [&](Canvas_Device* canvas, PX_Rendition const* r) {
+                    PX_Point const line[2] = {{2, 3, 0}, {29, 21, 0}};  // inside, for the device forms
+                    form.draw(canvas, r, line);
+                });
+            }
+            EXPECT_EQ(planes[0], planes[1]);
+            EXPECT_NE(std::count(planes[0].begin(), planes[0].end(), PX_RGB32(0xFFFFFFFFu)), long(planes[0].size()));
         }
     }
 }

@@ -1,5 +1,6 @@
 #include "testing/vrx/RecordingVirtualDevice.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -99,10 +100,11 @@ public:
         const int levels = mTexture->mMipLevels > 0 ? mTexture->mMipLevels : 1;
         if (mSubTextureIndex % levels != 0) return nullptr;  // only level 0 is kept
         const size_t texel = static_cast<size_t>(AFormatConvertor::BitsPerPixel(mTexture->mFormat) / 8);
-        const size_t row = texel * static_cast<size_t>(mTexture->mWidth);
+        const size_t row = texel * static_cast<size_t>(mTexture->mWidth) + static_cast<size_t>(mTexture->mRowPadding);
         const size_t slice = row * static_cast<size_t>(mTexture->mHeight);
         const size_t face = slice * static_cast<size_t>(mTexture->mDepth > 0 ? mTexture->mDepth : 1);
-        const size_t offset = face * static_cast<size_t>(mSubTextureIndex / levels);
+        const size_t offset =
+            static_cast<size_t>(mTexture->mGuard) + face * static_cast<size_t>(mSubTextureIndex / levels);
         if (texel == 0 || offset + face > mTexture->mPixels.size()) return nullptr;
         rowPitch = static_cast<int>(row);
         slicePitch = static_cast<int>(slice);
@@ -625,13 +627,13 @@ bool TestQuery::GetData(void* buffer, int size, bool) {
 }
 
 IRenderEffect* TestFXEffect::CloneEffect(AVirtualDevice& device) {
-    auto* clone = new TestFXEffect(&device, mTechniques);
+    auto* clone = new TestFXEffect(&device, mTechniqueNames);
     clone->mActive = mActive;
     return clone;
 }
 
 bool TestFXEffect::SetTechnique(unsigned int index) {
-    if (index >= mTechniques.size()) return false;
+    if (index >= mTechniqueNames.size()) return false;
     mActive = index;
     return true;
 }
@@ -733,17 +735,30 @@ int RecordingVirtualDevice::NewTexture(ASimpleTexture*& out, ETextureType type, 
     out = nullptr;
     if (mConfig.mFailCreations) return 1;
     if (mConfig.mTextureCode != 0) return mConfig.mTextureCode;
+    // Zero levels ask for the whole chain.
+    if (levels <= 0) levels = ASimpleTexture::CalcMipLevels(width, height, depth);
     auto* texture = new TestTexture(this, format, width, height, depth, levels);
     texture->mType = type;
     texture->mPitch = pitch;
     texture->mCreationUsage = usage;
     texture->mCreationAccess = access;
+    if (type == VRX::Objects::eTextureCube) texture->mArraySlices = 6;
     const int bits = AFormatConvertor::BitsPerPixel(format);
+    const size_t faces = type == VRX::Objects::eTextureCube ? 6 : static_cast<size_t>(depth > 0 ? depth : 1);
     if (data && bits >= 8 && width > 0 && height > 0) {
         const size_t row = pitch > 0 ? static_cast<size_t>(pitch) : static_cast<size_t>(width) * (bits / 8);
-        const size_t faces = type == VRX::Objects::eTextureCube ? 6 : static_cast<size_t>(depth > 0 ? depth : 1);
         const auto* bytes = static_cast<const unsigned char*>(data);
         texture->mPixels.assign(bytes, bytes + row * static_cast<size_t>(height) * faces);
+    } else if (!data && bits >= 8 && width > 0 && height > 0 && width <= 8192 && height <= 8192 &&
+               faces <= 2048) {
+        texture->mGuard = mConfig.mTextureGuardBytes;
+        texture->mRowPadding = mConfig.mTextureRowPadding;
+        const size_t row = static_cast<size_t>(width) * (bits / 8) + static_cast<size_t>(texture->mRowPadding);
+        const size_t texels = row * static_cast<size_t>(height) * faces;
+        texture->mPixels.assign(texels + 2 * static_cast<size_t>(texture->mGuard), 0xCD);
+        for (size_t f = 0; f < faces * static_cast<size_t>(height); ++f)
+            std::fill_n(texture->mPixels.begin() + static_cast<long>(texture->mGuard + f * row),
+                        row - static_cast<size_t>(texture->mRowPadding), 0);
     }
     texture->AddRef();
     out = texture;

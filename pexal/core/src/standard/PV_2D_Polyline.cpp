@@ -3,6 +3,7 @@
 // through the renderer's 2D actions.
 
 #include "PV_2D_Support.h"
+#include "PV_Line_Repeats.h"
 
 #include "pexal/PV_Geometry.h"
 #include "pexal/PV_Standard_2D.h"
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 using namespace pv2d;
 
@@ -254,7 +256,8 @@ public:
         m_dash_caps = m_mode != 1 && (line.dash_start_cap != 0 || line.dash_end_cap != 0);
         m_both_round = m_dash_caps && line.dash_start_cap == 2 && line.dash_end_cap == 2;
         m_no_outline = line.no_cap_outline;
-        m_hold_repeats = !m_renderer->current_renderer_options().alpha_blending();
+        m_repeats = Repeats(!m_renderer->current_renderer_options().alpha_blending(),
+                            m_rendition->transform().hard_clip, m_plain.face_pattern() == PX_Face_Pattern_Solid);
 
         int first = 0;
         while (first + 1 < m_count && same_xy(m_points[first], m_points[first + 1]))
@@ -454,6 +457,33 @@ private:
                     m_drawing = !m_drawing;
             }
         }
+        // Without dash caps a wide piece (and the dot or outline a short one
+        // shows) reaches along the line no further than its own ends: only
+        // pieces across the window's projection on the line can be seen.
+        // Whole cycles before it are skipped; the walk ends past it.
+        double along_end = std::numeric_limits<double>::infinity();
+        if (m_wide && !m_dash_caps) {
+            PX_Int_Rectangle const& clip = m_rendition->transform().hard_clip;
+            double lo = along_end, hi = -along_end;
+            for (double const x : {clip.left - 1.0, clip.right + 1.0}) {
+                for (double const y : {clip.bottom - 1.0, clip.top + 1.0}) {
+                    double const t = (x - S.x) * v.x + (y - S.y) * v.y;
+                    lo = std::min(lo, t);
+                    hi = std::max(hi, t);
+                }
+            }
+            lo = std::min(lo - 3.0, double(len));
+            if (lo > period) {
+                double const k = std::trunc(lo / period);
+                float const dist = static_cast<float>(k) * period;
+                S = PX_Point{S.x + v.x * dist, S.y + v.y * dist, S.z + v.z * dist};
+                len -= dist;
+                hi -= dist;
+                if (m_parity && odd(k))
+                    m_drawing = !m_drawing;
+            }
+            along_end = hi + 3.0;
+        }
         PX_Point const S0 = S;
         if (m_wide)
             set_start(S);
@@ -464,6 +494,7 @@ private:
         double const limit = 4.0 * (m_entries + 1) * (m_diagonal / std::max<double>(period, 1e-6) + 2.0);
         double pieces = 0;
         while (m_M <= len && pieces++ < limit) {
+            float const at = m_M;
             PX_Point const E{S0.x + v.x * m_M, S0.y + v.y * m_M, S0.z + v.z * m_M};
             bool const passed_over = m_wide && !(e > 0.0f || !m_both_round);
             bool stop = false;
@@ -505,8 +536,8 @@ private:
                         m_piece[2] = PX_Point{p3.x + v.x, p3.y + v.y, p3.z + v.z};
                     }
                     if (m_drawing && m_dash_caps && !outside)
-                        repeatable(Repeat{Repeat::Cap, m_rendition->line().dash_end_cap, m_piece[1], v, -m_h,
-                                          line_colour(m_segment)});
+                        repeatable(Repeat::cap_at(m_rendition->line().dash_end_cap, m_piece[1], v, -m_h,
+                                                  line_colour(m_segment)));
                 } else {
                     if (!outside)
                         draw_thin_piece(S, E, e, m_drawing);
@@ -522,16 +553,16 @@ private:
                 break;
             if (m_wide && was_gap && m_dash_caps && !hidden) {
                 if (e == 0.0f && m_both_round)
-                    repeatable(Repeat{Repeat::Round_Dot, 0, m_piece[1], v, m_h, line_colour(m_segment)});
+                    repeatable(Repeat::dot(Repeat::Round_Dot, m_piece[1], m_h, line_colour(m_segment)));
                 else
-                    repeatable(Repeat{Repeat::Cap, m_rendition->line().dash_start_cap, m_piece[1], v, m_h,
-                                      line_colour(m_segment)});
+                    repeatable(Repeat::cap_at(m_rendition->line().dash_start_cap, m_piece[1], v, m_h,
+                                              line_colour(m_segment)));
             }
             // The walk has passed the reach heading out: nothing later on the
             // segment can be seen (short pieces with dash caps keep their
             // start, so the piece's start does not tell).
             if ((E.x < m_L && v.x < 0.0f) || (E.x > m_R && v.x > 0.0f) || (E.y < m_B && v.y < 0.0f) ||
-                (E.y > m_T && v.y > 0.0f))
+                (E.y > m_T && v.y > 0.0f) || double(at) > along_end)
                 break;
         }
         // The last piece runs to the segment's end.
@@ -612,21 +643,27 @@ private:
         if (m_wide && !(e > 1.25f) && !m_colours && (drawing || m_mode == 1)) {
             // A short piece shows as a dot at its start, which short pieces keep.
             PX_RGB32 const* colour = drawing ? &m_front : &m_contrast;
-            repeatable(Repeat{Repeat::Dot, 0, m_piece[1], m_v, 0.0f, colour});
+            repeatable(Repeat::dot(Repeat::Dot, m_piece[1], 0.0f, colour));
             return;
         }
         if (!drawing && m_mode != 1)
             return;  // a gap draws nothing
-        PX_RGB32 const* const fill = drawing ? nullptr : &m_contrast;
-        int const place = m_wide && m_hold_repeats && !m_colours && e > 1.25f ? piece_place() : 0;
-        if (place < 0)
-            return;  // wholly beside the window, outline included
-        bool const covers = place > 0;
-        if (covers && m_covered && m_covered_colour == fill) {
-            m_run_count = 0;  // hidden, as under a covering cap (see repeatable)
-            m_held = false;
+        if (m_wide && !(e > 1.25f) && m_colours && m_dash_caps) {
+            // A short colorized piece shows its outline, from the start it keeps.
+            if (!m_no_outline)
+                repeatable(Repeat::outline(Repeat::One_Colour_Outline, m_piece[1], m_piece[4],
+                                           PX_Vector{m_ox, m_oy, 0.0f},
+                                           drawing ? line_colour(m_segment) : &m_contrast, nullptr));
             return;
         }
+        // The colour the piece fills with (null: the rendition's own).
+        PX_RGB32 const* const fill = !drawing ? &m_contrast : (m_colours ? line_colour(m_segment) : nullptr);
+        int const place = m_wide && e > 1.25f ? piece_place() : 0;
+        if (place < 0)
+            return;  // wholly beside the window, outline included
+        bool const covers = place > 0 && m_repeats.holds();
+        if (covers && m_repeats.hidden_cover(fill))
+            return;  // hidden, as under a covering cap
         end_repeats();
         if (m_colours) {
             // Colorized: the segment's colour (or the contrast colour in the
@@ -661,10 +698,8 @@ private:
         } else {
             call<PX_Action::Draw_2D_Dot>(m_renderer, &m_dot, &m_piece[1], colour ? colour : &m_front);
         }
-        if (covers) {
-            m_covered = true;
-            m_covered_colour = fill;
-        }
+        if (covers)
+            m_repeats.covered(fill);
     }
 
     // Where the wide piece (a convex hexagon) lies against the window grown by
@@ -708,31 +743,9 @@ private:
         return inside ? 1 : 0;
     }
 
-    // Short dash pieces of a wide line keep their start, so along a fine
-    // pattern the same dots and dash caps are drawn at one point again and
-    // again (a heavy line's caps may each cover the whole window). Where
-    // painting overwrites (no alpha blending), a call drawn before in the same
-    // run cannot change the picture until the run ends: repeats are held back,
-    // and the run ends by drawing its distinct calls once more in the order of
-    // their last use, so every pixel ends with the colour of the call that
-    // covered it last, as if every repeat had been drawn. Caps and round dots
-    // of a very heavy line each cover the window at a different point: after
-    // one has filled the window, calls are held until the run ends (and
-    // dropped when the next cover in the same colour hides them), and the
-    // next covers in that colour are not drawn.
-    struct Repeat {
-        enum Kind { Cap, Dot, Round_Dot } kind;
-        int cap;
-        PX_Point at;
-        PX_Vector v;
-        float h;
-        PX_RGB32 const* colour;
-        bool operator==(Repeat const& o) const
-        {
-            return kind == o.kind && cap == o.cap && at == o.at && v == o.v && h == o.h && colour == o.colour;
-        }
-    };
-    static constexpr int Run_Size = 4;
+    // Repeated dots, outlines and dash caps of short pieces (see Repeat_Run).
+    using Repeat = pv_line::Repeat<PX_RGB32 const*>;
+    using Repeats = pv_line::Repeat_Run<PX_RGB32 const*>;
 
     void draw(Repeat const& c)
     {
@@ -740,125 +753,24 @@ private:
         case Repeat::Cap: PV_Draw_Line_Cap(m_renderer, m_plain, c.cap, c.at, c.v, c.h, c.colour); break;
         case Repeat::Dot: call<PX_Action::Draw_2D_Dot>(m_renderer, &m_dot, &c.at, c.colour); break;
         case Repeat::Round_Dot: round_dot(c.at, c.colour); break;
+        case Repeat::Outline:
+        case Repeat::One_Colour_Outline: {
+            PX_Point const o[7] = {{c.at.x - c.v.y, c.at.y + c.v.x, c.at.z}, c.at, {c.at.x + c.v.y, c.at.y - c.v.x, c.at.z},
+                                   {c.to.x + c.v.y, c.to.y - c.v.x, c.to.z}, c.to, {c.to.x - c.v.y, c.to.y + c.v.x, c.to.z},
+                                   {c.at.x - c.v.y, c.at.y + c.v.x, c.at.z}};
+            call<PX_Action::Draw_2D_Colorized_Polyline>(m_renderer, &m_plain, 7, static_cast<PX_Point const*>(o),
+                                                        c.colour, true);
+            break;
+        }
         }
     }
-
     void repeatable(Repeat const& c)
     {
-        if (!m_hold_repeats) {
-            draw(c);
-            return;
-        }
-        if (c.kind != Repeat::Dot && misses_window(c))
-            return;  // nothing of it reaches the window
-        if (c.kind != Repeat::Dot && covers_window(c)) {
-            // A solid disc or cap over the whole window, its outline outside
-            // it, leaves the window in one colour, hiding everything before.
-            if (m_covered && m_covered_colour == c.colour) {
-                m_run_count = 0;  // the calls held since the last one are hidden
-                m_held = false;
-                return;
-            }
-            end_repeats();
-            draw(c);
-            m_covered = true;
-            m_covered_colour = c.colour;
-            return;
-        }
-        for (int i = 0; i < m_run_count; ++i) {
-            if (m_run[i] == c) {
-                std::rotate(m_run + i, m_run + i + 1, m_run + m_run_count);  // now the last used
-                m_held = true;
-                return;
-            }
-        }
-        if (m_run_count == Run_Size)
-            end_repeats();
-        m_run[m_run_count++] = c;
-        if (m_covered)
-            m_held = true;  // drawn when the run ends, unless a cover hides it first
-        else
-            draw(c);
+        m_repeats.add(c, [this](Repeat const& r) { draw(r); });
     }
-
     void end_repeats()
     {
-        if (m_held) {
-            for (int i = 0; i < m_run_count; ++i)
-                draw(m_run[i]);
-        }
-        m_run_count = 0;
-        m_held = false;
-        m_covered = false;
-    }
-
-    // Whether a round dot or a dash cap misses the window (grown by a pixel
-    // and a margin for its outline): farther from its point than its half
-    // width, or (a cap) wholly on the side of its point away from the window.
-    bool misses_window(Repeat const& c) const
-    {
-        if (!std::isfinite(c.h) || c.h == 0.0f)
-            return false;
-        PX_Int_Rectangle const& clip = m_rendition->transform().hard_clip;
-        double const gx = std::max({clip.left - 1.0 - c.at.x, c.at.x - (clip.right + 1.0), 0.0});
-        double const gy = std::max({clip.bottom - 1.0 - c.at.y, c.at.y - (clip.top + 1.0), 0.0});
-        // A square cap's corners (any cap kind but round and triangular) lie
-        // half a diagonal from its point.
-        bool const square = c.kind == Repeat::Cap && c.cap != 2 && c.cap != 3;
-        double const reach = std::fabs(double(c.h)) * (square ? 1.4142135623730951 : 1.0) + 2.0;
-        if (gx * gx + gy * gy > reach * reach)
-            return true;
-        if (c.kind != Repeat::Cap)
-            return false;
-        double const sx = c.h > 0 ? -c.v.x : c.v.x, sy = c.h > 0 ? -c.v.y : c.v.y;
-        double const xs[2] = {clip.left - 1.0, clip.right + 1.0}, ys[2] = {clip.bottom - 1.0, clip.top + 1.0};
-        for (double const x : xs) {
-            for (double const y : ys) {
-                if (!((x - c.at.x) * sx + (y - c.at.y) * sy < -2.0))
-                    return false;
-            }
-        }
-        return true;
-    }
-
-    // Whether a round dot or a dash cap fills the whole window in one colour
-    // with its outline outside it: a solid face, and the window (grown by a
-    // pixel) inside the disc, or inside the half disc the cap's polygon
-    // contains, by a margin for the outline and the polygon's chords.
-    bool covers_window(Repeat const& c) const
-    {
-        if (m_plain.face_pattern() != PX_Face_Pattern_Solid || !std::isfinite(c.h))
-            return false;
-        double const w = std::fabs(static_cast<double>(c.h));
-        double inner = w;  // radius of the disc (or half disc) surely covered
-        if (c.kind == Repeat::Cap) {
-            if (c.cap == 2) {
-                int const k = std::clamp(int(std::trunc(2.0 * std::sqrt(w) + 0.5)), 2, 36);
-                inner = w * std::cos(3.141592653589793 / (2.0 * k));
-            } else if (c.cap == 3) {
-                inner = w * 0.7071067811865476;
-            } else if (c.cap != 1) {
-                return false;
-            }
-        }
-        double const margin = 2.0 + 1e-4 * w;
-        double const r = inner - margin;
-        if (!(r > 0.0))
-            return false;
-        // A cap reaches from its point against its direction times the signed width.
-        double const sx = c.h > 0 ? -c.v.x : c.v.x, sy = c.h > 0 ? -c.v.y : c.v.y;
-        PX_Int_Rectangle const& clip = m_rendition->transform().hard_clip;
-        double const xs[2] = {clip.left - 1.0, clip.right + 1.0}, ys[2] = {clip.bottom - 1.0, clip.top + 1.0};
-        for (double const x : xs) {
-            for (double const y : ys) {
-                double const dx = x - c.at.x, dy = y - c.at.y;
-                if (!(dx * dx + dy * dy < r * r))
-                    return false;
-                if (c.kind == Repeat::Cap && !(dx * sx + dy * sy > margin))
-                    return false;
-            }
-        }
-        return true;
+        m_repeats.end([this](Repeat const& r) { draw(r); });
     }
 
     PX_Renderer_Data const* m_renderer;
@@ -897,14 +809,7 @@ private:
     PX_Vector m_v{1.0f, 0.0f, 0.0f};
     float m_ox = 0.0f, m_oy = 0.0f;
     PX_Point m_piece[7] = {};
-    // Run of repeatable calls (see Repeat).
-    bool m_hold_repeats = false;
-    Repeat m_run[Run_Size] = {};
-    int m_run_count = 0;
-    bool m_held = false;
-    // The last call drawn filled the window with this colour (see repeatable).
-    bool m_covered = false;
-    PX_RGB32 const* m_covered_colour = nullptr;
+    Repeats m_repeats{false, PX_Int_Rectangle{}, false};
 };
 
 // Effective weight of a line: the weight times the renderer's line thickness,
@@ -936,12 +841,15 @@ void draw_polyline(PX_Renderer_Data const* renderer, PX_Rendition const* renditi
     // A line type set lays the line type along the polyline; each piece comes
     // back, without the set, through this same routine.
     if (!colours && !line.line_type.empty()) {
-        pv_linetype::DrawPolylineWithLineType(rendition, count, points, [&](PX_Rendition const* r, int n, P const* p) {
-            if constexpr (std::is_same_v<P, PX_Point>)
-                PV_Standard_Draw_2D_Polyline(renderer, r, n, p);
-            else
-                PV_Standard_Draw_2DI_Polyline(renderer, r, n, p);
-        });
+        pv_linetype::DrawPolylineWithLineType(
+            rendition, count, points,
+            [&](PX_Rendition const* r, int n, P const* p) {
+                if constexpr (std::is_same_v<P, PX_Point>)
+                    PV_Standard_Draw_2D_Polyline(renderer, r, n, p);
+                else
+                    PV_Standard_Draw_2DI_Polyline(renderer, r, n, p);
+            },
+            double(piece_margin(effective_weight(renderer, rendition))));
         return;
     }
     float const w = effective_weight(renderer, rendition);

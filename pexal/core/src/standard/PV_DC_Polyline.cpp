@@ -10,6 +10,7 @@
 #include "pexal/PX_Contour_Set.h"
 #include "pexal/PX_Shape.h"
 #include "PV_DC_Support.h"
+#include "PV_Line_Repeats.h"
 
 #include <algorithm>
 #include <cmath>
@@ -280,13 +281,46 @@ struct Wide {
     bool no_outline;
     PX_Line_Data const& line;
 
+    // Dots, outlines, dash caps and round dots of short pieces (see Repeat_Run).
+    using Repeat = pv_line::Repeat<PX_RGB32 const*>;
+    pv_line::Repeat_Run<PX_RGB32 const*> repeats;
+
     Wide(Line_Setup const& setup, PX_Line_Data const& l)
-        : s(setup), plain(*setup.rendition), dot(*setup.rendition), line(l)
+        : s(setup), plain(*setup.rendition), dot(*setup.rendition), line(l),
+          repeats(!setup.renderer->current_renderer_options().alpha_blending(),
+                  setup.rendition->transform().hard_clip, false)
     {
         plain.use_plain_form(0);
         dot.set_line_pattern(0, false);
         h = std::ceil((s.W - 1.0f) * 0.5f);
         no_outline = l.no_cap_outline;
+        repeats = pv_line::Repeat_Run<PX_RGB32 const*>(repeats.holds(), setup.rendition->transform().hard_clip,
+                                                       plain.face_pattern() == PX_Face_Pattern_Solid);
+    }
+
+    void draw(Repeat const& r) const
+    {
+        switch (r.kind) {
+        case Repeat::Cap: PV_Draw_Line_Cap(s.renderer, plain, r.cap, r.at, r.v, r.h, r.colour); break;
+        case Repeat::Dot: call<PX_Action::Draw_2D_Dot>(s.renderer, &dot, &r.at, r.colour); break;
+        case Repeat::Round_Dot: round_dot(r.at, r.colour); break;
+        case Repeat::Outline:
+        case Repeat::One_Colour_Outline: {
+            PX_Vector const& o = r.v;
+            PX_Point const hx[7] = {left(r.at, o), r.at, right(r.at, o), right(r.to, o), r.to, left(r.to, o), left(r.at, o)};
+            call<PX_Action::Draw_2D_Colorized_Polyline>(s.renderer, &plain, 7, static_cast<PX_Point const*>(hx),
+                                                        r.colour, true);
+            break;
+        }
+        }
+    }
+    void repeatable(Repeat const& r)
+    {
+        repeats.add(r, [this](Repeat const& c) { draw(c); });
+    }
+    void end_repeats()
+    {
+        repeats.end([this](Repeat const& c) { draw(c); });
     }
 
     PX_Vector offset(PX_Vector const& d) const
@@ -304,13 +338,13 @@ struct Wide {
 
     PX_RGB32 const* c = nullptr;  // the current segment's colour (colorized lines)
 
-    void round_dot(PX_Point const& centre) const
+    void round_dot(PX_Point const& centre, PX_RGB32 const* colour) const
     {
         PX_Point const radius{h, h, 0.0f};
         double const full = double(2.0f * Pi);
-        call<PX_Action::Draw_2D_Ellipse>(s.renderer, &plain, &centre, &radius, 0.0, full, 0.0, c);
+        call<PX_Action::Draw_2D_Ellipse>(s.renderer, &plain, &centre, &radius, 0.0, full, 0.0, colour);
         if (!no_outline)
-            call<PX_Action::Draw_2D_Elliptical_Arc>(s.renderer, &plain, &centre, &radius, 0.0, full, 0.0, c);
+            call<PX_Action::Draw_2D_Elliptical_Arc>(s.renderer, &plain, &centre, &radius, 0.0, full, 0.0, colour);
     }
 
     // Draws a piece from start-centre sc to ec (dash or two-colour gap).
@@ -323,26 +357,31 @@ struct Wide {
             colour = &s.contrast;
         }
         bool const colorized = s.colours != nullptr;
-        if (test > 1.25f || colorized) {
-            Hexagon hx;
-            hx.v[0] = left(sc, o);
-            hx.v[1] = sc;
-            hx.v[2] = right(sc, o);
-            hx.v[3] = right(ec, o);
-            hx.v[4] = ec;
-            hx.v[5] = left(ec, o);
-            hx.v[6] = hx.v[0];
-            if (test > 1.25f)
-                call<PX_Action::Draw_2D_Polygon>(s.renderer, &plain, 6, static_cast<PX_Point const*>(hx.v), colour);
-            if (!no_outline) {
-                if (colour != nullptr)
-                    call<PX_Action::Draw_2D_Colorized_Polyline>(s.renderer, &plain, 7,
-                                                                static_cast<PX_Point const*>(hx.v), colour, true);
-                else
-                    call<PX_Action::Draw_2D_Polyline>(s.renderer, &plain, 7, static_cast<PX_Point const*>(hx.v));
-            }
-        } else {
-            call<PX_Action::Draw_2D_Dot>(s.renderer, &dot, &sc, dash ? &s.front : &s.contrast);
+        if (!(test > 1.25f)) {
+            // A short piece: its outline (colorized) or a dot at its start,
+            // which may repeat (see Repeat_Run).
+            if (!colorized)
+                repeatable(Repeat::dot(Repeat::Dot, sc, 0.0f, dash ? &s.front : &s.contrast));
+            else if (!no_outline)
+                repeatable(Repeat::outline(Repeat::One_Colour_Outline, sc, ec, o, colour, nullptr));
+            return;
+        }
+        end_repeats();
+        Hexagon hx;
+        hx.v[0] = left(sc, o);
+        hx.v[1] = sc;
+        hx.v[2] = right(sc, o);
+        hx.v[3] = right(ec, o);
+        hx.v[4] = ec;
+        hx.v[5] = left(ec, o);
+        hx.v[6] = hx.v[0];
+        call<PX_Action::Draw_2D_Polygon>(s.renderer, &plain, 6, static_cast<PX_Point const*>(hx.v), colour);
+        if (!no_outline) {
+            if (colour != nullptr)
+                call<PX_Action::Draw_2D_Colorized_Polyline>(s.renderer, &plain, 7, static_cast<PX_Point const*>(hx.v),
+                                                            colour, true);
+            else
+                call<PX_Action::Draw_2D_Polyline>(s.renderer, &plain, 7, static_cast<PX_Point const*>(hx.v));
         }
     }
 };
@@ -369,8 +408,7 @@ void wide_line(Line_Setup const& s, PX_Line_Data const& line, int count, P const
     Dashes dashes{array, patterned ? array[1] : 0};
     if (closed && !patterned) {
     } else if (patterned && w.round_dots && array[2] == 0 && line.start_cap == 2) {
-        w.c = s.colour(first);
-        w.round_dot(first_point);
+        w.round_dot(first_point, s.colour(first));
     } else if (!closed) {
         PV_Draw_Line_Cap(s.renderer, w.plain, line.start_cap, first_point, d0, w.h, s.colour(first));
     }
@@ -420,7 +458,7 @@ void wide_line(Line_Setup const& s, PX_Line_Data const& line, int count, P const
                     else if (!w.dash_caps)
                         start = along(end, d, 1.0f);
                     if (dash && w.dash_caps)
-                        PV_Draw_Line_Cap(s.renderer, w.plain, line.dash_end_cap, start, d, -w.h, w.c);
+                        w.repeatable(Wide::Repeat::cap_at(line.dash_end_cap, start, d, -w.h, w.c));
                 }
                 float const before = walk.p;
                 dashes.read(walk.segment_unit);
@@ -428,9 +466,9 @@ void wide_line(Line_Setup const& s, PX_Line_Data const& line, int count, P const
                 walk.p += dashes.L;
                 if (!dash && w.dash_caps && walk.p - dashes.L <= vis.to && walk.p >= vis.from) {
                     if (dashes.entry == 0 && w.round_dots)
-                        w.round_dot(start);
+                        w.repeatable(Wide::Repeat::dot(Wide::Repeat::Round_Dot, start, w.h, w.c));
                     else
-                        PV_Draw_Line_Cap(s.renderer, w.plain, line.dash_start_cap, start, d, w.h, w.c);
+                        w.repeatable(Wide::Repeat::cap_at(line.dash_start_cap, start, d, w.h, w.c));
                 }
                 if (!(walk.p > before) && dashes.L > 0.0f)
                     pieces = Max_Pieces;
@@ -443,6 +481,7 @@ void wide_line(Line_Setup const& s, PX_Line_Data const& line, int count, P const
             dashes.step_back();
             walk.p = walk.p - len - dashes.L;
         }
+        w.end_repeats();
         // The join towards the next segment that moves.
         int j = i + 1;
         while (j + 1 < count && same_xy(points[j], points[j + 1]))
@@ -459,6 +498,7 @@ void wide_line(Line_Setup const& s, PX_Line_Data const& line, int count, P const
         }
         i = j - 1;
     }
+    w.end_repeats();
     PX_Point const last = point_of(points[count - 1]);
     if (closed) {
         bool joined = false;

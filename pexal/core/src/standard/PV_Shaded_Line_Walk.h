@@ -12,6 +12,7 @@
 #include "pexal/PX_Material.h"
 #include "pexal/PX_Renderer.h"
 #include "pexal/PX_Rendition.h"
+#include "PV_Line_Repeats.h"
 #include "PV_Shade_Support.h"
 
 #include <algorithm>
@@ -414,19 +415,27 @@ private:
     {
         if (!dash && m_mode != 1)
             return;
+        bool const outlined = !m_line.no_cap_outline;
+        if (!(test > 1.25f)) {
+            // A short piece: a dot at its start (Phong) or its outline, which
+            // may repeat (see Repeat_Run).
+            if (m_kind == Shading::Phong) {
+                PX_RGB32 const c = !dash ? m_contrast : (m_arrays.colours != nullptr ? vs.colour : m_front);
+                repeatable(Repeat::dot(Repeat::Dot, sc, 0.0f, c));
+            } else if (outlined) {
+                repeatable(dash ? Repeat::outline(Repeat::Outline, sc, ec, o, vs.colour, ve.colour)
+                                : Repeat::outline(Repeat::One_Colour_Outline, sc, ec, o, m_contrast, m_contrast));
+            }
+            return;
+        }
+        end_repeats();
         PX_Point const sl = left(sc, o), sr = right(sc, o), el = left(ec, o), er = right(ec, o);
         PX_Point const strip[6] = {sc, sl, sr, el, er, ec};
         PX_Point const outline[5] = {sl, sr, er, el, sl};
-        bool const outlined = !m_line.no_cap_outline;
         PX_Rendition const* plain = &*m_plain;
         if (!dash) {
-            if (test > 1.25f)
-                call<PX_Action::Draw_2D_Colorized_Polytriangle>(m_renderer, plain, 6, static_cast<PX_Point const*>(strip),
-                                                                &m_contrast, true);
-            if (m_kind == Shading::Phong && !(test > 1.25f)) {
-                call<PX_Action::Draw_2D_Dot>(m_renderer, &*m_dot, &sc, &m_contrast);
-                return;
-            }
+            call<PX_Action::Draw_2D_Colorized_Polytriangle>(m_renderer, plain, 6, static_cast<PX_Point const*>(strip),
+                                                            &m_contrast, true);
             if (outlined)
                 call<PX_Action::Draw_2D_Colorized_Polyline>(m_renderer, plain, 5,
                                                             static_cast<PX_Point const*>(outline), &m_contrast, true);
@@ -436,17 +445,11 @@ private:
         PX_RGB32 const c6[6] = {cs, cs, cs, ce, ce, ce};
         PX_RGB32 const c5[5] = {cs, cs, ce, ce, cs};
         if (m_kind == Shading::Gouraud) {
-            if (test > 1.25f)
-                call<PX_Action::Draw_2D_Gouraud_Polytriangle>(m_renderer, plain, 6, static_cast<PX_Point const*>(strip),
-                                                              static_cast<PX_RGB32 const*>(c6));
+            call<PX_Action::Draw_2D_Gouraud_Polytriangle>(m_renderer, plain, 6, static_cast<PX_Point const*>(strip),
+                                                          static_cast<PX_RGB32 const*>(c6));
             if (outlined)
                 call<PX_Action::Draw_2D_Gouraud_Polyline>(m_renderer, plain, 5, static_cast<PX_Point const*>(outline),
                                                           static_cast<PX_RGB32 const*>(c5));
-            return;
-        }
-        if (!(test > 1.25f)) {
-            PX_RGB32 const c = m_arrays.colours != nullptr ? cs : m_front;
-            call<PX_Action::Draw_2D_Dot>(m_renderer, &*m_dot, &sc, &c);
             return;
         }
         bool const coloured = m_arrays.colours != nullptr;
@@ -468,6 +471,42 @@ private:
     void cap(PX_Line_Cap c, PX_Point const& at, PX_Vector const& d, float w, PX_RGB32 const& colour)
     {
         PV_Draw_Line_Cap(m_renderer, *m_plain, c, at, d, w, &colour);
+    }
+
+    // Dots, outlines, dash caps and round dots of short pieces (see Repeat_Run).
+    using Repeat = pv_line::Repeat<PX_RGB32>;
+    using Repeats = pv_line::Repeat_Run<PX_RGB32>;
+
+    void draw(Repeat const& c)
+    {
+        switch (c.kind) {
+        case Repeat::Cap: cap(c.cap, c.at, c.v, c.h, c.colour); break;
+        case Repeat::Dot: call<PX_Action::Draw_2D_Dot>(m_renderer, &*m_dot, &c.at, &c.colour); break;
+        case Repeat::Round_Dot: round_dot(c.at, c.colour); break;
+        case Repeat::Outline:
+        case Repeat::One_Colour_Outline: {
+            PX_Point const sl = left(c.at, c.v), sr = right(c.at, c.v), el = left(c.to, c.v), er = right(c.to, c.v);
+            PX_Point const outline[5] = {sl, sr, er, el, sl};
+            if (c.kind == Repeat::One_Colour_Outline) {
+                call<PX_Action::Draw_2D_Colorized_Polyline>(m_renderer, &*m_plain, 5,
+                                                            static_cast<PX_Point const*>(outline), &c.colour, true);
+            } else {
+                PX_RGB32 const c5[5] = {c.colour, c.colour, c.colour_to, c.colour_to, c.colour};
+                call<PX_Action::Draw_2D_Gouraud_Polyline>(m_renderer, &*m_plain, 5,
+                                                          static_cast<PX_Point const*>(outline),
+                                                          static_cast<PX_RGB32 const*>(c5));
+            }
+            break;
+        }
+        }
+    }
+    void repeatable(Repeat const& c)
+    {
+        m_repeats.add(c, [this](Repeat const& r) { draw(r); });
+    }
+    void end_repeats()
+    {
+        m_repeats.end([this](Repeat const& r) { draw(r); });
     }
 
     // The join at a vertex; true when one was drawn.
@@ -513,6 +552,7 @@ private:
 
     std::optional<PX_Rendition> m_plain, m_dot;
     float m_h = 0.0f;
+    Repeats m_repeats{false, PX_Int_Rectangle{}, false};
 };
 
 template <class P>
@@ -585,6 +625,8 @@ void Shaded_Line_Walk<P>::wide()
     m_dot.emplace(*m_rendition);
     m_dot->set_line_pattern(0, false);
     m_h = std::ceil((m_w - 1.0f) * 0.5f);
+    m_repeats = Repeats(m_renderer != nullptr && !m_renderer->current_renderer_options().alpha_blending(),
+                        m_rendition->transform().hard_clip, m_plain->face_pattern() == PX_Face_Pattern_Solid);
     bool const patterned = m_array != nullptr;
     bool dash_caps = false, round_dots = false;
     if (patterned) {
@@ -678,7 +720,7 @@ void Shaded_Line_Walk<P>::wide()
                 }
                 vs = ve;
                 if (!skipped_piece && !hidden_piece && dash && dash_caps)
-                    cap(m_line.dash_end_cap, start, d, -m_h, shaded(*m_plain, vs, nullptr));
+                    repeatable(Repeat::cap_at(m_line.dash_end_cap, start, d, -m_h, shaded(*m_plain, vs, nullptr)));
                 float const before = m_p;
                 m_dashes.read(m_segment_unit);
                 m_drawing = !m_drawing;
@@ -686,9 +728,9 @@ void Shaded_Line_Walk<P>::wide()
                 if (!dash && dash_caps && !hidden_piece) {
                     PX_RGB32 const c = shaded(*m_plain, vs, nullptr);
                     if (m_dashes.entry == 0 && round_dots)
-                        round_dot(start, c);
+                        repeatable(Repeat::dot(Repeat::Round_Dot, start, m_h, c));
                     else
-                        cap(m_line.dash_start_cap, start, d, m_h, c);
+                        repeatable(Repeat::cap_at(m_line.dash_start_cap, start, d, m_h, c));
                 }
                 if (!(m_p > before) && m_dashes.L > 0.0f)
                     m_pieces = Max_Line_Pieces;
@@ -707,6 +749,7 @@ void Shaded_Line_Walk<P>::wide()
                 m_p = m_p - len - m_dashes.L;
             }
         }
+        end_repeats();
         // The join towards the next segment that moves, in the colour of the
         // vertex (lit: of the last of the points equal to it).
         int j = i + 1;
@@ -722,6 +765,7 @@ void Shaded_Line_Walk<P>::wide()
             d = next;
         i = j - 1;
     }
+    end_repeats();
     PX_Point const last = point_of(m_points[last_index]);
     if (closed) {
         if (!(inside(last_index) && join(last, d, d0, last_index)) && inside(0)) {

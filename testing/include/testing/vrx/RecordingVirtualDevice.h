@@ -180,8 +180,18 @@ public:
     // volume follow each other), tightly packed rows.
     int SubTextureCount() const override { return (mArraySlices > 0 ? mArraySlices : 1) * mMipLevels; }
     AMappableRaster* SubTexture(int index) override;
+    // Bytes before the first texel and after the last one, and the padding
+    // at the end of every mapped row.
+    int mGuard = 0;
+    int mRowPadding = 0;
     bool mFailSave = false;
     bool mThrowLoad = false;
+    // Counts of mip chains built.
+    int mMipBuilds = 0;
+    bool GenerateMipLevels() override {
+        ++mMipBuilds;
+        return true;
+    }
     std::atomic<int> mLoads{0};
     int mDisposals = 0;
     // How the device was asked to make it.
@@ -256,16 +266,18 @@ public:
     unsigned int mBits;
 };
 
-class TestEffect : public IRenderEffect {
+class TestEffect : public ARenderEffect {
 public:
-    explicit TestEffect(AVirtualDevice* device = nullptr) : mDevice(device) {}
+    explicit TestEffect(AVirtualDevice* device = nullptr) : ARenderEffect(device), mDevice(device) {}
     bool Terminate() override {
         ++mTerminated;
-        return true;
+        return ARenderEffect::Terminate();
     }
-    AVertexFormat* RequiredVertexFormat(EffectInstance*, ShaderStageSet*) override { return mRequired; }
+    void Activate(ADrawContext& context, bool nestedOnly) override { ActivateBase(context, nestedOnly); }
+    void Update(ADrawContext& context, const EffectInstance& instance) override { UpdateBase(context, instance); }
+    void ActivatePass(ADrawContext& context, unsigned int pass) override { ActivatePassBase(context, pass); }
+    AVertexFormat* RequiredVertexFormat(const EffectInstance*, ShaderStageSet*) override { return mRequired; }
     IRenderEffect* CloneEffect(AVirtualDevice& device) override { return new TestEffect(&device); }
-    AVirtualDevice* VirtualDevice() const override { return mDevice; }
     AVertexFormat* mRequired = nullptr;
     int mTerminated = 0;
     AVirtualDevice* mDevice;
@@ -276,20 +288,21 @@ public:
 class TestFXEffect : public AFXEffect {
 public:
     TestFXEffect(AVirtualDevice* device, std::vector<VRX::Objects::UString*> techniques)
-        : mDevice(device), mTechniques(std::move(techniques)) {
+        : AFXEffect(device), mDevice(device), mTechniqueNames(std::move(techniques)) {
         ++mLive;
     }
     ~TestFXEffect() override { --mLive; }
-    bool Terminate() override { return true; }
-    AVertexFormat* RequiredVertexFormat(EffectInstance*, ShaderStageSet*) override { return nullptr; }
+    bool Terminate() override { return ARenderEffect::Terminate(); }
+    void Update(ADrawContext& context, const EffectInstance& instance) override { UpdateBase(context, instance); }
+    void ActivatePass(ADrawContext& context, unsigned int pass) override { ActivatePassBase(context, pass); }
+    AVertexFormat* RequiredVertexFormat(const EffectInstance*, ShaderStageSet*) override { return nullptr; }
     IRenderEffect* CloneEffect(AVirtualDevice& device) override;
-    AVirtualDevice* VirtualDevice() const override { return mDevice; }
-    const std::vector<VRX::Objects::UString*>& Techniques() const override { return mTechniques; }
+    const std::vector<VRX::Objects::UString*>& Techniques() const override { return mTechniqueNames; }
     unsigned int GetActiveTechnique() const override { return mActive; }
     bool SetTechnique(unsigned int index) override;
 
     AVirtualDevice* mDevice;
-    std::vector<VRX::Objects::UString*> mTechniques;
+    std::vector<VRX::Objects::UString*> mTechniqueNames;
     unsigned int mActive = 0;
     static inline std::atomic<int> mLive{0};
 };
@@ -344,6 +357,11 @@ struct RecordingDeviceConfig {
     // (0: made).
     int mTextureFileCode = 0;
     int mTextureCode = 0;
+    // Textures made without pixels get zeroed pixels (every face of a cube)
+    // between guard bytes of 0xCD, with rows padded by this many 0xCD bytes,
+    // so that tests see writes outside the mapped texels.
+    int mTextureGuardBytes = 0;
+    int mTextureRowPadding = 0;
 };
 
 // A format convertor whose native formats a test chooses (all by default).

@@ -45,12 +45,12 @@ void BuildCellularTables() {
 
 }  // namespace
 
-void CellularTexture::InitializeTables() { std::call_once(gCellularOnce, BuildCellularTables); }
+void CellularTexture::InitializeTables() {
+    std::call_once(gCellularOnce, BuildCellularTables);
+}
 
 CellularTexture::CellularTexture()
-    : ATextureFunction(L"Cellular", eVolume),
-      mColor1(NewConstant({1.0f, 1.0f, 1.0f, 1.0f})),
-      mColor2(NewConstant({0.5f, 0.5f, 0.5f, 1.0f})),
+    : TwoColorTextureFunction(L"Cellular", eVolume, {1.0f, 1.0f, 1.0f, 1.0f}, {0.5f, 0.5f, 0.5f, 1.0f}),
       mColor3(NewConstant({0.0f, 0.0f, 0.0f, 1.0f})) {
     mLowToMid = mMid - mLow;
     mMidToHigh = mHigh - mMid;
@@ -58,21 +58,24 @@ CellularTexture::CellularTexture()
 }
 
 CellularTexture::~CellularTexture() {
-    ReleaseSubTexture(mColor1);
-    ReleaseSubTexture(mColor2);
     ReleaseSubTexture(mColor3);
 }
 
 ATextureFunction* CellularTexture::SubTextureFunction(int index) const {
     switch (index) {
-        case 0: return mColor1;
-        case 1: return mColor2;
-        case 2: return mColor3;
-        default: return nullptr;
+        case 0:
+            return mColor1;
+        case 1:
+            return mColor2;
+        case 2:
+            return mColor3;
+        default:
+            return nullptr;
     }
 }
 
-void CellDistance(const vec3<float>& q, int ix, int iy, int iz, int n, float* distances, bool* filled, int* ids) {
+void CellDistance(const vec3<float>& q, int ix, int iy, int iz, int n, float* distances, bool* filled,
+                  int* ids) {
     const float* table = CellularTexture::randTable;
     const int seed = SeedFromNoise(ix, iy, iz);
     const float r = table[seed % 10000];
@@ -134,10 +137,12 @@ void CellularTexture::CellFunction(const vec3<float>& q, int n, float* distances
         for (int y = -1; y <= 1; ++y) {
             const float b = xTerms[x + 1] + yTerms[y + 1];
             if (!(distances[n - 1] > b)) continue;
-            if (distances[n - 1] > b + dz0) CellDistance(q, ix + x, iy + y, iz - 1, n, distances, filled, ids);
+            if (distances[n - 1] > b + dz0)
+                CellDistance(q, ix + x, iy + y, iz - 1, n, distances, filled, ids);
             if ((x != 0 || y != 0) && distances[n - 1] > b)
                 CellDistance(q, ix + x, iy + y, iz, n, distances, filled, ids);
-            if (distances[n - 1] > b + dz1) CellDistance(q, ix + x, iy + y, iz + 1, n, distances, filled, ids);
+            if (distances[n - 1] > b + dz1)
+                CellDistance(q, ix + x, iy + y, iz + 1, n, distances, filled, ids);
         }
     }
 }
@@ -193,7 +198,8 @@ vec4<float> CellularTexture::Evaluate(const vec3<float>& p) const {
 
     if (mVariation > 0.0f) {
         const float factor = mVariation * randTable[((ids[0] % 10000) + 10000) % 10000] + mVariationOffset;
-        c1 = ClampColour({factor * c1.x, factor * c1.y, factor * c1.z, factor * c1.w}, {0, 0, 0, 0}, {1, 1, 1, 1});
+        c1 = ClampColour({factor * c1.x, factor * c1.y, factor * c1.z, factor * c1.w}, {0, 0, 0, 0},
+                         {1, 1, 1, 1});
     }
     vec4<float> r;
     if (d < mLow)

@@ -15,20 +15,8 @@ namespace VRX::Devices {
 using namespace Procedural;
 
 CheckerTexture::CheckerTexture()
-    : ATextureFunction(L"Checker", eTwoDimensional),
-      mColor1(NewConstant({0.0f, 0.0f, 0.0f, 1.0f})),
-      mColor2(NewConstant({1.0f, 1.0f, 1.0f, 1.0f})) {}
-
-CheckerTexture::~CheckerTexture() {
-    ReleaseSubTexture(mColor1);
-    ReleaseSubTexture(mColor2);
-}
-
-ATextureFunction* CheckerTexture::SubTextureFunction(int index) const {
-    if (index == 0) return mColor1;
-    if (index == 1) return mColor2;
-    return nullptr;
-}
+    : TwoColorTextureFunction(L"Checker", eTwoDimensional, {0.0f, 0.0f, 0.0f, 1.0f},
+                              {1.0f, 1.0f, 1.0f, 1.0f}) {}
 
 namespace {
 
@@ -42,7 +30,8 @@ float UpperHalfIntegral(float t) {
 
 vec4<float> CheckerTexture::Evaluate(const vec3<float>& p) const {
     vec2<float> uv = TexCoords(mTransform, p);
-    if (!WrapCoordinate(uv.x, mRepeatX, false) || !WrapCoordinate(uv.y, mRepeatY, false)) return kTransparentBlack;
+    if (!WrapCoordinate(uv.x, mRepeatX, false) || !WrapCoordinate(uv.y, mRepeatY, false))
+        return kTransparentBlack;
     if (mSoften == 0.0f) {
         const float fu = uv.x - std::floor(uv.x);
         const float fv = uv.y - std::floor(uv.y);

@@ -32,12 +32,15 @@ IBaseInterface* ATextureFunction::GetInterface(UString* name) {
     return ARefCounted::GetInterface(name);
 }
 
-UString* ATextureFunction::ClassName() const { return InterfaceID(); }
+UString* ATextureFunction::ClassName() const {
+    return InterfaceID();
+}
 
 bool ATextureFunction::CreateKey(StringBuilder& builder) const {
     for (int row = 0; row < 4; ++row) {
         if (row > 0) builder.Add(L",");
-        builder.Add(vec4<float>{mTransform(row, 0), mTransform(row, 1), mTransform(row, 2), mTransform(row, 3)});
+        builder.Add(
+            vec4<float>{mTransform(row, 0), mTransform(row, 1), mTransform(row, 2), mTransform(row, 3)});
     }
     builder.Add(L"_");
     builder.Add(static_cast<int>(mRepeatX));
@@ -95,14 +98,32 @@ void ATextureFunction::ReleaseSubTexture(ATextureFunction*& slot) {
     if (old) old->ReleaseRef();
 }
 
-ConstantTexture::ConstantTexture(const vec4<float>& colour) : ATextureFunction(L"Constant", 0), mColor(colour) {}
+ConstantTexture::ConstantTexture(const vec4<float>& colour)
+    : ATextureFunction(L"Constant", 0), mColor(colour) {}
 
-vec4<float> ConstantTexture::Evaluate(const vec3<float>&) const { return mColor; }
+vec4<float> ConstantTexture::Evaluate(const vec3<float>&) const {
+    return mColor;
+}
 
 bool ConstantTexture::CreateKey(StringBuilder& builder) const {
     builder.Add(L"Constant_");
     builder.Add(mColor);
     return true;
+}
+
+TwoColorTextureFunction::TwoColorTextureFunction(const wchar_t* name, int dimension,
+                                                 const vec4<float>& color1, const vec4<float>& color2)
+    : ATextureFunction(name, dimension), mColor1(NewConstant(color1)), mColor2(NewConstant(color2)) {}
+
+TwoColorTextureFunction::~TwoColorTextureFunction() {
+    ReleaseSubTexture(mColor1);
+    ReleaseSubTexture(mColor2);
+}
+
+ATextureFunction* TwoColorTextureFunction::SubTextureFunction(int index) const {
+    if (index == 0) return mColor1;
+    if (index == 1) return mColor2;
+    return nullptr;
 }
 
 vec4<float> DefaultTextureFunction(const vec3<float>& p) {
@@ -123,7 +144,9 @@ ProceduralTextureData::ProceduralTextureData(ATextureFunction* function, vec3<in
     Function(function);
 }
 
-ProceduralTextureData::~ProceduralTextureData() { Function(nullptr); }
+ProceduralTextureData::~ProceduralTextureData() {
+    Function(nullptr);
+}
 
 UString* ProceduralTextureData::InterfaceID() {
     static UString* id = Intern(L"ProceduralTextureData");
@@ -135,7 +158,9 @@ IBaseInterface* ProceduralTextureData::GetInterface(UString* name) {
     return IBaseInterface::GetInterface(name);
 }
 
-UString* ProceduralTextureData::ClassName() const { return InterfaceID(); }
+UString* ProceduralTextureData::ClassName() const {
+    return InterfaceID();
+}
 
 void ProceduralTextureData::Function(ATextureFunction* function) {
     if (function) function->AddRef();

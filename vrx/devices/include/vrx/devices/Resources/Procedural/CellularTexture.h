@@ -11,7 +11,7 @@ namespace VRX::Devices {
 // Added to every point before the cellular lattice is consulted.
 extern const vec3<float> ptOffset;
 
-class CellularTexture : public ATextureFunction {
+class CellularTexture : public TwoColorTextureFunction {
 public:
     CellularTexture();
     ~CellularTexture() override;
@@ -22,8 +22,6 @@ public:
     bool CreateKey(VRX::Objects::StringBuilder& builder) const override;
 
     void Size(float size) { mSize = size; }
-    bool Color1(ATextureFunction* function) { return AssignSubTexture(mColor1, function); }
-    bool Color2(ATextureFunction* function) { return AssignSubTexture(mColor2, function); }
     bool Color3(ATextureFunction* function) { return AssignSubTexture(mColor3, function); }
 
     // The n (1 or 2) nearest squared feature distances around q, ascending,
@@ -55,13 +53,12 @@ public:
     bool mFractal = false;
     float mIterations = 3.0f;
     float mRoughness = 0.0f;
-    ATextureFunction* mColor1;
-    ATextureFunction* mColor2;
     ATextureFunction* mColor3;
 };
 
 // Inserts the feature points of the lattice cube (ix, iy, iz) into the sorted
 // list of the n nearest squared distances to q (with their ids).
-void CellDistance(const vec3<float>& q, int ix, int iy, int iz, int n, float* distances, bool* filled, int* ids);
+void CellDistance(const vec3<float>& q, int ix, int iy, int iz, int n, float* distances, bool* filled,
+                  int* ids);
 
 }  // namespace VRX::Devices

@@ -95,6 +95,25 @@ public:
     vec4<float> mColor;
 };
 
+// A function that blends two colour functions (sub-textures 0 and 1),
+// each defaulting to a constant.
+class TwoColorTextureFunction : public ATextureFunction {
+public:
+    TwoColorTextureFunction(const wchar_t* name, int dimension, const vec4<float>& color1,
+                            const vec4<float>& color2);
+    ~TwoColorTextureFunction() override;
+
+    int SubTextureCount() const override { return 2; }
+    ATextureFunction* SubTextureFunction(int index) const override;
+
+    // Replace a colour function (false, nothing changed, for null).
+    bool Color1(ATextureFunction* function) { return AssignSubTexture(mColor1, function); }
+    bool Color2(ATextureFunction* function) { return AssignSubTexture(mColor2, function); }
+
+    ATextureFunction* mColor1;
+    ATextureFunction* mColor2;
+};
+
 // A diagnostic pattern: a red diagonal cross in every unit cell on black.
 vec4<float> DefaultTextureFunction(const vec3<float>& p);
 
@@ -103,8 +122,8 @@ vec4<float> DefaultTextureFunction(const vec3<float>& p);
 // over what box of the function's input space.
 class ProceduralTextureData : public VRX::Objects::IDelete, public VRX::Objects::IBaseInterface {
 public:
-    ProceduralTextureData(ATextureFunction* function, vec3<int> size, int texelsPerUnit, bool transformApplied,
-                          EFormat format);
+    ProceduralTextureData(ATextureFunction* function, vec3<int> size, int texelsPerUnit,
+                          bool transformApplied, EFormat format);
     ~ProceduralTextureData() override;
     ProceduralTextureData(const ProceduralTextureData&) = delete;
     ProceduralTextureData& operator=(const ProceduralTextureData&) = delete;
