@@ -507,7 +507,6 @@ TEST_F(BuffersTest, SetActivationAndSafeSwaps) {
         stop = true;
     });
     int seen = 0;
-    // At least one read, also when the swapper finishes before this thread starts reading.
     do {
         AVertexBuffer* e = set->SafeBuffer(0);
         if (e) {

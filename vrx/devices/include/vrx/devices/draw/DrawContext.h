@@ -250,8 +250,7 @@ public:
     bool mDeviceDependentProjection = false;
     float mDrawOrderZ = 0.0f;
     int mDepthPriority = 0;
-    // Texture instances are borrowed until their class lands in this library.
-    TextureInstance* mDepthPeelingTexture = nullptr;
+    TextureInstance* mDepthPeelingTexture = nullptr;  // held
     ISelectionRegion* mSelectionRegion = nullptr;  // borrowed
     bool mAborted = false;
     bool mHasAbsoluteView = false;
@@ -266,7 +265,10 @@ public:
     bool mSortedTransparency = false;
     float mLineWeight = 1.0f;
     bool mTranslucency = false;
-    TextureInstance* mThicknessMap = nullptr;
+    TextureInstance* mThicknessMap = nullptr;  // held
+    // Replace the two held textures (reference taken on the new one).
+    void DepthPeelingTexture(TextureInstance* texture);
+    void ThicknessMap(TextureInstance* texture);
 
 private:
     // A new identity for each of the derived caches.
