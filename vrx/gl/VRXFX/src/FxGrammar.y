@@ -259,7 +259,13 @@ void DeclareUniform(FXPARSERLTYPE* loc, VRXFXParser_t* ctx, const UniformQualifi
     if (q.memoryQualifiers) FxParsererror(loc, ctx, "%s", "C066 Memory qualifier not allowed on uniform declarations");
     ctx->memoryQualifiers = 0;
     int arraySize = 0;
-    const size_t valueCount = ListCount(va);
+    size_t valueCount = ListCount(va);
+    // An unsized scalar array written as one list takes one element per value.
+    if (s->hasArraySize && s->arraySize == -1 && valueCount == 1 && TypeComponents(type) == 1) {
+        if (va->floats) valueCount = va->floats->front()->size();
+        if (va->ints) valueCount = va->ints->front()->size();
+        if (va->bools) valueCount = va->bools->front()->size();
+    }
     if (ResolveArraySize(loc, ctx, s, name, valueCount, arraySize)) {
         Uniform* u = fx->AddUniform(name, s->semantic, IUniform::Type(type), t.structName,
                                     IUniform::PrecisionType(q.precision), unsigned(arraySize), EUniformScope(q.scope));
@@ -302,8 +308,8 @@ void DeclareUniform(FXPARSERLTYPE* loc, VRXFXParser_t* ctx, const UniformQualifi
                         }
                     }
                 }
-            } else if (va && valueCount) {
-                const int rows = arraySize < 1 ? int(valueCount) : arraySize;
+            } else if (va && ListCount(va)) {
+                const int rows = arraySize < 1 ? int(ListCount(va)) : arraySize;
                 const int comps = TypeComponents(type);
                 if (type >= IUniform::kFloat && type <= IUniform::kFloat4) {
                     float* v = va->floats  ? flattenFVecList(loc, ctx, rows, comps, va->floats)
