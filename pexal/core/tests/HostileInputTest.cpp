@@ -145,6 +145,42 @@ TEST(HostileWideDashes, PiecesBeyondTheWindowAreSkippedNotDrawnOneByOne)
     }
 }
 
+// A line a million pixels wide crosses a window of one pixel: every piece
+// within half its width (and more, to a square cap's corner) of the window
+// was walked, each short one a dot and each long one a polygon. Without dash
+// caps a piece reaches along the line no further than its ends, so only the
+// pieces across the window's projection on the line are walked.
+TEST(HostileWideDashes, PiecesAlongTheLineBesideTheWindowAreNotWalked)
+{
+    struct Case {
+        char const* name;
+        int pattern;
+        float factor;
+        bool adapt;
+        PX_Pattern_Mode mode;
+    };
+    Case const cases[] = {
+        {"opaque fine dots, adapted", 31, 0.01f, true, 1},
+        {"fine dashes", 9, 0.05f, false, 0},
+        {"long dashes, opaque", 2, 3.0f, false, 1},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto rec = piece_counter();
+        PX_Rendition r(rec.get());
+        r.set_hard_clip(PX_Int_Rectangle{30, 30, 4, 4});
+        dashed(r, INT_MAX, c.pattern, c.factor, c.adapt, 0);
+        r.writeable_misc()->pattern_mode = c.mode;
+        PX_Point const pts[2] = {{-2.3e19f, 47, 0}, {1e20f, 0, 0}};
+        PX_RGB32 const colours[1] = {PX_RGB32(200, 100, 0)};
+        PV_Standard_Draw_2D_Polyline(rec.get(), &r, 2, pts);
+        EXPECT_LT(rec->calls.size(), 2000u) << "plain";
+        rec->calls.clear();
+        PV_Standard_Draw_2D_Colorized_Polyline(rec.get(), &r, 2, pts, colours, true);
+        EXPECT_LT(rec->calls.size(), 2000u) << "colorized";
+    }
+}
+
 namespace {
 
 // Line styles whose short pieces repeat dots and dash caps, some of them

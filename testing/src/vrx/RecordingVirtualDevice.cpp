@@ -627,13 +627,13 @@ bool TestQuery::GetData(void* buffer, int size, bool) {
 }
 
 IRenderEffect* TestFXEffect::CloneEffect(AVirtualDevice& device) {
-    auto* clone = new TestFXEffect(&device, mTechniques);
+    auto* clone = new TestFXEffect(&device, mTechniqueNames);
     clone->mActive = mActive;
     return clone;
 }
 
 bool TestFXEffect::SetTechnique(unsigned int index) {
-    if (index >= mTechniques.size()) return false;
+    if (index >= mTechniqueNames.size()) return false;
     mActive = index;
     return true;
 }

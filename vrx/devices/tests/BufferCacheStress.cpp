@@ -25,12 +25,11 @@ TEST_F(DeviceFixture, BufferAndFormatCachesKeepOneObjectPerKey) {
     constexpr int kKeys = 4;
     const EVertexFormat codes[kKeys] = {0x1, 0x3, 0x10003, 0x183};
     UString* keys[kKeys] = {Intern(L"K0"), Intern(L"K1"), Intern(L"K2"), Intern(L"K3")};
-    UString* alpha = Intern(L"alpha");
+    AutoPtr<cgtest::TestEffect> alphaEffect = AlphaEffect();
     // Each value is held here throughout, so every thread must get this object.
     std::vector<AutoPtr<EffectInstance>> held;
     for (int k = 0; k < kKeys; ++k) {
-        AutoPtr<EffectInstance> probe(new EffectInstance());
-        probe->SetValue(alpha, static_cast<float>(k));
+        AutoPtr<EffectInstance> probe = AlphaInstance(*alphaEffect, static_cast<float>(k));
         held.push_back(instances->Acquire(probe.Get()));
     }
 
@@ -61,8 +60,7 @@ TEST_F(DeviceFixture, BufferAndFormatCachesKeepOneObjectPerKey) {
 
                 same(byKey[k], sets->Acquire(keys[k]));
 
-                AutoPtr<EffectInstance> probe(new EffectInstance());
-                probe->SetValue(alpha, static_cast<float>(k));
+                AutoPtr<EffectInstance> probe = AlphaInstance(*alphaEffect, static_cast<float>(k));
                 AutoPtr<EffectInstance> got = instances->Acquire(probe.Get());
                 if (got.Get() != held[k].Get()) ++clashes;
 

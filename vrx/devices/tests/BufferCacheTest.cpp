@@ -226,10 +226,10 @@ TEST_F(BufferCaches, ShaderStageSetsByKey) {
 
 TEST_F(BufferCaches, EffectInstancesByValueAndName) {
     EffectInstanceCache* cache = Manager()->EffectInstances();
+    AutoPtr<cgtest::TestEffect> alphaEffect = AlphaEffect();
     const int live = EffectInstance::mNetObjectCount;
     {
-        AutoPtr<EffectInstance> mine(new EffectInstance());
-        mine->SetValue(Intern(L"alpha"), 0.5f);
+        AutoPtr<EffectInstance> mine = AlphaInstance(*alphaEffect, 0.5f);
         mine->Name(Intern(L"half"));
         AutoPtr<EffectInstance> cached = cache->Acquire(mine.Get());
         ASSERT_TRUE(cached);
@@ -237,16 +237,14 @@ TEST_F(BufferCaches, EffectInstancesByValueAndName) {
         EXPECT_EQ(cached->Name(), Intern(L"half"));
         EXPECT_EQ(cache->Count(), 1);
 
-        AutoPtr<EffectInstance> equal(new EffectInstance());
-        equal->SetValue(Intern(L"alpha"), 0.5f);
+        AutoPtr<EffectInstance> equal = AlphaInstance(*alphaEffect, 0.5f);
         AutoPtr<EffectInstance> again = cache->Acquire(equal.Get());
         EXPECT_EQ(again.Get(), cached.Get());
         EXPECT_EQ(cache->Acquire(Intern(L"half")).Get(), cached.Get());
         EXPECT_FALSE(cache->Acquire(Intern(L"none")));
 
         // Another value under a taken name is answered but stays uncached.
-        AutoPtr<EffectInstance> clash(new EffectInstance());
-        clash->SetValue(Intern(L"alpha"), 0.25f);
+        AutoPtr<EffectInstance> clash = AlphaInstance(*alphaEffect, 0.25f);
         clash->Name(Intern(L"half"));
         AutoPtr<EffectInstance> outside = cache->Acquire(clash.Get());
         ASSERT_TRUE(outside);

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 using namespace pv2d;
 
@@ -456,6 +457,33 @@ private:
                     m_drawing = !m_drawing;
             }
         }
+        // Without dash caps a wide piece (and the dot or outline a short one
+        // shows) reaches along the line no further than its own ends: only
+        // pieces across the window's projection on the line can be seen.
+        // Whole cycles before it are skipped; the walk ends past it.
+        double along_end = std::numeric_limits<double>::infinity();
+        if (m_wide && !m_dash_caps) {
+            PX_Int_Rectangle const& clip = m_rendition->transform().hard_clip;
+            double lo = along_end, hi = -along_end;
+            for (double const x : {clip.left - 1.0, clip.right + 1.0}) {
+                for (double const y : {clip.bottom - 1.0, clip.top + 1.0}) {
+                    double const t = (x - S.x) * v.x + (y - S.y) * v.y;
+                    lo = std::min(lo, t);
+                    hi = std::max(hi, t);
+                }
+            }
+            lo = std::min(lo - 3.0, double(len));
+            if (lo > period) {
+                double const k = std::trunc(lo / period);
+                float const dist = static_cast<float>(k) * period;
+                S = PX_Point{S.x + v.x * dist, S.y + v.y * dist, S.z + v.z * dist};
+                len -= dist;
+                hi -= dist;
+                if (m_parity && odd(k))
+                    m_drawing = !m_drawing;
+            }
+            along_end = hi + 3.0;
+        }
         PX_Point const S0 = S;
         if (m_wide)
             set_start(S);
@@ -466,6 +494,7 @@ private:
         double const limit = 4.0 * (m_entries + 1) * (m_diagonal / std::max<double>(period, 1e-6) + 2.0);
         double pieces = 0;
         while (m_M <= len && pieces++ < limit) {
+            float const at = m_M;
             PX_Point const E{S0.x + v.x * m_M, S0.y + v.y * m_M, S0.z + v.z * m_M};
             bool const passed_over = m_wide && !(e > 0.0f || !m_both_round);
             bool stop = false;
@@ -533,7 +562,7 @@ private:
             // segment can be seen (short pieces with dash caps keep their
             // start, so the piece's start does not tell).
             if ((E.x < m_L && v.x < 0.0f) || (E.x > m_R && v.x > 0.0f) || (E.y < m_B && v.y < 0.0f) ||
-                (E.y > m_T && v.y > 0.0f))
+                (E.y > m_T && v.y > 0.0f) || double(at) > along_end)
                 break;
         }
         // The last piece runs to the segment's end.
@@ -627,11 +656,12 @@ private:
                                            drawing ? line_colour(m_segment) : &m_contrast, nullptr));
             return;
         }
-        PX_RGB32 const* const fill = drawing ? nullptr : &m_contrast;
-        int const place = m_wide && m_repeats.holds() && !m_colours && e > 1.25f ? piece_place() : 0;
+        // The colour the piece fills with (null: the rendition's own).
+        PX_RGB32 const* const fill = !drawing ? &m_contrast : (m_colours ? line_colour(m_segment) : nullptr);
+        int const place = m_wide && e > 1.25f ? piece_place() : 0;
         if (place < 0)
             return;  // wholly beside the window, outline included
-        bool const covers = place > 0;
+        bool const covers = place > 0 && m_repeats.holds();
         if (covers && m_repeats.hidden_cover(fill))
             return;  // hidden, as under a covering cap
         end_repeats();
@@ -811,12 +841,15 @@ void draw_polyline(PX_Renderer_Data const* renderer, PX_Rendition const* renditi
     // A line type set lays the line type along the polyline; each piece comes
     // back, without the set, through this same routine.
     if (!colours && !line.line_type.empty()) {
-        pv_linetype::DrawPolylineWithLineType(rendition, count, points, [&](PX_Rendition const* r, int n, P const* p) {
-            if constexpr (std::is_same_v<P, PX_Point>)
-                PV_Standard_Draw_2D_Polyline(renderer, r, n, p);
-            else
-                PV_Standard_Draw_2DI_Polyline(renderer, r, n, p);
-        });
+        pv_linetype::DrawPolylineWithLineType(
+            rendition, count, points,
+            [&](PX_Rendition const* r, int n, P const* p) {
+                if constexpr (std::is_same_v<P, PX_Point>)
+                    PV_Standard_Draw_2D_Polyline(renderer, r, n, p);
+                else
+                    PV_Standard_Draw_2DI_Polyline(renderer, r, n, p);
+            },
+            double(piece_margin(effective_weight(renderer, rendition))));
         return;
     }
     float const w = effective_weight(renderer, rendition);

@@ -265,16 +265,18 @@ public:
     unsigned int mBits;
 };
 
-class TestEffect : public IRenderEffect {
+class TestEffect : public ARenderEffect {
 public:
-    explicit TestEffect(AVirtualDevice* device = nullptr) : mDevice(device) {}
+    explicit TestEffect(AVirtualDevice* device = nullptr) : ARenderEffect(device), mDevice(device) {}
     bool Terminate() override {
         ++mTerminated;
-        return true;
+        return ARenderEffect::Terminate();
     }
-    AVertexFormat* RequiredVertexFormat(EffectInstance*, ShaderStageSet*) override { return mRequired; }
+    void Activate(ADrawContext& context, bool nestedOnly) override { ActivateBase(context, nestedOnly); }
+    void Update(ADrawContext& context, const EffectInstance& instance) override { UpdateBase(context, instance); }
+    void ActivatePass(ADrawContext& context, unsigned int pass) override { ActivatePassBase(context, pass); }
+    AVertexFormat* RequiredVertexFormat(const EffectInstance*, ShaderStageSet*) override { return mRequired; }
     IRenderEffect* CloneEffect(AVirtualDevice& device) override { return new TestEffect(&device); }
-    AVirtualDevice* VirtualDevice() const override { return mDevice; }
     AVertexFormat* mRequired = nullptr;
     int mTerminated = 0;
     AVirtualDevice* mDevice;
@@ -285,20 +287,21 @@ public:
 class TestFXEffect : public AFXEffect {
 public:
     TestFXEffect(AVirtualDevice* device, std::vector<VRX::Objects::UString*> techniques)
-        : mDevice(device), mTechniques(std::move(techniques)) {
+        : AFXEffect(device), mDevice(device), mTechniqueNames(std::move(techniques)) {
         ++mLive;
     }
     ~TestFXEffect() override { --mLive; }
-    bool Terminate() override { return true; }
-    AVertexFormat* RequiredVertexFormat(EffectInstance*, ShaderStageSet*) override { return nullptr; }
+    bool Terminate() override { return ARenderEffect::Terminate(); }
+    void Update(ADrawContext& context, const EffectInstance& instance) override { UpdateBase(context, instance); }
+    void ActivatePass(ADrawContext& context, unsigned int pass) override { ActivatePassBase(context, pass); }
+    AVertexFormat* RequiredVertexFormat(const EffectInstance*, ShaderStageSet*) override { return nullptr; }
     IRenderEffect* CloneEffect(AVirtualDevice& device) override;
-    AVirtualDevice* VirtualDevice() const override { return mDevice; }
-    const std::vector<VRX::Objects::UString*>& Techniques() const override { return mTechniques; }
+    const std::vector<VRX::Objects::UString*>& Techniques() const override { return mTechniqueNames; }
     unsigned int GetActiveTechnique() const override { return mActive; }
     bool SetTechnique(unsigned int index) override;
 
     AVirtualDevice* mDevice;
-    std::vector<VRX::Objects::UString*> mTechniques;
+    std::vector<VRX::Objects::UString*> mTechniqueNames;
     unsigned int mActive = 0;
     static inline std::atomic<int> mLive{0};
 };

@@ -118,7 +118,7 @@ public:
         mWidth = buffer ? buffer->VertexCount() : 0;
         mHeight = 1;
         mDepth = 1;
-        mRasterFlags = 0x100;
+        mFlags = kInUse;
         const int floats = buffer ? buffer->Stride(0) : 0;
         static const EFormat kFormats[4] = {VRX::Objects::EFORMAT_R32_FLOAT, VRX::Objects::EFORMAT_R32G32_FLOAT,
                                             VRX::Objects::EFORMAT_R32G32B32_FLOAT,

@@ -11,6 +11,7 @@
 #include "vrx/devices/caps/DeviceCaps.h"
 #include "vrx/devices/draw/DrawContext.h"
 #include "vrx/devices/draw/DrawManager.h"
+#include "vrx/devices/effects/GraphicScheme.h"
 #include "vrx/devices/effects/RenderEffect.h"
 #include "vrx/devices/system/BinaryPager.h"
 #include "vrx/devices/system/Statistics.h"
@@ -247,6 +248,7 @@ int Sys::Shutdown() {
     // The noise textures go while their devices still exist.
     PerlinNoiseTextureCache::Clear();
     ADrawContext::ClearEmptyGraphicScheme();
+    GraphicScheme::ClearLightSetTable();
     if (mDrawManager) {
         if (mVirtualDevices)
             for (int i = 0; i < mVirtualDevices->Count(); ++i)
@@ -327,6 +329,7 @@ int Sys::Shutdown() {
 bool Sys::Reset() {
     __atomic_store_n(&mResetting, true, __ATOMIC_RELAXED);
     PerlinNoiseTextureCache::Clear();
+    GraphicScheme::ClearLightSetTable();
     ObjModel::mMemoryScheduler.RemoveAll();
     if (mCacheMgr) {
         ACacheManager* old = mCacheMgr;

@@ -373,6 +373,10 @@ public:
     void MaxAvailableLevel(int level) { mMaxAvailableLevel = level; }
     EEnvMapType EnvMapType() const { return mEnvMapType; }
     void EnvMapType(EEnvMapType type) { mEnvMapType = type; }
+    // Advanced whenever the contents change (0 when made); texture
+    // parameters compare it with the stamp they last handed over.
+    unsigned int UpdateStamp() const { return mUpdateStamp.load(); }
+    void TouchUpdateStamp() { mUpdateStamp.fetch_add(1); }
     // The device's texture cache while the device has one (textures leave it
     // on their last release).
     AResourceCache* Owner() const override;
@@ -393,6 +397,7 @@ public:
 
 protected:
     EEnvMapType mEnvMapType = 0;
+    std::atomic<unsigned int> mUpdateStamp{0};
     KString mPageFile;
     std::atomic<bool> mResident{true};
 
