@@ -252,8 +252,13 @@ TEST(HostileWideDashes, RepeatedCapsOfShortPiecesAreDrawnOncePerRun)
             planes[blending] = styled_picture(
                 c, blending == 1,
                 [](Canvas_Device* canvas, PX_Rendition const* r) {
-                    PX_Point const line[3] = {{-3, 2, 0}, {20, 9, 0}, {40, 30, 0}};
-                    PV_Standard_Draw_2D_Polyline(canvas, r, 3, line);
+                    // Far past the canvas at both ends: the walk passes over
+                    // cycles that only repeat the calls before them.
+                    PX_Point const line[4] = {{-900, -200, 0}, {-3, 2, 0}, {20, 9, 0}, {700, 300, 0}};
+                    PX_RGB32 const colours[3] = {PX_RGB32(0, 120, 0), PX_RGB32(90, 0, 160), PX_RGB32(0, 0, 250)};
+                    PV_Standard_Draw_2D_Polyline(canvas, r, 4, line);
+                    PX_Point const shifted[4] = {{-900, -180, 0}, {-3, 12, 0}, {20, 19, 0}, {700, 310, 0}};
+                    PV_Standard_Draw_2D_Colorized_Polyline(canvas, r, 4, shifted, colours, false);
                 },
                 &calls[blending]);
         }
