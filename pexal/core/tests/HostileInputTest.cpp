@@ -181,6 +181,24 @@ TEST(HostileWideDashes, PiecesAlongTheLineBesideTheWindowAreNotWalked)
     }
 }
 
+// A line type laid as one dash without gaps gives a polyline of many short
+// collinear segments; each segment ended the run of repeats, so the caps and
+// round dots of a line a million pixels wide, each covering the window, were
+// drawn again in every segment. The run goes on across a vertex where no join
+// is drawn.
+TEST(HostileWideDashes, CoversRepeatAcrossVerticesWithoutJoins)
+{
+    auto rec = Recording_Renderer::make(64, 48, {PX_Action::Draw_2D_Polygon, PX_Action::Draw_2D_Ellipse});
+    PX_Rendition r(rec.get());
+    r.set_hard_clip(PX_Int_Rectangle{1, 1, 0, 8});
+    dashed(r, INT_MAX, 30, 1.27f, false, 2);
+    std::vector<PX_DCI_Point> pts;
+    for (int i = 0; i < 1000; ++i)
+        pts.push_back(PX_DCI_Point{100 + 45 * i, 11, 0});
+    PV_Standard_Draw_2DI_Polyline(rec.get(), &r, int(pts.size()), pts.data());
+    EXPECT_LT(rec->calls.size(), 100u);
+}
+
 namespace {
 
 // Line styles whose short pieces repeat dots and dash caps, some of them

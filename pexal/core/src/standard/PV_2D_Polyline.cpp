@@ -295,6 +295,7 @@ public:
             join(i + 1, n);
             i = j;
         }
+        end_repeats();
         if (closed) {
             if (!join(m_count - 1, v_start) && m_codes[0] == 0)
                 PV_Draw_Line_Cap(m_renderer, m_plain, line.dash_start_cap, to_float(m_points[0]), v_start, m_h,
@@ -363,6 +364,7 @@ private:
                 angle = -angle;
             if (angle != 0.0f) {
                 PX_RGB32 const* colour = (m_drawing || line.solid_joins) ? line_colour(k - 1) : &m_contrast;
+                end_repeats();
                 PV_Draw_Line_Join(m_renderer, m_plain, line.line_join, to_float(m_points[k]), m_v, angle, n, m_h,
                                   colour);
                 drawn = true;
@@ -584,7 +586,7 @@ private:
                 set_end(b);
                 draw_piece(rest, m_drawing);
             }
-            end_repeats();
+            // The run goes on across the vertex unless a join is drawn there.
         } else {
             draw_thin_piece(S, b, e, m_drawing);
         }
