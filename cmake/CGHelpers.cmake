@@ -37,3 +37,20 @@ function(cg_shared_library name)
     set_target_properties(${name} PROPERTIES PREFIX "")
   endif()
 endfunction()
+
+# cg_add_gl_gtest(<name> SOURCES <files...> [LIBS <targets...>])
+# A GoogleTest executable of OpenGL tests, kept apart from the others under
+# the label "gl". Its cases run on Mesa's software renderer, headless.
+function(cg_add_gl_gtest name)
+  if(NOT CG_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} cg_testing GTest::gtest GTest::gtest_main Threads::Threads)
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+    PROPERTIES LABELS gl
+      ENVIRONMENT "CG_LIB_DIR=${CG_LIB_DIR};CG_TESTDATA_DIR=${CMAKE_SOURCE_DIR}/testdata;LIBGL_ALWAYS_SOFTWARE=1;EGL_PLATFORM=surfaceless;LP_NUM_THREADS=2")
+endfunction()

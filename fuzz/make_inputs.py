@@ -295,9 +295,37 @@ def option_tables():
     write(t, "seed-windows", d.b)
 
 
+# ---- DDS headers ----
+
+def dds(width, height, flags, fourcc, bits, masks, caps, caps2, mips=0, depth=0, dx10=None, data=0):
+    pf = struct.pack("<8I", 32, *((0x4, fourcc, 0, 0, 0, 0, 0) if fourcc else (0x40 | (masks[3] != 0), 0, bits) + masks))
+    header = struct.pack("<7I", 124, flags, height, width, 0, depth, mips) + bytes(44) + pf
+    header += struct.pack("<5I", caps, caps2, 0, 0, 0)
+    out = b"DDS " + header
+    if dx10 is not None:
+        out += struct.pack("<5I", *dx10)
+    return out + bytes((i * 13) & 0xFF for i in range(data))
+
+
+def dds_headers():
+    t = "dds_headers"
+    dxt1 = int.from_bytes(b"DXT1", "little")
+    dx10 = int.from_bytes(b"DX10", "little")
+    # The writer's layouts: BC1 with a mip chain, legacy RGBA8, a DX10 cube and a volume.
+    write(t, "seed-dxt1-mips", dds(8, 8, 0xA1007, dxt1, 0, None, 0x401000, 0, mips=4, data=32 + 8 + 8 + 8))
+    write(t, "seed-rgba8", dds(4, 2, 0x1007, 0, 32, (0xFF, 0xFF00, 0xFF0000, 0xFF000000), 0x1000, 0, data=32))
+    write(t, "seed-dx10-cube", dds(1, 1, 0x1007, dx10, 0, None, 0x1008, 0xFE00, dx10=(42, 3, 4, 6, 0), data=24))
+    write(t, "seed-dx10-volume", dds(2, 2, 0x801007, dx10, 0, None, 0x1008, 0x200000, depth=2,
+                                     dx10=(28, 4, 0, 1, 0), data=32))
+    # A mip count of 2^32 - 1 that must not loop.
+    write(t, "regress-huge-mip-count", dds(4, 4, 0x21007, 0, 32, (0xFF, 0xFF00, 0xFF0000, 0xFF000000),
+                                           0x401000, 0, mips=0xFFFFFFFF, data=64 + 16 + 4))
+
+
 if __name__ == "__main__":
     standard_routines()
     line_types()
     contour_sets()
     strings_paths()
     option_tables()
+    dds_headers()

@@ -47,6 +47,7 @@ struct __CFBundle : CF::detail::Object {
     void* handle = nullptr;  // dlopen handle once the executable is loaded
     bool main = false;
     std::string frameworks;  // main bundle only
+    bool system = false;     // a system framework: `path` is the soname of its library
 };
 
 namespace {
@@ -420,8 +421,41 @@ bool FSFindHomeFolder(FSRef& ref) {
 
 // ---- Bundles
 
+namespace {
+
+// System frameworks that exist here as shared libraries found by soname.
+const char* systemFrameworkLibrary(const std::string& path) {
+    std::string trimmed = path;
+    while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
+    if (trimmed == "/System/Library/Frameworks/OpenGL.framework") return "libOpenGL.so.0";
+    return nullptr;
+}
+
+}  // namespace
+
 __CFBundle* CFBundleCreate(__CFURL const* url) {
     if (!url) return nullptr;
+    if (const char* soname = systemFrameworkLibrary(url->path)) {
+        // The library must exist for the bundle to exist, as a framework folder must.
+        void* probe = dlopen(soname, RTLD_LAZY | RTLD_LOCAL | RTLD_NOLOAD);
+        if (!probe) probe = dlopen(soname, RTLD_LAZY | RTLD_LOCAL);
+        if (!probe) return nullptr;
+        std::lock_guard lock(bundlesMutex());
+        for (auto* b : liveBundles()) {
+            if (b->system && b->path == soname) {
+                dlclose(probe);
+                b->refs.fetch_add(1);
+                return b;
+            }
+        }
+        auto* bundle = new __CFBundle();
+        bundle->path = soname;
+        bundle->system = true;
+        bundle->handle = probe;
+        utf8ToWide(nameOf(url->path.substr(0, url->path.find(".framework"))).c_str(), bundle->identifier);
+        liveBundles().push_back(bundle);
+        return bundle;
+    }
     std::string path;
     struct stat st {};
     if (!canonical(url->path.c_str(), path, st)) return nullptr;

@@ -212,3 +212,21 @@ TEST(CFLayerStrings, ConversionsStillWorkFromExitTimeCode) {
 }
 
 }  // namespace
+
+TEST(CFLayerBundles, OpenGLFrameworkIsTheSystemOpenGLLibrary) {
+    for (const char* path : {"/System/Library/Frameworks/OpenGL.framework", "/System/Library/Frameworks/OpenGL.framework/"}) {
+        String text(CFStringCreateWithFileSystemRepresentation(path));
+        Url url(CFURLCreateWithFileSystemPath(text.get(), true));
+        Bundle first(CFBundleCreate(url.get()));
+        ASSERT_TRUE(first) << path;
+        EXPECT_TRUE(CFBundleIsExecutableLoaded(first.get()));
+        String name(CFStringCreateWithWide(L"glGetString"));
+        EXPECT_NE(CFBundleGetFunctionPointerForName(first.get(), name.get()), nullptr);
+        Bundle second(CFBundleCreate(url.get()));
+        EXPECT_EQ(second.get(), first.get());
+    }
+    // Other framework paths that do not exist make no bundle.
+    String other(CFStringCreateWithFileSystemRepresentation("/System/Library/Frameworks/Metal.framework"));
+    Url url(CFURLCreateWithFileSystemPath(other.get(), true));
+    EXPECT_EQ(CFBundleCreate(url.get()), nullptr);
+}

@@ -129,7 +129,7 @@ TEST_F(RastersTest, PagingRoundTripsThePixels) {
     const std::vector<unsigned char> original = t->mPixels;
     const std::string page = Narrowed(t->PageFile());
     t->Name(Intern(L"kept name"));
-    t->mFilePath = Intern(L"/images/kept.png");
+    t->mFileName = Intern(L"/images/kept.png");
 
     ASSERT_TRUE(t->PageToDisk());
     EXPECT_FALSE(t->Resident());
@@ -146,7 +146,7 @@ TEST_F(RastersTest, PagingRoundTripsThePixels) {
     EXPECT_TRUE(t->Resident());
     EXPECT_EQ(t->mPixels, original);
     EXPECT_EQ(t->Name(), Intern(L"kept name"));
-    EXPECT_EQ(t->mFilePath, Intern(L"/images/kept.png"));
+    EXPECT_EQ(t->mFileName, Intern(L"/images/kept.png"));
     EXPECT_TRUE(t->Activate());  // resident: no second load
     EXPECT_EQ(t->mLoads, 1);
 
@@ -283,7 +283,7 @@ TEST_F(TargetsTest, HandedOutOrLockedTargetsAreNeverOverAge) {
     AutoPtr<TestTarget> t(new TestTarget(device, EFORMAT_B8G8R8A8, 8, 8));
     t->FrameStamp(0);
     EXPECT_FALSE(t->IsOverAge(1000, 10));  // handed out
-    t->mRasterFlags &= ~IBaseRaster::kInUse;
+    t->mFlags &= ~IBaseRaster::kInUse;
     EXPECT_TRUE(t->IsOverAge(1000, 10));
     EXPECT_FALSE(t->IsOverAge(10, 10));
     t->State(kResourceStateKeep);
@@ -363,6 +363,127 @@ TEST_F(RastersTest, SubTexturesHoldTheirParentAndMapItsPixels) {
     sub->UnMap();
     sub->Delete();
     EXPECT_EQ(t->RefCount(), 1);
+}
+
+}  // namespace
+}  // namespace devtest
+
+#include "vrx/devices/Resources/Bitmaps/LODTexture.h"
+#include "vrx/devices/Resources/Bitmaps/TextureDesc.h"
+
+namespace devtest {
+namespace {
+
+TEST_F(RastersTest, ClassesAnswerTheirOwnAndTheirBasesIdentifiers) {
+    AutoPtr<TestTexture> t(new TestTexture(device, EFORMAT_R8G8B8A8_UNORM, 2, 2));
+    for (const wchar_t* id : {L"VRX.Devices.ASimpleTexture", L"VRX.Devices.ARenderTexture",
+                              L"VRX.Devices.IBaseRaster"})
+        EXPECT_EQ(t->GetInterface(Intern(id)), static_cast<IBaseInterface*>(static_cast<IBaseRaster*>(t.Get())))
+            << KString(id).ToChars();
+    EXPECT_EQ(t->GetInterface(Intern(L"VRX.Devices.LODTexture")), nullptr);
+    EXPECT_EQ(t->ClassName(), Intern(L"VRX.Devices.ASimpleTexture"));
+    EXPECT_EQ(t->BitmapType(), eBitmapTexture);
+
+    ParameterDependencyInfo info(7);
+    EXPECT_EQ(info.GetInterface(Intern(L"ParameterDependencyInfo")), &info);
+    EXPECT_EQ(info.GetInterface(Intern(L"VRX.Devices.IBaseRaster")), nullptr);
+    EXPECT_EQ(info.ClassName(), Intern(L"ParameterDependencyInfo"));
+}
+
+TEST_F(RastersTest, MatchesIgnoresOnlyTheOtherRastersInUseBit) {
+    AutoPtr<TestTexture> a(new TestTexture(device, EFORMAT_R8G8B8A8_UNORM, 64, 32, 4));
+    AutoPtr<TestTexture> b(new TestTexture(device, EFORMAT_R8G8B8A8_UNORM, 64, 32, 1));
+    a->mFlags = b->mFlags = IBaseRaster::kShareable;
+    a->mMultiSampleType = 4;  // depth, samples and quality are not compared
+    EXPECT_TRUE(a->Matches(*b));
+    b->mFlags |= IBaseRaster::kInUse;
+    EXPECT_TRUE(a->Matches(*b));
+    EXPECT_FALSE(b->Matches(*a));  // this raster's own in-use bit counts
+    b->mFlags = IBaseRaster::kShareable;
+    b->mWidth = 65;
+    EXPECT_FALSE(a->Matches(*b));
+
+    struct Case {
+        int w, h;
+        EFormat format;
+        IBaseRaster::EFlags flags;
+        bool match;
+    };
+    for (const Case& c : std::vector<Case>{{64, 32, EFORMAT_R8G8B8A8_UNORM, IBaseRaster::kShareable, true},
+                                           {64, 32, EFORMAT_R8G8B8A8_UNORM, 0, false},
+                                           {32, 64, EFORMAT_R8G8B8A8_UNORM, IBaseRaster::kShareable, false},
+                                           {64, 32, EFORMAT_B8G8R8A8, IBaseRaster::kShareable, false}})
+        EXPECT_EQ(a->Matches(c.w, c.h, c.format, c.flags), c.match) << c.w << "x" << c.h << " " << c.flags;
+}
+
+TEST_F(RastersTest, AlphaFactsFollowTheAlphaFlagUntilSet) {
+    AutoPtr<TestTexture> t(new TestTexture(device, EFORMAT_R8G8B8A8_UNORM, 2, 2));
+    EXPECT_TRUE(t->HasAlpha());
+    EXPECT_TRUE(t->HasZeroAlpha());
+    EXPECT_TRUE(t->HasTransparentAlpha());
+    EXPECT_TRUE(t->FirstRowIsTopOfImage());
+    t->HasAlpha(false);
+    EXPECT_FALSE(t->HasZeroAlpha());
+    t->HasZeroAlpha(true);
+    t->HasTransparentAlpha(false);
+    t->HasAlpha(true);
+    EXPECT_TRUE(t->HasZeroAlpha());
+    EXPECT_FALSE(t->HasTransparentAlpha());
+    t->HasZeroAlpha(false);
+    EXPECT_FALSE(t->HasZeroAlpha());
+    EXPECT_EQ(t->mAverageColor.x, -999.0f);
+    EXPECT_EQ(t->mDataGenerator, nullptr);
+}
+
+TEST_F(RastersTest, CachedTexturesKeepTheirName) {
+    AutoPtr<TestTexture> t(new TestTexture(device, EFORMAT_R8G8B8A8_UNORM, 2, 2));
+    t->Name(Intern(L"first"));
+    EXPECT_EQ(t->Name(), Intern(L"first"));
+    ASSERT_TRUE(cache->Add(t));
+    t->Name(Intern(L"second"));
+    EXPECT_EQ(t->Name(), Intern(L"first"));
+    EXPECT_EQ(t->Owner(), cache);
+    AutoPtr<TestTexture> loose(new TestTexture(nullptr, EFORMAT_R8G8B8A8_UNORM, 2, 2));
+    EXPECT_EQ(loose->Owner(), nullptr);
+    EXPECT_TRUE(loose->PageFile().IsEmpty());
+}
+
+TEST_F(RastersTest, CopiesCloneTheDescriptionAndShareTheCompanion) {
+    AutoPtr<LODTexture> original(new LODTexture(device));
+    original->Desc(new ATextureDesc(128, 64, EFORMAT_R32_FLOAT));
+    AutoPtr<ARefCounted> companion(new ARefCounted);
+    original->Companion(companion);
+    original->HasZeroAlpha(false);
+    original->FirstRowIsTopOfImage(false);
+    original->mResizeMethod = 2;
+    const int descs = ATextureDesc::CurObjectCount();
+    {
+        AutoPtr<LODTexture> copy(new LODTexture(*original));
+        ASSERT_NE(copy->Desc(), nullptr);
+        EXPECT_NE(copy->Desc(), original->Desc());
+        EXPECT_EQ(ATextureDesc::CurObjectCount(), descs + 1);
+        EXPECT_EQ(copy->Desc()->mWidth, 128);
+        EXPECT_EQ(copy->Desc()->mResourceType, Intern(L"surface"));
+        EXPECT_EQ(copy->Companion(), companion.Get());
+        EXPECT_EQ(companion->RefCount(), 3);
+        EXPECT_FALSE(copy->HasZeroAlpha());
+        EXPECT_FALSE(copy->FirstRowIsTopOfImage());
+        EXPECT_EQ(copy->mResizeMethod, 2);
+        EXPECT_EQ(copy->PushedDevices(), 0);
+    }
+    EXPECT_EQ(ATextureDesc::CurObjectCount(), descs);
+    EXPECT_EQ(companion->RefCount(), 2);
+    original = nullptr;
+    EXPECT_EQ(companion->RefCount(), 1);
+
+    ATextureDesc plain;
+    EXPECT_EQ(plain.mFormat, EFORMAT_UNKNOWN);
+    EXPECT_EQ(plain.mWidth + plain.mHeight + plain.mDepth, 3);
+    EXPECT_EQ(plain.mResourceType, nullptr);
+    std::unique_ptr<ATextureDesc> cloned(static_cast<ATextureDesc*>(ATextureDesc(4, 5, EFORMAT_R8_UNORM).Clone()));
+    EXPECT_EQ(cloned->mHeight, 5);
+    EXPECT_EQ(cloned->mDepth, 1);
+    EXPECT_EQ(cloned->mFormat, EFORMAT_R8_UNORM);
 }
 
 }  // namespace

@@ -189,17 +189,17 @@ TEST_F(DeviceFixture, ExtendedSetterCarriesTheAlphaTest) {
     EXPECT_EQ(setter.NewAlphaTestReference(), 0.25f);
     setter.AlphaTestReference(0.75f);
     setter.CommitNewStates();
-    EXPECT_TRUE(context->mAlphaTestEnable);
+    EXPECT_TRUE(context->mAlphaTest);
     EXPECT_EQ(context->mAlphaTestFunction, eCompareGreater);
     EXPECT_EQ(context->mAlphaTestReference, 0.75f);
     setter.RestorePreviousState();
-    EXPECT_FALSE(context->mAlphaTestEnable);
+    EXPECT_FALSE(context->mAlphaTest);
     EXPECT_EQ(context->mAlphaTestFunction, eCompareAlways);
     EXPECT_EQ(context->mAlphaTestReference, 0.25f);
     // Unchanged context and device: the cycle replays.
     EXPECT_TRUE(setter.CommitIfValid(false));
     setter.RestorePreviousState();
-    context->mAlphaTestEnable = true;
+    context->mAlphaTest = true;
     EXPECT_FALSE(setter.CommitIfValid(false));
 }
 

@@ -99,7 +99,7 @@ TEST_F(TextureCacheTest, SameFileAndOptionsShareOneTextureUntilTheFileChanges) {
     EXPECT_EQ(images->mLoads, 1);
     EXPECT_EQ(first->Width(), 8);
     EXPECT_EQ(first->Height(), 4);
-    EXPECT_EQ(first->mFilePath, WideIntern(path));
+    EXPECT_EQ(first->mFileName, WideIntern(path));
     EXPECT_EQ(first->mSizeExponent, -1);
     EXPECT_EQ(cache->Count(), 1);
 

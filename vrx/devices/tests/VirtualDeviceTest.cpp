@@ -291,7 +291,7 @@ TEST_F(DeviceFixture, TargetsLeaveWhenOldAndUnusedOrPageUnderPressure) {
     t->FrameStamp(100);
     EXPECT_FALSE(t->DisposeOld(104, 4, 0.0f, 0.0f));  // young
     EXPECT_FALSE(t->DisposeOld(105, 4, 0.0f, 0.0f));  // old but in use
-    t->mRasterFlags &= ~IBaseRaster::kInUse;
+    t->mFlags &= ~IBaseRaster::kInUse;
     EXPECT_TRUE(t->DisposeOld(105, 4, 0.0f, 0.0f));
     t->AddRef();  // held by someone besides the cache
     t->mFlagByte |= IBaseRaster::kPageable;

@@ -10,6 +10,7 @@
 
 #include "vrx/objects/Allocators.h"
 #include "vrx/objects/ObjModel.h"
+#include "vrx/objects/Threads.h"
 #include "vrx/objects/UString.h"
 
 namespace VRX::Objects {
@@ -208,6 +209,27 @@ void ObjModel::HandleOutOfMemory(EOutOfMemoryIn kind) {
         if (mOutOfMemoryHandler) mOutOfMemoryHandler->OutOfMemory(kind);
     }
     throw std::bad_alloc();
+}
+
+}  // namespace VRX::Objects
+
+namespace VRX::Objects {
+
+bool AMemoryScheduler::CheckMemoryAvailable(int bytes) {
+    // Negative requests ask for nothing; the sum is compared as unsigned 64-bit.
+    const unsigned long wanted = bytes > 0 ? static_cast<unsigned long>(bytes) : 0ul;
+    auto fits = [wanted] {
+        const long inUse = ObjModel::mMemoryMonitor.DeviceMemoryInUse();
+        const unsigned long used = inUse > 0 ? static_cast<unsigned long>(inUse) : 0ul;
+        return used + wanted <= ObjModel::mDeviceMemoryLimit;
+    };
+    if (fits()) return true;
+    Threads::Lock lock(ObjModel::mDeviceAllocSyncRoot);
+    for (int attempt = 1; !fits(); ++attempt) {
+        if (!ObjModel::RetryOutOfMemory(eDeviceMemory, attempt)) break;
+        if (attempt >= ObjModel::MaxRetryCount() + 1) break;
+    }
+    return fits();
 }
 
 }  // namespace VRX::Objects

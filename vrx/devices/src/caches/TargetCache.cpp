@@ -41,7 +41,7 @@ TargetCache::TargetCache(AVirtualDevice* device) : OwningResourceCache(device) {
 void TargetCache::ReleaseToCache(ATarget* target) {
     if (!target) return;
     Threads::Lock lock(mMutex);
-    target->mRasterFlags &= ~IBaseRaster::kInUse;
+    target->mFlags &= ~IBaseRaster::kInUse;
 }
 
 ATarget* TargetCache::ExistsInCache(AVirtualDevice* device, bool presentable, void* window, int width, int height,
@@ -53,7 +53,7 @@ ATarget* TargetCache::ExistsInCache(AVirtualDevice* device, bool presentable, vo
     for (int i = 0; i < mList.Count(); ++i) {
         auto* target = dynamic_cast<ATarget*>(mList[i]);
         if (!target) continue;
-        const unsigned int flags = target->mRasterFlags;
+        const unsigned int flags = target->mFlags;
         if (!(flags & IBaseRaster::kShareable) || (flags & IBaseRaster::kInUse)) continue;
         if (target->VirtualDevice() != device) continue;
         if (!target->Matches(format, width, height, type, quality)) continue;
@@ -108,7 +108,7 @@ ATarget* TargetCache::AcquireTarget(int width, int height, EFormat format, EMult
         target = Adopt(created);
         if (!target) return nullptr;
     }
-    target->mRasterFlags |= IBaseRaster::kInUse;
+    target->mFlags |= IBaseRaster::kInUse;
     // A depth-stencil buffer got its pageable flag from the device.
     if (!depth) SetPageable(target, pageable);
     return target;
@@ -130,9 +130,9 @@ ATarget* TargetCache::Presentable(void* window, int width, int height, EFormat f
     }
     SetPageable(target, pageable);
     if (shareable)
-        target->mRasterFlags |= IBaseRaster::kInUse | IBaseRaster::kShareable;
+        target->mFlags |= IBaseRaster::kInUse | IBaseRaster::kShareable;
     else
-        target->mRasterFlags = (target->mRasterFlags & ~IBaseRaster::kShareable) | IBaseRaster::kInUse;
+        target->mFlags = (target->mFlags & ~IBaseRaster::kShareable) | IBaseRaster::kInUse;
     return target;
 }
 

@@ -265,7 +265,7 @@ int TextureCache::LoadFromFile(TexturePtr& out, TextureCache* cache, UString* ke
         ASimpleTexture* made = nullptr;
         kept = target->NewTexture(path, width, height, depth, format, levels, method, 0, 0, made, nullptr);
         if (kept == 0 && made) {
-            made->mFilePath = internedPath;
+            made->mFileName = internedPath;
             made->mResizeMethod = method;
             made->mSizeExponent = sizeExponent;
             made->FirstRowIsTopOfImage(true);
@@ -288,7 +288,7 @@ int TextureCache::LoadFromFile(TexturePtr& out, TextureCache* cache, UString* ke
     const int code = MakeFromImage(images, path, width, height, depth, format, frame, nullptr, method, levels, 0, 0,
                                    target, made);
     if (code != 0) return code;
-    made->mFilePath = internedPath;
+    made->mFileName = internedPath;
     made->mResizeMethod = method;
     made->mSizeExponent = sizeExponent;
     FinishAndInsert(cache, made, key, out);
@@ -342,7 +342,7 @@ int TextureCache::Acquire(const KString& file, int width, int height, int depth,
         ASimpleTexture* made = nullptr;
         kept = target->NewTexture(path, width, height, depth, format, levels, method, usage, access, made, nullptr);
         if (kept == 0 && made) {
-            made->mFilePath = internedPath;
+            made->mFileName = internedPath;
             made->mResizeMethod = method;
             made->mLODTexture = lod;
             made->FirstRowIsTopOfImage(true);
@@ -358,7 +358,7 @@ int TextureCache::Acquire(const KString& file, int width, int height, int depth,
     const int code = MakeFromImage(images, path, width, height, depth, format, 0, formats.get(), method, levels,
                                    usage, access, target, made);
     if (code != 0) return code;
-    made->mFilePath = internedPath;
+    made->mFileName = internedPath;
     made->mResizeMethod = method;
     made->mLODTexture = lod;
     FinishAndInsert(cache, made, name, out);
@@ -454,7 +454,7 @@ int TextureCache::AcquireEnvironmentMap(TexturePtr& out, UString* file, EResizeM
                                                 description->mDepth, format, levels, method, 0, 3, made, nullptr);
             if (code != 0) return code;
             if (!made) return eTextureCacheBadImage;
-            made->mFilePath = Intern(path->ToChars());
+            made->mFileName = Intern(path->ToChars());
             made->mResizeMethod = method;
             made->EnvMapType(type);
             FinishAndInsert(cache, made, name, out);

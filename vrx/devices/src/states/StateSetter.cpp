@@ -333,11 +333,11 @@ bool InUnitRange(float v) {
 
 bool ExtendedStateSetter::CommitIfValid(bool) {
     if (!mContext) return false;
-    if (!mFirstCycle && mContext->mAlphaTestEnable == mPrevEnable &&
+    if (!mFirstCycle && mContext->mAlphaTest == mPrevEnable &&
         mContext->mAlphaTestFunction == mPrevFunction && mContext->mAlphaTestReference == mPrevReference)
         return StateSetter::CommitIfValid(false);
     mFirstCycle = false;
-    mPrevEnable = mContext->mAlphaTestEnable;
+    mPrevEnable = mContext->mAlphaTest;
     mPrevFunction = mContext->mAlphaTestFunction;
     if (InUnitRange(mContext->mAlphaTestReference)) mPrevReference = mContext->mAlphaTestReference;
     mNewEnable = mPrevEnable;
@@ -350,7 +350,7 @@ bool ExtendedStateSetter::CommitIfValid(bool) {
 
 void ExtendedStateSetter::Commit() {
     if (mContext && mAlphaChanged) {
-        mContext->mAlphaTestEnable = mNewEnable;
+        mContext->mAlphaTest = mNewEnable;
         mContext->mAlphaTestFunction = mNewFunction;
         if (InUnitRange(mNewReference)) mContext->mAlphaTestReference = mNewReference;
     }
@@ -359,7 +359,7 @@ void ExtendedStateSetter::Commit() {
 
 void ExtendedStateSetter::RestorePreviousState() {
     if (mContext) {
-        mContext->mAlphaTestEnable = mPrevEnable;
+        mContext->mAlphaTest = mPrevEnable;
         mContext->mAlphaTestFunction = mPrevFunction;
         if (InUnitRange(mPrevReference)) mContext->mAlphaTestReference = mPrevReference;
     }

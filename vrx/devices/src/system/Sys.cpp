@@ -1,6 +1,7 @@
 #include "vrx/devices/system/Sys.h"
 
 #include "vrx/devices/Resources/Bitmaps/Rasters.h"
+#include "vrx/devices/Resources/Procedural/PerlinNoiseTextures.h"
 
 #include <oneapi/tbb/info.h>
 
@@ -10,7 +11,9 @@
 #include "vrx/devices/caps/DeviceCaps.h"
 #include "vrx/devices/draw/DrawContext.h"
 #include "vrx/devices/draw/DrawManager.h"
+#include "vrx/devices/effects/GraphicScheme.h"
 #include "vrx/devices/effects/RenderEffect.h"
+#include "vrx/devices/system/BinaryPager.h"
 #include "vrx/devices/system/Statistics.h"
 #include "vrx/devices/system/VirtualDevice.h"
 #include "vrx/devices/views/Filters.h"
@@ -242,7 +245,10 @@ int Sys::Shutdown() {
         return initCount;
     }
     __atomic_store_n(&mResetting, true, __ATOMIC_RELAXED);
+    // The noise textures go while their devices still exist.
+    PerlinNoiseTextureCache::Clear();
     ADrawContext::ClearEmptyGraphicScheme();
+    GraphicScheme::ClearLightSetTable();
     if (mDrawManager) {
         if (mVirtualDevices)
             for (int i = 0; i < mVirtualDevices->Count(); ++i)
@@ -273,6 +279,8 @@ int Sys::Shutdown() {
     mShutdownCallbacks.Clear();
     delete mAvailableDeviceSettings;
     mAvailableDeviceSettings = nullptr;
+    // Page files close through handlers of the file-handler plug-in.
+    DiskManager::SetBinaryPager(nullptr);
     {
         // The plug-in's VRXShutdown deletes the handler.
         Threads::Lock lock(mPluginLoaderLock);
@@ -320,6 +328,8 @@ int Sys::Shutdown() {
 
 bool Sys::Reset() {
     __atomic_store_n(&mResetting, true, __ATOMIC_RELAXED);
+    PerlinNoiseTextureCache::Clear();
+    GraphicScheme::ClearLightSetTable();
     ObjModel::mMemoryScheduler.RemoveAll();
     if (mCacheMgr) {
         ACacheManager* old = mCacheMgr;

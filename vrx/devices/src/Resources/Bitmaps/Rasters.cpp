@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <memory>
 
+#include "vrx/devices/Resources/Bitmaps/TextureDesc.h"
+
 #include "vrx/devices/caches/TargetCache.h"
 #include "vrx/devices/caches/TextureCache.h"
 #include "vrx/devices/system/VirtualDevice.h"
@@ -11,6 +13,29 @@
 #include "vrx/objects/Threads.h"
 
 namespace VRX::Devices {
+
+using VRX::Objects::IBaseInterface;
+using VRX::Objects::Intern;
+using VRX::Objects::UString;
+
+UString* IBaseRaster::InterfaceID() {
+    static UString* id = Intern(L"VRX.Devices.IBaseRaster");
+    return id;
+}
+
+IBaseInterface* IBaseRaster::GetInterface(UString* name) {
+    if (name == InterfaceID()) return this;
+    return IDeviceResource::GetInterface(name);
+}
+
+bool IBaseRaster::Matches(const IBaseRaster& other) const {
+    return mFormat == other.mFormat && mFlags == (other.mFlags & ~kInUse) && mWidth == other.mWidth &&
+           mHeight == other.mHeight;
+}
+
+bool IBaseRaster::Matches(int width, int height, EFormat format, EFlags flags) const {
+    return mFormat == format && mFlags == flags && mWidth == width && mHeight == height;
+}
 
 int IBaseRaster::SizeInMemory(EMemoryScope) const {
     const long bits = static_cast<long>(mWidth) * mHeight * (mDepth > 0 ? mDepth : 1) *
@@ -26,7 +51,7 @@ AResourceCache* ATarget::Owner() const {
 void ATarget::ReleaseToCache() {
     TargetCache* cache = TargetCacheOf(mDevice);
     if (!cache || !cache->Contains(static_cast<ICacheableResource*>(this))) return;
-    if (BitmapType() == 2 && !(mRasterFlags & kShareable))
+    if (BitmapType() == 2 && !(mFlags & kShareable))
         cache->Remove(this);
     else
         cache->ReleaseToCache(this);
@@ -135,16 +160,11 @@ bool ATarget::DisposeOld(int frame, int ageLimit, float, float graphicsRatio) {
     return false;
 }
 
-namespace {
-
 // The recursive mutexes that serialise reloading a paged texture, picked by
-// the texture's address.
-VRX::Objects::Threads::MutexPool<VRX::Objects::Threads::Mutex>& TexturePool() {
-    static auto* pool = new VRX::Objects::Threads::MutexPool<VRX::Objects::Threads::Mutex>(3.4687209f);
-    return *pool;
-}
-
-}  // namespace
+// the texture's address; made when the library loads and never freed, so a
+// texture destroyed at exit still finds them.
+VRX::Objects::Threads::MutexPool<VRX::Objects::Threads::Mutex>& mutexPool =
+    *new VRX::Objects::Threads::MutexPool<VRX::Objects::Threads::Mutex>(3.4687209f);
 
 int DeviceBytesPerTexel(AVirtualDevice* device, EFormat format) {
     if (static_cast<unsigned int>(format) >= 80u) return -1;
@@ -156,13 +176,51 @@ int DeviceBytesPerTexel(AVirtualDevice* device, EFormat format) {
 
 ARenderTexture::ARenderTexture(const ARenderTexture& other)
     : IBaseRaster(other),
+      NetObjectCountImpl<ARenderTexture>(other),
       mTextureType(other.mTextureType),
+      mResizeMethod(other.mResizeMethod),
       mLOD(other.mLOD),
       mRequestedWidth(other.mRequestedWidth),
-      mRequestedHeight(other.mRequestedHeight) {}
+      mRequestedHeight(other.mRequestedHeight),
+      mDesc(other.mDesc ? static_cast<ATextureDesc*>(other.mDesc->Clone()) : nullptr),
+      mHasAlpha(other.mHasAlpha),
+      mTransparentAlpha(other.mTransparentAlpha),
+      mZeroAlpha(other.mZeroAlpha),
+      mTransparentAlphaKnown(other.mTransparentAlphaKnown),
+      mZeroAlphaKnown(other.mZeroAlphaKnown),
+      mFirstRowIsTop(other.mFirstRowIsTop) {
+    HoldReference(mCompanion, other.mCompanion);
+}
 
 ARenderTexture::~ARenderTexture() {
     while (PushedDevices() > 0) PopDevice();
+    delete mDesc;
+    HoldReference<VRX::Objects::ARefCounted>(mCompanion, nullptr);
+}
+
+UString* ARenderTexture::InterfaceID() {
+    static UString* id = Intern(L"VRX.Devices.ARenderTexture");
+    return id;
+}
+
+IBaseInterface* ARenderTexture::GetInterface(UString* name) {
+    if (name == InterfaceID()) return this;
+    return IBaseRaster::GetInterface(name);
+}
+
+AResourceCache* ARenderTexture::Owner() const {
+    if (!mDevice || Sys::Resetting()) return nullptr;
+    return TextureCacheOf(mDevice);
+}
+
+void ARenderTexture::Name(UString* name) {
+    if (CacheIndex() == -1) mName = name;
+}
+
+void ARenderTexture::Desc(ATextureDesc* desc) {
+    if (desc == mDesc) return;
+    delete mDesc;
+    mDesc = desc;
 }
 
 void ARenderTexture::PushDevice(AVirtualDevice* device) {
@@ -212,6 +270,16 @@ ASimpleTexture::ASimpleTexture(AVirtualDevice* device) : ARenderTexture(device) 
     // texture's alone, so no two textures or users share a page file.
     if (TextureCache* cache = TextureCacheOf(device); cache && !cache->CacheFolder().IsEmpty())
         mPageFile = cache->CacheFolder() + L"SimpleTexture" + static_cast<int>(id) + cache->FileExtension();
+}
+
+UString* ASimpleTexture::InterfaceID() {
+    static UString* id = Intern(L"VRX.Devices.ASimpleTexture");
+    return id;
+}
+
+IBaseInterface* ASimpleTexture::GetInterface(UString* name) {
+    if (name == InterfaceID() || name == ARenderTexture::InterfaceID()) return this;
+    return IBaseRaster::GetInterface(name);
 }
 
 ASimpleTexture::~ASimpleTexture() {
@@ -283,14 +351,14 @@ bool ASimpleTexture::PageToDisk() {
 bool ASimpleTexture::Activate() {
     if (Resident()) return true;
     // The lock is released on every way out, a throwing load included.
-    VRX::Objects::Threads::Lock hold(TexturePool().Mutex(this));
+    VRX::Objects::Threads::Lock hold(mutexPool.Mutex(this));
     if (Resident()) return true;
     IFileHandler* files = Sys::FileHandler();
     if (!files || mPageFile.IsEmpty()) return false;
     std::unique_ptr<KString> found(files->FindFile(&mPageFile, kFindInCurrentDirectory));
     if (!found) return false;
     // The load may rename the texture: the names are put back afterwards.
-    VRX::Objects::UString* const fileName = mFilePath;
+    VRX::Objects::UString* const fileName = mFileName;
     VRX::Objects::UString* const name = mName;
     bool loaded = false;
     try {
@@ -299,13 +367,13 @@ bool ASimpleTexture::Activate() {
         Sys::Warning(L"Failed to activate texture");
         loaded = false;
     }
-    mFilePath = fileName;
+    mFileName = fileName;
     mName = name;
     return loaded;
 }
 
 AResourceCache* ASimpleTexture::Owner() const {
-    return TextureCacheOf(mDevice);
+    return ARenderTexture::Owner();
 }
 
 bool ASimpleTexture::DisposeOld(int frame, int ageLimit, float, float graphicsRatio) {

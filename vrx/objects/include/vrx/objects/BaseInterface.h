@@ -127,6 +127,21 @@ private:
     P mPtr;
 };
 
+// Comparison by value with another object of the same class.
+template <class T>
+class IValueEquals {
+public:
+    virtual ~IValueEquals() = default;
+    virtual bool ValueEquals(T* other) const = 0;
+};
+
+// Frees the device-side resources an object holds, keeping the object.
+class IDisposeResource {
+public:
+    virtual ~IDisposeResource() = default;
+    virtual bool DisposeResource() = 0;
+};
+
 // Prototype cloning: Clone returns a new object of the same class.
 class IClone {
 public:

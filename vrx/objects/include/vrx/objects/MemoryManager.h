@@ -122,6 +122,10 @@ public:
     // Asks every registered cache in list order, re-reading the length after
     // each call (a cache may unregister itself).
     void FreeCrawlAll(float percentage);
+    // Whether `bytes` more device memory fit under the device-memory limit,
+    // after letting the out-of-memory policy free memory (retries serialised
+    // on the device-allocation lock).
+    static bool CheckMemoryAvailable(int bytes);
     FreeCrawlablesList& Crawlables() { return mFreeCrawlables; }
     float CrawlFactor() const { return mCrawlFactor; }
     void CrawlFactor(float factor) { mCrawlFactor = factor; }

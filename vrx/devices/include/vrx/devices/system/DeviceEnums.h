@@ -63,4 +63,21 @@ constexpr EResourceState kResourceStateDisposing = 5;
 // Resource state bit: never counts as over age.
 constexpr EResourceState kResourceStateKeep = 256;
 
+// The corner at which stored image rows start: 0 and 1 (and 2 and 3) differ
+// horizontally, 0 and 2 (and 1 and 3) vertically.
+enum EDataOrientation : int {
+    eDataOrientation0 = 0,
+    eDataOrientation1 = 1,
+    eDataOrientation2 = 2,
+    eDataOrientation3 = 3,
+};
+
+// Resampling filter of the image utilities: 0 nearest neighbour, 1 Mitchell,
+// any other value bilinear.
+enum EImageFilterType : int {
+    eImageFilterNearest = 0,
+    eImageFilterMitchell = 1,
+    eImageFilterBilinear = 2,
+};
+
 }  // namespace VRX::Devices

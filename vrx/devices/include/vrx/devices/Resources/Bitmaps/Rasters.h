@@ -14,22 +14,42 @@
 
 namespace VRX::Devices {
 
+using EEnvMapType = int;
+
 class LODTexture;
 class ASimpleTexture;
 
-class IBaseRaster : public IDeviceResource {
+// Kinds of raster: what BitmapType() answers.
+enum EBitmapType : int {
+    eBitmapTexture = 0,
+    eBitmapTarget = 1,
+    eBitmapSwapChain = 2,
+};
+
+// A box of texels: the first texel included, the end excluded on each axis.
+struct IBOX3 {
+    int mLeft = 0, mTop = 0, mFront = 0;
+    int mRight = 0, mBottom = 0, mBack = 0;
+};
+
+class IBaseRaster : public IDeviceResource, public VRX::Objects::NetObjectCountImpl<IBaseRaster> {
 public:
     // Raster flags.
-    static constexpr unsigned int kInUse = 0x100;
-    static constexpr unsigned int kShareable = 0x2000;
+    using EFlags = unsigned int;
+    static constexpr EFlags kInUse = 0x100;
+    static constexpr EFlags kShareable = 0x2000;
     // Bit of the flag byte: the raster may page its pixels out.
     static constexpr unsigned char kPageable = 2;
 
     explicit IBaseRaster(AVirtualDevice* device = nullptr) : IDeviceResource(device) {}
     IBaseRaster(const IBaseRaster& other) = default;
 
-    // 0 for textures, 1 for targets, 2 for swap chains.
-    virtual int BitmapType() const { return 0; }
+    VRX::Objects::IBaseInterface* GetInterface(VRX::Objects::UString* name) override;
+    VRX::Objects::UString* ClassName() const override { return InterfaceID(); }
+    static VRX::Objects::UString* InterfaceID();
+
+    // 0 for textures, 1 for targets, 2 for swap chains (EBitmapType).
+    virtual int BitmapType() const { return eBitmapTexture; }
     // The raster as a level-of-detail texture, null for any other raster.
     virtual LODTexture* AsLODTexture() { return nullptr; }
     // Null until the textures subsystem files rasters in its caches.
@@ -40,10 +60,27 @@ public:
     bool OnDeviceLost() override { return true; }
     bool OnDeviceDispose() override { return true; }
     bool OnDeviceRestored() override { return true; }
+    // Same format, size, samples and quality (the target cache's request).
     bool Matches(EFormat format, int width, int height, EMultiSampleType type, int quality) const {
         return mFormat == format && mWidth == width && mHeight == height && mMultiSampleType == type &&
                mMultiSampleQuality == quality;
     }
+    // Same format, width and height, and this raster's flags equal to the
+    // other's without its in-use bit.
+    virtual bool Matches(const IBaseRaster& other) const;
+    // Same format, flags, width and height.
+    virtual bool Matches(int width, int height, EFormat format, EFlags flags) const;
+    // Hands the raster back to the cache that handed it out; the device
+    // implementations of each kind decide how (nothing here).
+    virtual void ReleaseToCache() {}
+    // The native object of the device implementation, created or restored as
+    // the flags ask; null here.
+    virtual void* DeviceObject(bool create, bool restore, bool flag) {
+        (void)create, (void)restore, (void)flag;
+        return nullptr;
+    }
+    // The native object as it is, without creating or restoring it.
+    virtual void* DeviceObject() { return DeviceObject(false, false, false); }
 
     // Moves the pixels out of memory into the raster's paging file. The
     // textures subsystem does the paging; the base keeps its pixels.
@@ -56,13 +93,13 @@ public:
     int Height() const { return mHeight; }
     int Depth() const { return mDepth; }
 
+    EFlags mFlags = 0;
     EFormat mFormat = VRX::Objects::EFORMAT_UNKNOWN;
     EMultiSampleType mMultiSampleType = 1;
     int mMultiSampleQuality = 0;
     int mWidth = 0;
     int mHeight = 0;
     int mDepth = 1;
-    unsigned int mRasterFlags = 0;
     int mLayers = 1;
     bool mSecondUsage = false;
     unsigned char mFlagByte = 0;
@@ -77,17 +114,17 @@ public:
     static constexpr unsigned char kResident = 1;
 
     explicit ATarget(AVirtualDevice* device = nullptr) : IBaseRaster(device) {
-        mRasterFlags = kInUse | kShareable;
+        mFlags = kInUse | kShareable;
         mFlagByte = kResident;
     }
     ~ATarget() override;
-    int BitmapType() const override { return 1; }
+    int BitmapType() const override { return eBitmapTarget; }
     // The target cache of the target's device.
     AResourceCache* Owner() const override;
     // Hands the target back to its device's target cache when it is there; a
     // swap chain that may not be shared leaves the cache instead (which may
     // destroy it).
-    void ReleaseToCache();
+    void ReleaseToCache() override;
     // Prepares the target for binding: a paged target gets its device object
     // back with the pixels of its backup texture; false when it cannot.
     virtual bool Activate();
@@ -108,7 +145,7 @@ public:
     // The texture holding the pixels while the target is paged out.
     ASimpleTexture* Backup() const { return mBackup; }
     bool Pageable() const { return (mFlagByte & kPageable) != 0; }
-    bool InUse() const { return (mRasterFlags & kInUse) != 0; }
+    bool InUse() const { return (mFlags & kInUse) != 0; }
     // Leaves the cache when old enough, not in use and held by the cache
     // alone; under memory pressure a pageable target pages its pixels out.
     bool DisposeOld(int frame, int ageLimit, float systemRatio, float graphicsRatio) override;
@@ -120,12 +157,10 @@ private:
 class ASwapChain : public ATarget {
 public:
     explicit ASwapChain(AVirtualDevice* device = nullptr) : ATarget(device) {}
-    int BitmapType() const override { return 2; }
+    int BitmapType() const override { return eBitmapSwapChain; }
     // The parameters naming the swap chain's native window.
     ACreationParameters mParameters;
 };
-
-using EEnvMapType = int;
 
 // The description of a texture made from pixels in memory.
 struct TextureAttribute {
@@ -162,17 +197,38 @@ struct ImageDescription {
 // device's convertor does not list as native (or without a device).
 int DeviceBytesPerTexel(AVirtualDevice* device, EFormat format);
 
-// The base of textures: the device stack of borrowed textures and the
-// level-of-detail size classes.
-class ARenderTexture : public IBaseRaster {
+class ATextureDesc;
+
+// The base of textures: the device stack of borrowed textures, the alpha
+// facts, the effect description and the level-of-detail size classes.
+class ARenderTexture : public IBaseRaster, public VRX::Objects::NetObjectCountImpl<ARenderTexture> {
 public:
     explicit ARenderTexture(AVirtualDevice* device = nullptr, VRX::Objects::UString* name = nullptr)
         : IBaseRaster(device) {
         mName = name;
     }
+    // Copies the raster and texture values, shares the companion and clones
+    // the description; the copy has borrowed no device.
     ARenderTexture(const ARenderTexture& other);
-    // Releases every device still borrowed (in reverse order).
+    ARenderTexture& operator=(const ARenderTexture&) = delete;
+    // Releases every device still borrowed (in reverse order), deletes the
+    // description and releases the companion.
     ~ARenderTexture() override;
+
+    VRX::Objects::IBaseInterface* GetInterface(VRX::Objects::UString* name) override;
+    VRX::Objects::UString* ClassName() const override { return InterfaceID(); }
+    static VRX::Objects::UString* InterfaceID();
+
+    // The device's texture cache; null without a device or while the device
+    // system resets.
+    AResourceCache* Owner() const override;
+    // Renaming is refused while a cache holds the texture: caches find
+    // textures by name.
+    void Name(VRX::Objects::UString* name) override;
+    using IBaseRaster::Name;
+    // The native object, created when missing.
+    void* DeviceObject() override { return DeviceObject(true, false, false); }
+    using IBaseRaster::DeviceObject;
 
     // Lends the texture to `device`: the current device is saved and `device`
     // becomes the owner with a reference taken on it.
@@ -186,17 +242,59 @@ public:
     // Index of the highest power of two not above `size`, clamped to 0..15.
     static int SizeToLOD(int size);
 
+    bool FirstRowIsTopOfImage() const { return mFirstRowIsTop; }
+    void FirstRowIsTopOfImage(bool top) { mFirstRowIsTop = top; }
+    // Alpha facts: the alpha flag answers both questions until they are set.
+    bool HasAlpha() const { return mHasAlpha; }
+    void HasAlpha(bool alpha) { mHasAlpha = alpha; }
+    bool HasTransparentAlpha() const { return mTransparentAlphaKnown ? mTransparentAlpha : mHasAlpha; }
+    void HasTransparentAlpha(bool value) {
+        mTransparentAlpha = value;
+        mTransparentAlphaKnown = true;
+    }
+    bool HasZeroAlpha() const { return mZeroAlphaKnown ? mZeroAlpha : mHasAlpha; }
+    void HasZeroAlpha(bool value) {
+        mZeroAlpha = value;
+        mZeroAlphaKnown = true;
+    }
+
+    // The effect description (owned; the old one is deleted).
+    ATextureDesc* Desc() const { return mDesc; }
+    void Desc(ATextureDesc* desc);
+    // The device implementation's companion object (one reference held).
+    VRX::Objects::ARefCounted* Companion() const { return mCompanion; }
+    void Companion(VRX::Objects::ARefCounted* companion) { HoldReference(mCompanion, companion); }
+
     ETextureType mTextureType = VRX::Objects::eTexture2D;
+    EResizeMethod mResizeMethod = 0;
     int mLOD = -1;
     int mRequestedWidth = -1;
     int mRequestedHeight = -1;
 
+protected:
+    ATextureDesc* mDesc = nullptr;
+    VRX::Objects::ARefCounted* mCompanion = nullptr;
+    bool mHasAlpha = true;
+    bool mTransparentAlpha = true;
+    bool mZeroAlpha = true;
+    bool mTransparentAlphaKnown = false;
+    bool mZeroAlphaKnown = false;
+    bool mFirstRowIsTop = true;
+
 private:
     mutable std::mutex mDeviceStackLock;
+    // A stack, not a queue: pops restore the most recent push.
     std::vector<AVirtualDevice*> mDeviceStack;
 };
 
-class ASimpleTexture : public ARenderTexture {
+class ATarget;
+class ATextureFunction;
+
+// Refills a texture whose device lost its contents: true only when `bytes`
+// is the size the generator expects and `destination` was filled.
+using TextureDataGenerator = bool (*)(class ASimpleTexture* texture, int bytes, void* destination);
+
+class ASimpleTexture : public ARenderTexture, public VRX::Objects::NetObjectCountImpl<ASimpleTexture> {
 public:
     using KString = VRX::Objects::KString;
 
@@ -205,7 +303,15 @@ public:
     explicit ASimpleTexture(AVirtualDevice* device = nullptr);
     // Deletes the page file.
     ~ASimpleTexture() override;
+
+    VRX::Objects::IBaseInterface* GetInterface(VRX::Objects::UString* name) override;
+    VRX::Objects::UString* ClassName() const override { return InterfaceID(); }
+    static VRX::Objects::UString* InterfaceID();
+    int CurObjectCount() const override { return VRX::Objects::NetObjectCountImpl<ASimpleTexture>::NetObjectCount(); }
+    int BitmapType() const override { return eBitmapTexture; }
+
     virtual int MipLevels() const { return mMipLevels; }
+    virtual void MipLevels(int levels) { mMipLevels = levels; }
     // Never leaves the cache this way: under memory pressure, or when over
     // age past the paging threshold, the texture pages its pixels out.
     bool DisposeOld(int frame, int ageLimit, float systemRatio, float graphicsRatio) override;
@@ -216,6 +322,9 @@ public:
     long long ComputeSize() const;
     int SizeInMemory(EMemoryScope scope) const override;
 
+    // ---- What the device implementation provides
+    // Builds the mip chain from level 0 (false when the device cannot).
+    virtual bool GenerateMipLevels() { return false; }
     // Writes the contents to `file` (false when the device cannot).
     virtual bool SaveTexture(const KString& file) {
         (void)file;
@@ -235,6 +344,18 @@ public:
         (void)index;
         return nullptr;
     }
+    // A target drawing into sub-image `index`, or null.
+    virtual ATarget* SubTarget(int index) {
+        (void)index;
+        return nullptr;
+    }
+    // Copies `data` (rows and slices of the given pitches) into the box of
+    // sub-image `index` (the whole sub-image for a null box).
+    virtual bool UpdateSubTexture(int index, const IBOX3* box, const void* data, int rowPitch, int slicePitch) {
+        (void)index, (void)box, (void)data, (void)rowPitch, (void)slicePitch;
+        return false;
+    }
+
     // Saves the contents to the page file and frees the device object; false
     // (still resident) when saving fails.
     bool PageToDisk() override;
@@ -250,25 +371,12 @@ public:
     void ArraySlices(int slices) { mArraySlices = slices; }
     int MaxAvailableLevel() const { return mMaxAvailableLevel; }
     void MaxAvailableLevel(int level) { mMaxAvailableLevel = level; }
-
     EEnvMapType EnvMapType() const { return mEnvMapType; }
     void EnvMapType(EEnvMapType type) { mEnvMapType = type; }
-    bool FirstRowIsTopOfImage() const { return mFirstRowIsTopOfImage; }
-    void FirstRowIsTopOfImage(bool top) { mFirstRowIsTopOfImage = top; }
-
-    // Alpha facts: the alpha flag answers both questions until they are set.
-    bool HasAlpha() const { return mAlpha; }
-    void HasAlpha(bool alpha) { mAlpha = alpha; }
-    bool HasTransparentAlpha() const { return mTransparentAlphaKnown ? mTransparentAlpha : mAlpha; }
-    void HasTransparentAlpha(bool value) {
-        mTransparentAlpha = value;
-        mTransparentAlphaKnown = true;
-    }
-    bool HasZeroAlpha() const { return mZeroAlphaKnown ? mZeroAlpha : mAlpha; }
-    void HasZeroAlpha(bool value) {
-        mZeroAlpha = value;
-        mZeroAlphaKnown = true;
-    }
+    // Advanced whenever the contents change (0 when made); texture
+    // parameters compare it with the stamp they last handed over.
+    unsigned int UpdateStamp() const { return mUpdateStamp.load(); }
+    void TouchUpdateStamp() { mUpdateStamp.fetch_add(1); }
     // The device's texture cache while the device has one (textures leave it
     // on their last release).
     AResourceCache* Owner() const override;
@@ -276,27 +384,25 @@ public:
     // Numbers handed to new textures so far.
     static unsigned int UniqueID() { return mUniqueID.load(); }
 
-    int mMipLevels = 1;
     int mPriority = 0;
-    int mArraySlices = 1;
+    int mMipLevels = 1;
     int mMaxAvailableLevel = 0;
-    VRX::Objects::UString* mFilePath = nullptr;
-    EResizeMethod mResizeMethod = 0;
+    int mArraySlices = 1;
+    VRX::Objects::UString* mFileName = nullptr;
     int mSizeExponent = 0;
     LODTexture* mLODTexture = nullptr;
+    // (-999, -999, -999, -999) until measured.
+    vec4<float> mAverageColor{-999.0f, -999.0f, -999.0f, -999.0f};
+    TextureDataGenerator mDataGenerator = nullptr;
 
 protected:
     EEnvMapType mEnvMapType = 0;
-    bool mFirstRowIsTopOfImage = true;
-    bool mAlpha = false;
-    bool mTransparentAlpha = false;
-    bool mTransparentAlphaKnown = false;
-    bool mZeroAlpha = false;
-    bool mZeroAlphaKnown = false;
+    std::atomic<unsigned int> mUpdateStamp{0};
     KString mPageFile;
     std::atomic<bool> mResident{true};
 
 private:
+    // Atomic: textures made on several threads at once never share a number.
     static std::atomic<unsigned int> mUniqueID;
 };
 
@@ -309,6 +415,11 @@ public:
     // The first texel with the row and slice pitches in bytes, or null.
     virtual void* Map(EAccessFlags access, int& rowPitch, int& slicePitch) = 0;
     virtual void UnMap() = 0;
+    // Writes `function` over the box min..max into every slice of the
+    // sub-image; false (nothing written) when it cannot.
+    virtual bool Fill(ATextureFunction* function, const vec3<float>& min, const vec3<float>& max) = 0;
+    // Writes one face (0 to 5) of a cube function into the sub-image.
+    virtual bool FillCube(ATextureFunction* function, int face) = 0;
     virtual int BitmapType() const { return 0; }
 };
 
@@ -325,6 +436,10 @@ public:
     void ParentTexture(ASimpleTexture* parent);
     int SubTextureIndex() const override { return mSubTextureIndex; }
     void SubTextureIndex(int index) { mSubTextureIndex = index; }
+    // Both map the sub-image for writing and evaluate the function once per
+    // texel on the task scheduler's worker threads, rows in parallel.
+    bool Fill(ATextureFunction* function, const vec3<float>& min, const vec3<float>& max) override;
+    bool FillCube(ATextureFunction* function, int face) override;
     void* DeviceObject() const { return mDeviceObject; }
     void DeviceObject(void* object) { mDeviceObject = object; }
 
