@@ -102,15 +102,15 @@ TEST_F(TextureAnalysisTest, OtherTexturesGoThroughAStagingCopy) {
         handler->calls = 0;
         auto t = Texture(8, 4, c.usage, c.access);
         device->ClearCalls();
-        // The recording device's staging texture has no pixels to map: the
-        // result is the default and nothing is cached.
+        // The texture is copied into a staging texture, which is mapped and
+        // measured; the answer is cached like a direct read.
         const vec4<float> colour = t->AverageColor(*device, false);
-        EXPECT_EQ(colour.x, -999.0f);
-        EXPECT_EQ(handler->calls, 0);
+        EXPECT_EQ(colour.x, 0.25f);
+        EXPECT_EQ(handler->calls, 1);
         const auto calls = device->Calls();
         EXPECT_EQ(std::count(calls.begin(), calls.end(), "NewTexture 3 8x4"), 1);
         EXPECT_EQ(std::count(calls.begin(), calls.end(), "CopyRasterRegion"), 1);
-        EXPECT_EQ(t->mAverageColor.x, -999.0f);
+        EXPECT_EQ(t->mAverageColor.x, 0.25f);
     }
 }
 
