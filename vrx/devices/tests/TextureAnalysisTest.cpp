@@ -102,16 +102,26 @@ TEST_F(TextureAnalysisTest, OtherTexturesGoThroughAStagingCopy) {
         handler->calls = 0;
         auto t = Texture(8, 4, c.usage, c.access);
         device->ClearCalls();
-        // The recording device's staging texture has no pixels to map: the
-        // result is the default and nothing is cached.
-        const vec4<float> colour = t->AverageColor(*device, false);
-        EXPECT_EQ(colour.x, -999.0f);
-        EXPECT_EQ(handler->calls, 0);
+        // The staging texture (usage 2, read access) is what gets mapped.
+        EXPECT_EQ(t->AverageColor(*device, false).x, 0.25f);
+        EXPECT_EQ(handler->calls, 1);
         const auto calls = device->Calls();
         EXPECT_EQ(std::count(calls.begin(), calls.end(), "NewTexture 3 8x4"), 1);
         EXPECT_EQ(std::count(calls.begin(), calls.end(), "CopyRasterRegion"), 1);
-        EXPECT_EQ(t->mAverageColor.x, -999.0f);
+        EXPECT_EQ(handler->description.mWidth, 8);
     }
+    // Without a staging texture: the default, nothing cached, tried again later.
+    auto t = Texture(8, 4, 1, 3);
+    handler->calls = 0;
+    device->mConfig.mFailCreations = true;
+    EXPECT_EQ(t->AverageColor(*device, false).x, -999.0f);
+    EXPECT_EQ(t->IBLIntensity(*device, false, nullptr).x, -999.0f);
+    vec3<float> first[1], second[1];
+    EXPECT_EQ(t->FindIBLLightDirections(*device, first, second, 1), 0u);
+    EXPECT_EQ(handler->calls, 0);
+    device->mConfig.mFailCreations = false;
+    EXPECT_EQ(t->AverageColor(*device, false).x, 0.25f);
+    EXPECT_EQ(handler->calls, 1);
 }
 
 TEST_F(TextureAnalysisTest, OnlyTwoDimensionalTexturesReachTheHandler) {

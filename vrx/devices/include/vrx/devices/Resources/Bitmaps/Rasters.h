@@ -428,6 +428,10 @@ public:
     void MaxAvailableLevel(int level) { mMaxAvailableLevel = level; }
     EEnvMapType EnvMapType() const { return mEnvMapType; }
     void EnvMapType(EEnvMapType type) { mEnvMapType = type; }
+    // Advanced whenever the contents change (0 when made); texture
+    // parameters compare it with the stamp they last handed over.
+    unsigned int UpdateStamp() const { return mUpdateStamp.load(); }
+    void TouchUpdateStamp() { mUpdateStamp.fetch_add(1); }
     // The device's texture cache while the device has one (textures leave it
     // on their last release).
     AResourceCache* Owner() const override;
@@ -459,6 +463,7 @@ public:
 
 protected:
     EEnvMapType mEnvMapType = 0;
+    std::atomic<unsigned int> mUpdateStamp{0};
     KString mPageFile;
     std::atomic<bool> mResident{true};
 
@@ -476,6 +481,11 @@ public:
     // The first texel with the row and slice pitches in bytes, or null.
     virtual void* Map(EAccessFlags access, int& rowPitch, int& slicePitch) = 0;
     virtual void UnMap() = 0;
+    // Writes `function` over the box min..max into every slice of the
+    // sub-image; false (nothing written) when it cannot.
+    virtual bool Fill(ATextureFunction* function, const vec3<float>& min, const vec3<float>& max) = 0;
+    // Writes one face (0 to 5) of a cube function into the sub-image.
+    virtual bool FillCube(ATextureFunction* function, int face) = 0;
     virtual int BitmapType() const { return 0; }
 };
 
@@ -492,6 +502,10 @@ public:
     void ParentTexture(ASimpleTexture* parent);
     int SubTextureIndex() const override { return mSubTextureIndex; }
     void SubTextureIndex(int index) { mSubTextureIndex = index; }
+    // Both map the sub-image for writing and evaluate the function once per
+    // texel on the task scheduler's worker threads, rows in parallel.
+    bool Fill(ATextureFunction* function, const vec3<float>& min, const vec3<float>& max) override;
+    bool FillCube(ATextureFunction* function, int face) override;
     void* DeviceObject() const { return mDeviceObject; }
     void DeviceObject(void* object) { mDeviceObject = object; }
 
