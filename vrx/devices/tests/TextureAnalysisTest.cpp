@@ -113,7 +113,20 @@ TEST_F(TextureAnalysisTest, OtherTexturesGoThroughAStagingCopy) {
         EXPECT_EQ(std::count(calls.begin(), calls.end(), "NewTexture 3 8x4"), 1);
         EXPECT_EQ(std::count(calls.begin(), calls.end(), "CopyRasterRegion"), 1);
         EXPECT_EQ(t->mAverageColor.x, 0.25f);
+        EXPECT_EQ(handler->description.mWidth, 8);
     }
+    // Without a staging texture: the default, nothing cached, tried again later.
+    auto t = Texture(8, 4, 1, 3);
+    handler->calls = 0;
+    device->mConfig.mFailCreations = true;
+    EXPECT_EQ(t->AverageColor(*device, false).x, -999.0f);
+    EXPECT_EQ(t->IBLIntensity(*device, false, nullptr).x, -999.0f);
+    vec3<float> first[1], second[1];
+    EXPECT_EQ(t->FindIBLLightDirections(*device, first, second, 1), 0u);
+    EXPECT_EQ(handler->calls, 0);
+    device->mConfig.mFailCreations = false;
+    EXPECT_EQ(t->AverageColor(*device, false).x, 0.25f);
+    EXPECT_EQ(handler->calls, 1);
 }
 
 TEST_F(TextureAnalysisTest, OnlyTwoDimensionalTexturesReachTheHandler) {

@@ -267,35 +267,60 @@ void MitchellResampler::ResampleContributers(int sourceCount, int targetCount, C
 namespace {
 
 // One pass of the Mitchell filter along rows (horizontal) or columns.
+// Columns are filtered a whole target row at a time (every column of the
+// source rows a tap names), which walks memory row by row.
+template <bool isFloat>
 void MitchellPass(const unsigned char* source, int sourcePitch, unsigned char* target, int targetPitch, int lines,
-                  int targetCount, int sourceCount, bool horizontal, int pixelBytes, EImageChannelDataType type) {
+                  int targetCount, int sourceCount, bool horizontal, int pixelBytes) {
     ContributerList* lists = nullptr;
     Contributer* taps = nullptr;
     MitchellResampler::ResampleContributers(sourceCount, targetCount, lists, taps);
-    const bool isFloat = type == eChannelFloat32;
     const int channels = isFloat ? pixelBytes / 4 : pixelBytes;
-    std::vector<double> sums(static_cast<size_t>(channels));
-    for (int line = 0; line < lines; ++line) {
-        for (int i = 0; i < targetCount; ++i) {
-            std::fill(sums.begin(), sums.end(), 0.0);
+    auto store = [](unsigned char* out, int c, double sum) {
+        if constexpr (isFloat) {
+            FloatTo(out, c, static_cast<float>(sum));
+        } else {
+            const double rounded = std::trunc(sum + 0.5);
+            out[c] = static_cast<unsigned char>(rounded < 0 ? 0 : rounded > 255 ? 255 : rounded);
+        }
+    };
+    auto value = [](const unsigned char* p, int c) -> double {
+        if constexpr (isFloat) return FloatAt(p, c);
+        return p[c];
+    };
+    const size_t rowValues = static_cast<size_t>(lines) * static_cast<size_t>(channels);
+    std::vector<double> sums(horizontal ? static_cast<size_t>(channels) : rowValues);
+    for (int i = 0, line = 0; horizontal ? line < lines : i < targetCount;) {
+        std::fill(sums.begin(), sums.end(), 0.0);
+        if (horizontal) {
+            const unsigned char* row = source + static_cast<ptrdiff_t>(line) * sourcePitch;
             for (int k = 0; k < lists[i].mCount; ++k) {
                 const Contributer& tap = lists[i].mContributers[k];
-                const unsigned char* p = horizontal ? Pixel(source, sourcePitch, pixelBytes, tap.mPixel, line)
-                                                    : Pixel(source, sourcePitch, pixelBytes, line, tap.mPixel);
-                for (int c = 0; c < channels; ++c)
-                    sums[static_cast<size_t>(c)] += (isFloat ? FloatAt(p, c) : p[c]) * tap.mWeight;
+                const unsigned char* p = row + static_cast<ptrdiff_t>(tap.mPixel) * pixelBytes;
+                for (int c = 0; c < channels; ++c) sums[static_cast<size_t>(c)] += value(p, c) * tap.mWeight;
             }
-            unsigned char* out = horizontal ? Pixel(target, targetPitch, pixelBytes, i, line)
-                                            : Pixel(target, targetPitch, pixelBytes, line, i);
-            for (int c = 0; c < channels; ++c) {
-                const double sum = sums[static_cast<size_t>(c)];
-                if (isFloat) {
-                    FloatTo(out, c, static_cast<float>(sum));
-                } else {
-                    const double rounded = std::trunc(sum + 0.5);
-                    out[c] = static_cast<unsigned char>(rounded < 0 ? 0 : rounded > 255 ? 255 : rounded);
+            unsigned char* out = Pixel(target, targetPitch, pixelBytes, i, line);
+            for (int c = 0; c < channels; ++c) store(out, c, sums[static_cast<size_t>(c)]);
+            if (++i == targetCount) {
+                i = 0;
+                ++line;
+            }
+        } else {
+            for (int k = 0; k < lists[i].mCount; ++k) {
+                const Contributer& tap = lists[i].mContributers[k];
+                const unsigned char* row = source + static_cast<ptrdiff_t>(tap.mPixel) * sourcePitch;
+                for (int x = 0; x < lines; ++x) {
+                    const unsigned char* p = row + static_cast<ptrdiff_t>(x) * pixelBytes;
+                    double* sum = &sums[static_cast<size_t>(x) * static_cast<size_t>(channels)];
+                    for (int c = 0; c < channels; ++c) sum[c] += value(p, c) * tap.mWeight;
                 }
             }
+            for (int x = 0; x < lines; ++x) {
+                unsigned char* out = Pixel(target, targetPitch, pixelBytes, x, i);
+                for (int c = 0; c < channels; ++c)
+                    store(out, c, sums[static_cast<size_t>(x) * static_cast<size_t>(channels) + static_cast<size_t>(c)]);
+            }
+            ++i;
         }
     }
     delete[] lists;
@@ -309,10 +334,11 @@ bool MitchellResampler::Resampling(const void* source, vec2<int> sourceSize, int
     if (!Acceptable(source, sourceSize, sourcePitch, pixelBytes, type, target, targetSize, targetPitch)) return false;
     // Rows first into a temporary of target width and source height.
     std::vector<unsigned char> temporary(static_cast<size_t>(targetPitch) * static_cast<size_t>(sourceSize.y));
-    MitchellPass(static_cast<const unsigned char*>(source), sourcePitch, temporary.data(), targetPitch, sourceSize.y,
-                 targetSize.x, sourceSize.x, true, pixelBytes, type);
-    MitchellPass(temporary.data(), targetPitch, static_cast<unsigned char*>(target), targetPitch, targetSize.x,
-                 targetSize.y, sourceSize.y, false, pixelBytes, type);
+    auto pass = type == eChannelFloat32 ? &MitchellPass<true> : &MitchellPass<false>;
+    pass(static_cast<const unsigned char*>(source), sourcePitch, temporary.data(), targetPitch, sourceSize.y,
+         targetSize.x, sourceSize.x, true, pixelBytes);
+    pass(temporary.data(), targetPitch, static_cast<unsigned char*>(target), targetPitch, targetSize.x, targetSize.y,
+         sourceSize.y, false, pixelBytes);
     return true;
 }
 
