@@ -38,6 +38,7 @@ template <class P>
 void Processing_Info_T<P>::generate_plateaus(int count, int32_t const* lengths, P* points) {
     indexed = false;
     ordered = false;
+    order_seed = 0;  // the same treap shapes on every run
     T const eps = Contour_Traits<P>::eps;
     std::vector<Plateau*> contour;
     int cursor = 0;

@@ -221,27 +221,27 @@ public:
         while (leaves < n) leaves *= 2;
         scale = (high > low) ? double(leaves) / (high - low) : 0;
         if (!std::isfinite(scale)) scale = 0;
-        first.assign(2 * leaves + 1, 0);
-        for (int pass = 0; pass < 2; ++pass) {
-            std::vector<int32_t> fill;
-            if (pass == 1) {
-                for (size_t k = 0; k < 2 * leaves; ++k) first[k + 1] += first[k];
-                items.resize(size_t(first[2 * leaves]));
-                fill.assign(first.begin(), first.end() - 1);
+        // The nodes of each interval listed once, then placed by counting.
+        std::vector<std::pair<uint32_t, int32_t>> adds;
+        adds.reserve(2 * n);
+        for (size_t i = 0; i < n; ++i) {
+            if (std::isnan(lo[i]) || std::isnan(hi[i])) continue;
+            if (!std::isfinite(lo[i]) || !std::isfinite(hi[i])) {
+                always.push_back(int32_t(i));
+                continue;
             }
-            for (size_t i = 0; i < n; ++i) {
-                if (std::isnan(lo[i]) || std::isnan(hi[i])) continue;
-                if (!std::isfinite(lo[i]) || !std::isfinite(hi[i])) {
-                    if (pass == 0) always.push_back(int32_t(i));
-                    continue;
-                }
-                size_t l = leaf(lo[i]) + leaves, r = leaf(hi[i]) + leaves + 1;
-                for (; l < r; l >>= 1, r >>= 1) {
-                    if (l & 1) add(pass, fill, l++, i);
-                    if (r & 1) add(pass, fill, --r, i);
-                }
+            size_t l = leaf(lo[i]) + leaves, r = leaf(hi[i]) + leaves + 1;
+            for (; l < r; l >>= 1, r >>= 1) {
+                if (l & 1) adds.emplace_back(uint32_t(l++), int32_t(i));
+                if (r & 1) adds.emplace_back(uint32_t(--r), int32_t(i));
             }
         }
+        first.assign(2 * leaves + 1, 0);
+        for (auto const& a : adds) ++first[a.first + 1];
+        for (size_t k = 0; k < 2 * leaves; ++k) first[k + 1] += first[k];
+        items.resize(adds.size());
+        std::vector<int32_t> fill(first.begin(), first.end() - 1);
+        for (auto const& a : adds) items[size_t(fill[a.first]++)] = a.second;
     }
 
     template <class F>
@@ -263,12 +263,6 @@ private:
         if (!(t > 0)) return 0;
         if (t >= double(leaves - 1)) return leaves - 1;
         return size_t(t);
-    }
-    void add(int pass, std::vector<int32_t>& fill, size_t node, size_t i) {
-        if (pass == 0)
-            ++first[node + 1];
-        else
-            items[size_t(fill[node]++)] = int32_t(i);
     }
 };
 
