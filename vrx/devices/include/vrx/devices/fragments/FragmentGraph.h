@@ -86,6 +86,17 @@ public:
     }
     VRX::Objects::IClone* Clone() const override { return new FragmentGraph(*this); }
     VRX::Objects::IIterator* GetFragments() override { return new FragmentIterator(&mFragments, false); }
+    // The graph document: members by name and prototype, connections,
+    // inputs with their values, outputs. A graph or member without a name
+    // writes nothing (with a warning for the member).
+    void ToXML(VRX::Objects::StringBuilderA& out) const override;
+    // Adds what a graph document holds; false on a fatal fault (warned).
+    bool FromXML(VRX::Objects::StringBuilderA& text) override;
+    // One parameter line; answers the member holding the parameter.
+    AFragment* FragmentParamToXml(AFragmentParameter* p, VRX::Objects::StringBuilderA& out) const;
+    void InputParamToXml(InParameter* input, VRX::Objects::StringBuilderA& out) const;
+    // The graph input a property line describes, or null (warned).
+    InParameter* XmlToInputParam(const char* typeName, UString* name, const std::string& ref);
     virtual bool Initialize();
     virtual void PreRun() {}
     virtual void PostRun() {}

@@ -5,6 +5,8 @@
 // fragments run on the CPU, choice fragments offer alternatives and
 // fragment graphs (FragmentGraph.h) connect fragments into larger ones.
 
+#include <string>
+
 #include "vrx/devices/effects/ParameterSet.h"
 #include "vrx/devices/fragments/FragmentParams.h"
 #include "vrx/objects/BaseInterface.h"
@@ -43,9 +45,35 @@ enum EFragmentType : int {
     eFragmentProcedure = 17,
 };
 
+// What the graph reader knows of a member when it asks the callback.
+class FromXmlContext {
+public:
+    FromXmlContext() = default;
+    FromXmlContext(const FromXmlContext&) = delete;
+    FromXmlContext& operator=(const FromXmlContext&) = delete;
+    ~FromXmlContext() { CurrentFragment(nullptr); }
+    void SubFragmentName(const wchar_t* text) { mSubFragmentName = text ? text : L""; }
+    const std::wstring& SubFragmentName() const { return mSubFragmentName; }
+    void SubFragmentRefName(const wchar_t* text) { mSubFragmentRefName = text ? text : L""; }
+    const std::wstring& SubFragmentRefName() const { return mSubFragmentRefName; }
+    // Holds one reference on the fragment being read.
+    void CurrentFragment(AFragment* fragment);
+    AFragment* CurrentFragment() const { return mCurrentFragment; }
+
+private:
+    std::wstring mSubFragmentName;
+    std::wstring mSubFragmentRefName;
+    AFragment* mCurrentFragment = nullptr;
+};
+
 // An object a caller attaches to a fragment; the fragment holds one
-// reference and hands it back to whoever reads the fragment's members.
-class FromXmlCallback : public VRX::Objects::ARefCounted {};
+// reference and the graph reader asks it for the members it reads.
+class FromXmlCallback : public VRX::Objects::ARefCounted {
+public:
+    // The fragment to use for the member, or null to let the class factory
+    // clone its prototype.
+    virtual AFragment* ResolveSubFragment(FromXmlContext&) { return nullptr; }
+};
 
 class AFragment : public VRX::Objects::IPlugInObject,
                   public VRX::Objects::ARefCounted,
