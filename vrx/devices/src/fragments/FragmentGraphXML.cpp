@@ -56,19 +56,13 @@ AFragment* FragmentGraph::FragmentParamToXml(AFragmentParameter* p, StringBuilde
     out.Add(gOpenTag);
     out.Add(ParamTypeToStringA(p->Type()));
     out.Add(gSpace);
-    out.Add(gName);
-    AddEscaped(out, p->Name());
-    out.Add(gQuote);
+    AddAttribute(out, gName, p->Name());
     out.Add(gRef);
     if (member) AddEscaped(out, member->Name());
     out.Add(gDot);
     AddEscaped(out, p->CreationName());
     out.Add(gQuote);
-    if (p->Semantic()) {
-        out.Add(gSemantic);
-        AddEscaped(out, p->Semantic());
-        out.Add(gQuote);
-    }
+    if (p->Semantic()) AddAttribute(out, gSemantic, p->Semantic());
     ParamFlagsToXml(p, out);
     out.Add(gEndNode);
     return member;
@@ -94,20 +88,9 @@ void FragmentGraph::ToXML(StringBuilderA& out) const {
             return;
         }
     out.Add(gBeginFragmentGraph);
-    out.Add(gName);
-    AddEscaped(out, mName);
-    out.Add(gQuote);
-    out.Add(gRef);
-    AddEscaped(out, mInternalName ? mInternalName : mName);
-    out.Add(gQuote);
-    out.Add(gClass);
-    AddEscaped(out, ClassName());
-    out.Add(gQuote);
-    out.Add(gVersion1);
-    out.Add(gFeatureLevel);
-    out.Add(mFeatureLevel);
-    out.Add(gQuote);
-    out.Add(gCloseTag);
+    AddAttribute(out, gName, mName);
+    AddAttribute(out, gRef, mInternalName ? mInternalName : mName);
+    AddHeadTail(out, ClassName(), mFeatureLevel);
     if (mDescription) {
         out.Add(gBeginDescription);
         AddEscaped(out, mDescription);

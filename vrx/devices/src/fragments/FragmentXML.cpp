@@ -199,6 +199,21 @@ void AddEscaped(StringBuilderA& out, UString* text) {
     if (text) AddEscaped(out, ToUtf8(text->Text()).c_str());
 }
 
+void AddAttribute(StringBuilderA& out, const char* key, UString* value) {
+    out.Add(key);
+    AddEscaped(out, value);
+    out.Add(FragmentXML::gQuote);
+}
+
+void AddHeadTail(StringBuilderA& out, UString* className, int featureLevel) {
+    AddAttribute(out, FragmentXML::gClass, className);
+    out.Add(FragmentXML::gVersion1);
+    out.Add(FragmentXML::gFeatureLevel);
+    out.Add(featureLevel);
+    out.Add(FragmentXML::gQuote);
+    out.Add(FragmentXML::gCloseTag);
+}
+
 void AddCData(StringBuilderA& out, const char* text) {
     if (!text) return;
     const char* run = text;
@@ -618,14 +633,8 @@ void AFragment::ParamToXml(AFragmentParameter* p, StringBuilderA& out) const {
         out.Add(ParamTypeToStringA(p->Type()));
         out.Add(gSpace);
     }
-    out.Add(gName);
-    AddEscaped(out, p->CreationName());
-    out.Add(gQuote);
-    if (p->Semantic()) {
-        out.Add(gSemantic);
-        AddEscaped(out, p->Semantic());
-        out.Add(gQuote);
-    }
+    AddAttribute(out, gName, p->CreationName());
+    if (p->Semantic()) AddAttribute(out, gSemantic, p->Semantic());
     if (p->ArraySize() != 0) {
         out.Add(gSize);
         out.Add(p->ArraySize());
@@ -644,23 +653,12 @@ void AFragment::ToXML(StringBuilderA& out) const {
     using namespace FragmentXML;
     if (!mName) return;
     out.Add(gBeginFragment);
-    out.Add(gUIName);
-    AddEscaped(out, mName);
-    out.Add(gQuote);
-    out.Add(gName);
-    AddEscaped(out, mInternalName ? mInternalName : mName);
-    out.Add(gQuote);
+    AddAttribute(out, gUIName, mName);
+    AddAttribute(out, gName, mInternalName ? mInternalName : mName);
     out.Add(gType);
     out.Add(fragTypeToString(FragmentType()));
     out.Add(gQuote);
-    out.Add(gClass);
-    AddEscaped(out, ClassName());
-    out.Add(gQuote);
-    out.Add(gVersion1);
-    out.Add(gFeatureLevel);
-    out.Add(mFeatureLevel);
-    out.Add(gQuote);
-    out.Add(gCloseTag);
+    AddHeadTail(out, ClassName(), mFeatureLevel);
     if (mDescription) {
         out.Add(gBeginDescription);
         out.Add(gCData);

@@ -48,6 +48,11 @@ VRX::Objects::UString* InternUtf8(const char* text);
 // Appends text with & < > " escaped (attribute values and element text).
 void AddEscaped(VRX::Objects::StringBuilderA& out, const char* text);
 void AddEscaped(VRX::Objects::StringBuilderA& out, VRX::Objects::UString* text);
+// Appends key, the escaped value and the closing quote (key is one of the
+// FragmentXML attribute pieces, which end in an opening quote).
+void AddAttribute(VRX::Objects::StringBuilderA& out, const char* key, VRX::Objects::UString* value);
+// The end of a document head: class, version and feature level, " >".
+void AddHeadTail(VRX::Objects::StringBuilderA& out, VRX::Objects::UString* className, int featureLevel);
 // Appends a CDATA body; a "]]>" inside is split over two sections.
 void AddCData(VRX::Objects::StringBuilderA& out, const char* text);
 }  // namespace FragmentText
