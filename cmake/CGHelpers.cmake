@@ -9,10 +9,18 @@ function(cg_add_gtest name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} cg_testing GTest::gtest GTest::gtest_main Threads::Threads)
+  _cg_test_environment(${name})
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
-    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-    PROPERTIES ENVIRONMENT "CG_LIB_DIR=${CG_LIB_DIR};CG_TESTDATA_DIR=${CMAKE_SOURCE_DIR}/testdata")
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+endfunction()
+
+# The environment every discovered test runs in. gtest_discover_tests flattens
+# a list-valued ENVIRONMENT property to its first entry, so the variables are
+# given through env(1) as the test's launcher instead.
+function(_cg_test_environment name)
+  set(launcher /usr/bin/env CG_LIB_DIR=${CG_LIB_DIR} CG_TESTDATA_DIR=${CMAKE_SOURCE_DIR}/testdata ${ARGN})
+  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${launcher}")
 endfunction()
 
 # cg_add_bundle(<name> <sources...>): a plug-in bundle of the graphics
@@ -48,9 +56,9 @@ function(cg_add_gl_gtest name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} cg_testing GTest::gtest GTest::gtest_main Threads::Threads)
+  _cg_test_environment(${name} LIBGL_ALWAYS_SOFTWARE=1 EGL_PLATFORM=surfaceless LP_NUM_THREADS=2)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-    PROPERTIES LABELS gl
-      ENVIRONMENT "CG_LIB_DIR=${CG_LIB_DIR};CG_TESTDATA_DIR=${CMAKE_SOURCE_DIR}/testdata;LIBGL_ALWAYS_SOFTWARE=1;EGL_PLATFORM=surfaceless;LP_NUM_THREADS=2")
+    PROPERTIES LABELS gl)
 endfunction()

@@ -469,6 +469,28 @@ bool RecordingVirtualDevice::CopyRasterRegion(IBaseRaster* source, int sourceSub
     const bool valid = AVirtualDevice::CopyRasterRegion(source, sourceSubresource, minimum, maximum,
                                                         destination, destinationSubresource, position);
     Record(valid ? "CopyRasterRegion" : "CopyRasterRegion refused");
+    // Between test textures that keep the sub-images' pixels, the texels of
+    // the box (its maximum excluded) are copied too.
+    auto* from = valid ? dynamic_cast<TestTexture*>(source) : nullptr;
+    auto* to = valid ? dynamic_cast<TestTexture*>(destination) : nullptr;
+    AMappableRaster* in = from && to ? from->SubTexture(sourceSubresource) : nullptr;
+    AMappableRaster* out = in ? to->SubTexture(destinationSubresource) : nullptr;
+    int inRow = 0, inSlice = 0, outRow = 0, outSlice = 0;
+    const char* src = in ? static_cast<const char*>(in->Map(1, inRow, inSlice)) : nullptr;
+    char* dst = out ? static_cast<char*>(out->Map(2, outRow, outSlice)) : nullptr;
+    const long texel = src && dst ? AFormatConvertor::BitsPerPixel(source->Format()) / 8 : 0;
+    if (texel > 0)
+        for (int z = 0; z < maximum.z - minimum.z; ++z)
+            for (int y = 0; y < maximum.y - minimum.y; ++y)
+                std::memcpy(dst + static_cast<long>(position.z + z) * outSlice +
+                                static_cast<long>(position.y + y) * outRow + position.x * texel,
+                            src + static_cast<long>(minimum.z + z) * inSlice +
+                                static_cast<long>(minimum.y + y) * inRow + minimum.x * texel,
+                            static_cast<size_t>((maximum.x - minimum.x) * texel));
+    if (src) in->UnMap();
+    if (dst) out->UnMap();
+    if (in) in->Delete();
+    if (out) out->Delete();
     return valid;
 }
 

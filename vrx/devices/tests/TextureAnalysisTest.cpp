@@ -102,15 +102,17 @@ TEST_F(TextureAnalysisTest, OtherTexturesGoThroughAStagingCopy) {
         handler->calls = 0;
         auto t = Texture(8, 4, c.usage, c.access);
         device->ClearCalls();
-        // The recording device's staging texture has no pixels to map: the
-        // result is the default and nothing is cached.
+        // The handler measures the staging texture, which holds the copied
+        // texels, and the colour is cached.
+        handler->firstByte = -1;
         const vec4<float> colour = t->AverageColor(*device, false);
-        EXPECT_EQ(colour.x, -999.0f);
-        EXPECT_EQ(handler->calls, 0);
+        EXPECT_EQ(colour.x, 0.25f);
+        EXPECT_EQ(handler->calls, 1);
+        EXPECT_EQ(handler->firstByte, 77);
         const auto calls = device->Calls();
         EXPECT_EQ(std::count(calls.begin(), calls.end(), "NewTexture 3 8x4"), 1);
         EXPECT_EQ(std::count(calls.begin(), calls.end(), "CopyRasterRegion"), 1);
-        EXPECT_EQ(t->mAverageColor.x, -999.0f);
+        EXPECT_EQ(t->mAverageColor.x, 0.25f);
     }
 }
 

@@ -2,6 +2,9 @@
 // equality, level-of-detail rasters and sampler states from a draw context.
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
 #include <limits>
 
 #include "DevicesTestSupport.h"
@@ -9,6 +12,8 @@
 #include "vrx/devices/Resources/Bitmaps/TextureInstance.h"
 #include "vrx/devices/draw/DrawContext.h"
 #include "vrx/devices/states/DeviceStates.h"
+#include "vrx/devices/Resources/Procedural/TextureFunction.h"
+#include "testing/vrx/PngImageHandler.h"
 
 namespace devtest {
 namespace {
@@ -145,6 +150,69 @@ TEST_F(TextureInstanceTest, DrawContextInstancesShareTheDevicesCachedSamplerStat
     AutoPtr<ADrawContext> detached(new ADrawContext(nullptr));
     AutoPtr<TextureInstance> none(TextureInstance::CreateFromRaster(*detached, t, ETextureFilter(2), ETextureAddress(3)));
     EXPECT_EQ(none->SamplerState(), nullptr);
+}
+
+TEST_F(TextureInstanceTest, AverageColoursAreScaledAndInverted) {
+    AutoPtr<TextureInstance> empty(new TextureInstance);
+    const vec4<float> none = empty->GetTextureAverageColor(*device, false);
+    EXPECT_EQ(std::vector<float>({none.x, none.y, none.z, none.w}), std::vector<float>({1, 1, 1, 1}));
+
+    AutoPtr<TestTexture> t = NewTexture();
+    t->mAverageColor = {0.2f, 0.4f, 0.6f, 0.5f};  // measured before
+    AutoPtr<TextureInstance> instance(new TextureInstance(t));
+    instance->mColorScale = {1.0f, 0.5f, 1.0f};
+    instance->mInvert = true;
+    const vec4<float> c = instance->GetTextureAverageColor(*device, false);
+    EXPECT_FLOAT_EQ(c.x, 0.8f);
+    EXPECT_FLOAT_EQ(c.y, 0.8f);
+    EXPECT_FLOAT_EQ(c.z, 0.4f);
+    EXPECT_FLOAT_EQ(c.w, 0.5f);
+    EXPECT_EQ(t->RefCount(), 2);
+
+    // A target has no average colour of its own.
+    AutoPtr<cgtest::TestTarget> target(new cgtest::TestTarget(device, EFORMAT_R8G8B8A8_UNORM, 4, 4));
+    AutoPtr<TextureInstance> onTarget(new TextureInstance(target));
+    EXPECT_FLOAT_EQ(onTarget->GetTextureAverageColor(*device, false).y, 1.0f);
+}
+
+TEST_F(TextureInstanceTest, ProceduralInstancesAreBakedToBeMeasured) {
+    device->TestCaps().SupportAll(true);
+    Sys::ImageHandler(new cgtest::PngImageHandler);  // owned by the system from here
+    AutoPtr<ConstantTexture> constant(new ConstantTexture({0.2f, 0.4f, 0.6f, 1.0f}));
+    auto* data = new ProceduralTextureData(constant, {4, 4, 1}, 0, true, EFORMAT_R8G8B8A8_UNORM);
+    data->mMipLevels = 1;
+    data->mReadable = true;
+    AutoPtr<TextureInstance> instance(new TextureInstance);
+    instance->AddIDeleteAttachment(ProceduralTextureData::InterfaceID(), data);
+    instance->mColorScale = {2.0f, 1.0f, 1.0f};
+    const vec4<float> c = instance->GetTextureAverageColor(*device, false);
+    EXPECT_EQ(device->CountCalls("NewTexture 3 4x4"), 1);
+    EXPECT_NEAR(c.x, 0.4f, 0.01f);
+    EXPECT_NEAR(c.y, 0.4f, 0.01f);
+    EXPECT_NEAR(c.z, 0.6f, 0.01f);
+    EXPECT_NEAR(c.w, 1.0f, 0.01f);
+    EXPECT_EQ(instance->TheTexture(), nullptr);  // measured, not installed
+}
+
+TEST_F(TextureInstanceTest, LevelOfDetailRastersAreMeasuredOnTheirImage) {
+    device->TestCaps().SupportAll(true);
+    auto* images = new cgtest::PngImageHandler;
+    Sys::ImageHandler(images);  // owned by the system from here
+    char folder[] = "/tmp/texinstXXXXXX";
+    ASSERT_NE(::mkdtemp(folder), nullptr);
+    const std::string path = std::string(folder) + "/grey.png";
+    ASSERT_TRUE(cgtest::PngImageHandler::WritePng(path, 4, 4, std::vector<unsigned char>(64, 102)));
+    AutoPtr<LODTexture> lod(new LODTexture(device, KString(std::wstring(path.begin(), path.end()).c_str()),
+                                           Intern(L"grey")));
+    AutoPtr<TextureInstance> instance(new TextureInstance(lod));
+    const vec4<float> c = instance->GetTextureAverageColor(*device, false);
+    EXPECT_EQ(images->mLoads, 1);
+    EXPECT_NEAR(c.x, 0.4f, 0.01f);
+    EXPECT_NEAR(c.w, 0.4f, 0.01f);
+    AutoPtr<LODTexture> missing(new LODTexture(device, KString(L"/no/such/image.png"), Intern(L"none")));
+    AutoPtr<TextureInstance> lost(new TextureInstance(missing));
+    EXPECT_FLOAT_EQ(lost->GetTextureAverageColor(*device, false).x, 1.0f);
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

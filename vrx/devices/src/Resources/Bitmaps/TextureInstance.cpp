@@ -1,6 +1,9 @@
 #include "vrx/devices/Resources/Bitmaps/TextureInstance.h"
 
 #include "vrx/devices/Resources/Bitmaps/LODTexture.h"
+#include "vrx/devices/Resources/Bitmaps/ProceduralTexture.h"
+#include "vrx/devices/Resources/Procedural/TextureFunction.h"
+#include "vrx/devices/caches/TextureCache.h"
 #include "vrx/devices/caches/ResourceCache.h"
 #include "vrx/devices/draw/DrawContext.h"
 #include "vrx/devices/states/DeviceStates.h"
@@ -11,6 +14,7 @@ namespace VRX::Devices {
 
 using VRX::Objects::IBaseInterface;
 using VRX::Objects::Intern;
+using VRX::Objects::KString;
 using VRX::Objects::UString;
 
 TextureInstance::TextureInstance(IBaseRaster* raster) {
@@ -90,6 +94,35 @@ IBaseRaster* TextureInstance::TheTextureByLOD(int lod) const {
     if (!mTexture) return nullptr;
     if (LODTexture* levels = mTexture->AsLODTexture()) return levels->TextureByLOD(lod);
     return mTexture;
+}
+
+vec4<float> TextureInstance::GetTextureAverageColor(AVirtualDevice& device, bool flag) {
+    const vec4<float> fallback{1.0f, 1.0f, 1.0f, 1.0f};
+    // One reference on the texture measured for the whole call.
+    VRX::Objects::AutoPtr<ASimpleTexture> texture;
+    LODTexture* levels = mTexture ? mTexture->AsLODTexture() : nullptr;
+    if (levels && !levels->ImageFile().IsEmpty()) {
+        TextureCache* cache = TextureCacheOf(&device);
+        KString file(levels->ImageFile());
+        if (!cache || cache->Acquire(texture, Intern(&file), 1, -1, 0, 0, nullptr, eTextureCacheLoad) != 0 || !texture)
+            return fallback;
+    } else if (mTexture && !levels) {
+        auto* simple = mTexture->BitmapType() == eBitmapTexture ? dynamic_cast<ASimpleTexture*>(mTexture) : nullptr;
+        if (!simple) return fallback;
+        texture = simple;
+    } else {
+        auto* data = dynamic_cast<ProceduralTextureData*>(GetAttachmentIDeleteData(ProceduralTextureData::InterfaceID()));
+        if (!data) return fallback;
+        mat4<float> matrix = mat4<float>::Identity();
+        texture = BuildProceduralTexture(device, *data, matrix);
+        if (!texture) return fallback;
+    }
+    vec4<float> colour = texture->AverageColor(device, flag);
+    colour.x *= mColorScale.x;
+    colour.y *= mColorScale.y;
+    colour.z *= mColorScale.z;
+    if (mInvert) colour = {1.0f - colour.x, 1.0f - colour.y, 1.0f - colour.z, colour.w};
+    return colour;
 }
 
 TextureInstance* TextureInstance::CreateFromRaster(IBaseRaster* raster) {

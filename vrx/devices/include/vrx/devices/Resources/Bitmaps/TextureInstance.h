@@ -63,6 +63,13 @@ public:
     // raster as it is, null without one.
     IBaseRaster* TheTextureByLOD(int lod) const;
 
+    // The average colour of the texture the instance shows (the image of a
+    // level-of-detail raster, a simple texture, or the bake of its
+    // procedural data when it has no raster), red, green and blue scaled by
+    // the colour scale and inverted when asked; (1, 1, 1, 1) when there is
+    // none.
+    vec4<float> GetTextureAverageColor(AVirtualDevice& device, bool flag);
+
     // A new instance (no reference) holding `raster` and no sampler state.
     static TextureInstance* CreateFromRaster(IBaseRaster* raster);
     // A new instance (no reference) holding `raster` and the sampler state
