@@ -109,7 +109,7 @@ TEST_F(ConstantsCacheTest, BuffersGetTheParameterTargetAndForeignBuffersAreLeftA
     auto* target = new Target;
     cache->ParameterTarget(target);
     AConstantBuffer* buffer = cache->AcquireInternal("_VRX_CUSTOM_x");
-    EXPECT_EQ(buffer->mParameterTarget, target);
+    EXPECT_EQ(buffer->mSetter, target);
     // A buffer made elsewhere under the same name is not the cache's.
     auto* stranger = new AConstantBuffer("_VRX_CUSTOM_x", AConstantBuffer::eCustom);
     stranger->AddRef();

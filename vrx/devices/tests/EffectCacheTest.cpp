@@ -12,12 +12,16 @@
 
 #include "DevicesTestSupport.h"
 #include "vrx/devices/caches/EffectCache.h"
+#include "testing/vrx/FakeFragments.h"
 #include "vrx/devices/effects/FragmentCompilers.h"
 
 namespace devtest {
 namespace {
 
 using cgtest::TestFXEffect;
+using testing_vrx::AddIn;
+using testing_vrx::AddOut;
+using testing_vrx::Named;
 
 class EffectCacheTest : public DeviceFixture {
 protected:
@@ -162,7 +166,7 @@ TEST_F(EffectCacheTest, NamesRemovalAndClearing) {
 }
 
 TEST_F(EffectCacheTest, FragmentEffectsAndTheDeviceFunctions) {
-    AutoPtr<AFragment> fragment(new AFragment(Intern(L"Lambert")));
+    AutoPtr<AFragment> fragment(Named(new AFragment(), L"Lambert"));
     auto* effect = dynamic_cast<AFragmentEffect*>(cache->Acquire(fragment.Get(), nullptr, nullptr));
     ASSERT_NE(effect, nullptr);
     EXPECT_EQ(effect->Name(), Intern(L"Lambert"));
@@ -290,24 +294,24 @@ TEST_F(EffectCacheTest, CompiledFileLookUp) {
 // upstream from the last input to the first and entering each fragment once
 // (diamonds and cycles included).
 TEST(EffectCacheNames, CollectNamesWalksUpstreamOncePerTraversal) {
-    AutoPtr<AFragment> root(new AFragment(Intern(L"Root")));
-    AutoPtr<AFragment> mid(new AFragment(Intern(L"Mid")));
-    AutoPtr<AFragment> leaf(new AFragment(Intern(L"Leaf")));
-    InParameter* a = root->AddInput(Intern(L"a"));
-    InParameter* b = root->AddInput(Intern(L"b"));
-    InParameter* x = mid->AddInput(Intern(L"x"));
-    InParameter* y = leaf->AddInput(Intern(L"y"));
-    OutParameter* rootOut = root->AddOutput();
-    OutParameter* midOut = mid->AddOutput();
-    OutParameter* leafOut0 = leaf->AddOutput();
-    OutParameter* leafOut1 = leaf->AddOutput();
+    AutoPtr<AFragment> root(Named(new AFragment(), L"Root"));
+    AutoPtr<AFragment> mid(Named(new AFragment(), L"Mid"));
+    AutoPtr<AFragment> leaf(Named(new AFragment(), L"Leaf"));
+    InParameter* a = AddIn(root.Get(), L"a");
+    InParameter* b = AddIn(root.Get(), L"b");
+    InParameter* x = AddIn(mid.Get(), L"x");
+    InParameter* y = AddIn(leaf.Get(), L"y");
+    OutParameter* rootOut = AddOut(root.Get(), L"out");
+    OutParameter* midOut = AddOut(mid.Get(), L"out");
+    OutParameter* leafOut0 = AddOut(leaf.Get(), L"out0");
+    OutParameter* leafOut1 = AddOut(leaf.Get(), L"out1");
     a->IsNotSharableParam(true);
     x->IsNotSharableParam(true);
     y->IsNotSharableParam(true);
-    a->Connect(midOut);
-    b->Connect(leafOut0);
-    x->Connect(leafOut1);   // the leaf is reached twice
-    y->Connect(rootOut);    // and the graph closes on the root
+    a->Connection(midOut);
+    b->Connection(leafOut0);
+    x->Connection(leafOut1);   // the leaf is reached twice
+    y->Connection(rootOut);    // and the graph closes on the root
 
     _ArrayList<OriginalName> names;
     collectNames(root.Get(), 7001, names);
@@ -317,8 +321,8 @@ TEST(EffectCacheNames, CollectNamesWalksUpstreamOncePerTraversal) {
         EXPECT_EQ(names[i].mParameter, expected[i]) << i;
         EXPECT_EQ(names[i].mName, expected[i]->Name()) << i;
     }
-    EXPECT_EQ(leafOut0->TraversalMark(), 7001);
-    EXPECT_EQ(leafOut1->TraversalMark(), 7001);
+    EXPECT_EQ(leafOut0->TraversalID(), 7001);
+    EXPECT_EQ(leafOut1->TraversalID(), 7001);
 
     // The same traversal enters no marked fragment again; a new one does.
     _ArrayList<OriginalName> again;
@@ -337,8 +341,8 @@ TEST(EffectCacheNames, CollectNamesWalksUpstreamOncePerTraversal) {
 class LightingScheme : public GraphicScheme {
 public:
     // The scheme's key is the name of its one instance.
-    explicit LightingScheme(UString* key) : light(new AFragment(Intern(L"Light"))) {
-        light->AddOutput();
+    explicit LightingScheme(UString* key) : light(Named(new AFragment(), L"Light")) {
+        AddOut(light.Get(), L"out");
         auto* named = new AFragmentInstance();
         named->Name(key);
         AddInstance(named);
@@ -348,7 +352,7 @@ public:
                                 _ArrayList<InParameter*, NoLifetime>& connected) override {
         AFragment* root = instance->ShaderFragment();
         InParameter* input = root->Input(0);
-        input->Connect(light->Output(0));
+        FragmentGraph::Connect(light->Output(0), input);
         connected.Append(input);
         ++connects;
         return root;
@@ -368,9 +372,9 @@ protected:
     void SetUp() override {
         EffectCacheTest::SetUp();
         version = Sys::mfragmentCompilerVersion;
-        shader = new AFragment(Intern(L"Phong"));
-        shader->AddOutput();
-        diffuse = shader->AddInput(Intern(L"diffuse"));
+        shader = Named(new AFragment(), L"Phong");
+        AddOut(shader.Get(), L"out");
+        diffuse = AddIn(shader.Get(), L"diffuse");
         diffuse->IsNotSharableParam(true);
         material = new MaterialInstance(Intern(L"Plastic"));
         material->ShaderFragment(shader.Get());

@@ -61,7 +61,7 @@ AConstantBuffer* ConstantsCache::AcquireInternal(const char* name) {
     auto* buffer = new AConstantBuffer(name, static_cast<AConstantBuffer::eUpdateFrequency>(group));
     buffer->AddRef();  // the map's
     buffer->AddRef();  // the caller's
-    buffer->mParameterTarget = mParameterTarget;
+    buffer->mSetter = mParameterTarget;
     mBuffers.emplace(key, buffer);
     return buffer;
 }

@@ -50,14 +50,16 @@ Map* Remember(Map* map, VRX::Objects::_ArrayList<Map*, VRX::Objects::NoLifetime>
 
 void collectNames(AFragment* fragment, int traversal, VRX::Objects::_ArrayList<OriginalName>& names) {
     if (!fragment) return;
-    for (int i = 0; i < fragment->OutputCount(); ++i) fragment->Output(i)->TraversalMark(traversal);
+    for (int i = 0; i < fragment->OutputCount(); ++i)
+        if (OutParameter* output = fragment->Output(i)) output->TraversalID(traversal);
     for (int i = fragment->InputCount() - 1; i >= 0; --i) {
         InParameter* input = fragment->Input(i);
+        if (!input) continue;
         if (input->IsNotSharableParam()) names.Append(OriginalName{input, input->Name()});
         OutParameter* upstream = input->Connection();
-        if (upstream && upstream->TraversalMark() != traversal) {
-            upstream->TraversalMark(traversal);
-            collectNames(upstream->Fragment(), traversal, names);
+        if (upstream && upstream->TraversalID() != traversal) {
+            upstream->TraversalID(traversal);
+            collectNames(upstream->Parent(), traversal, names);
         }
     }
 }
@@ -323,7 +325,7 @@ IRenderEffect* EffectCache::CompileMaterial(MaterialInstance* instance, const AF
     VRX::Objects::_ArrayList<InParameter*, VRX::Objects::NoLifetime> connected;
     AFragment* root = scheme->ConnectFragments(instance, connected);
     VRX::Objects::_ArrayList<OriginalName> names;
-    collectNames(root, ++FragmentGraph::mTraversalID, names);
+    collectNames(root, FragmentGraph::NextTraversalID(), names);
 
     IRenderEffect* made = nullptr;
     VRX::Objects::AutoPtr<FragmentGraph> graph(new FragmentGraph());

@@ -2,17 +2,6 @@
 
 namespace VRX::Devices {
 
-InParameter* AFragment::AddInput(VRX::Objects::UString* name, AParameter::EType type) {
-    auto* input = new InParameter(name, type);
-    mInputs.Add(input);
-    return input;
-}
-
-OutParameter* AFragment::AddOutput() {
-    mOutputs.push_back(std::make_unique<OutParameter>(this));
-    return mOutputs.back().get();
-}
-
 AFragmentEffect::~AFragmentEffect() {
     for (AFragment*& f : mFragments) {
         if (f) f->ReleaseRef();

@@ -7,7 +7,7 @@
 #include "vrx/devices/caches/EffectMaps.h"
 #include "vrx/devices/caches/ResourceCache.h"
 #include "vrx/devices/effects/Annotations.h"
-#include "vrx/devices/effects/ConstantBuffer.h"
+#include "vrx/devices/fragments/ConstantBuffer.h"
 #include "vrx/devices/effects/EffectInstance.h"
 #include "vrx/devices/geometry/VertexFormat.h"
 #include "vrx/devices/system/Sys.h"

@@ -5,7 +5,7 @@
 #include <map>
 
 #include "vrx/devices/caches/ResourceCache.h"
-#include "vrx/devices/effects/ConstantBuffer.h"
+#include "vrx/devices/fragments/ConstantBuffer.h"
 
 namespace VRX::Devices {
 

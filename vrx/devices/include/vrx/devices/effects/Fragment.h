@@ -1,70 +1,17 @@
 #pragma once
-// Shade fragments and the effect compiled from them. Only what the effect
-// cache uses is here: a fragment's name, and an effect holding the fragments
-// it is made of. The shade-fragment and effects subsystems complete them.
+// The effect compiled from shade fragments, holding the fragments it is
+// made of. The fragments themselves are in fragments/Fragments.h.
 
 #include <memory>
 #include <vector>
 
 #include "vrx/devices/effects/ParameterSet.h"
+#include "vrx/devices/fragments/Fragments.h"
 #include "vrx/devices/effects/RenderEffect.h"
 #include "vrx/objects/BaseInterface.h"
 #include "vrx/objects/UString.h"
 
 namespace VRX::Devices {
-
-class AFragment;
-
-// An output of a fragment; the mark tells graph walks it was visited.
-class OutParameter {
-public:
-    explicit OutParameter(AFragment* fragment) : mFragment(fragment) {}
-    AFragment* Fragment() const { return mFragment; }
-    int TraversalMark() const { return mTraversalMark; }
-    void TraversalMark(int mark) { mTraversalMark = mark; }
-
-private:
-    AFragment* mFragment;  // the fragment owning the output
-    int mTraversalMark = 0;
-};
-
-// An input of a fragment (an effect parameter), possibly connected to
-// another fragment's output. Compilers may rename a non-sharable input;
-// callers restore it afterwards.
-class InParameter : public AParameter {
-public:
-    explicit InParameter(VRX::Objects::UString* name, EType type = Undefined)
-        : AParameter(name, type, 0, SubNone) {}
-    OutParameter* Connection() const { return mConnection; }
-    void Connect(OutParameter* output) { mConnection = output; }
-
-private:
-    OutParameter* mConnection = nullptr;  // not owned
-};
-
-class AFragment : public VRX::Objects::ARefCounted {
-public:
-    explicit AFragment(VRX::Objects::UString* name = nullptr) : mName(name) {}
-    virtual VRX::Objects::UString* Name() const { return mName; }
-    virtual void Name(VRX::Objects::UString* name) { mName = name; }
-
-    // Inputs (in the fragment's parameter set) and outputs, owned by the
-    // fragment.
-    InParameter* AddInput(VRX::Objects::UString* name, AParameter::EType type = AParameter::Undefined);
-    OutParameter* AddOutput();
-    int InputCount() const { return mInputs.Count(); }
-    int OutputCount() const { return static_cast<int>(mOutputs.size()); }
-    InParameter* Input(int i) const { return static_cast<InParameter*>(mInputs.At(i)); }
-    // The input of a name, or null.
-    InParameter* Input(VRX::Objects::UString* name) const { return static_cast<InParameter*>(mInputs[name]); }
-    AParameterSet& Inputs() { return mInputs; }
-    OutParameter* Output(int i) const { return i >= 0 && i < OutputCount() ? mOutputs[i].get() : nullptr; }
-
-private:
-    VRX::Objects::UString* mName;
-    AParameterSet mInputs;
-    std::vector<std::unique_ptr<OutParameter>> mOutputs;
-};
 
 class AFragmentEffect : public ARenderEffect {
 public:

@@ -1,7 +1,6 @@
 #pragma once
-// The fragment graph and the two compilers that turn a material's fragments
-// into an effect. Only what the effect cache drives is here; the shader
-// generator that writes the source belongs to the shade-fragment subsystem,
+// The two compilers that turn a material's fragment graph into an effect.
+// Only what the effect cache drives is here; the shader generator that writes the source belongs to the shade-fragment subsystem,
 // and until it is present every compile fails with an error text.
 
 #include <string>
@@ -9,38 +8,12 @@
 #include "vrx/devices/effects/Fragment.h"
 #include "vrx/devices/effects/ShaderMacros.h"
 #include "vrx/devices/effects/ShaderStageSet.h"
+#include "vrx/devices/fragments/FragmentGraph.h"
 #include "vrx/objects/BaseInterface.h"
 #include "vrx/objects/Containers.h"
 #include "vrx/objects/UString.h"
 
 namespace VRX::Devices {
-
-// The fragments reachable from an output (one reference each).
-class FragmentGraph : public VRX::Objects::ARefCounted {
-public:
-    ~FragmentGraph() override;
-    // Adds the fragments upstream of the output, each once.
-    void AddGraph(OutParameter* output, bool again);
-    OutParameter* Output(int i) const { return i >= 0 && i < mOutputs.Count() ? mOutputs[i] : nullptr; }
-    int FragmentCount() const { return mFragments.Count(); }
-    // Connects an output to an input (nothing when either is null); a
-    // connected input is overwritten with the warning "overwriting a
-    // connection on: ".
-    static void Connect(OutParameter* output, InParameter* input);
-    // Clears the input's connection; nothing for null.
-    static void Disconnect(InParameter* input);
-    // Takes out of the graph, last input first, the sources of the inputs
-    // that no other member of the graph feeds from.
-    void RemoveDisconnectedFragments(const VRX::Objects::_ArrayList<InParameter*, VRX::Objects::NoLifetime>& inputs);
-    bool Contains(AFragment* fragment) const { return mFragments.IndexOf(fragment) >= 0; }
-    // Process-wide counter of graph walks, incremented before each.
-    static int mTraversalID;
-
-private:
-    void Add(AFragment* fragment, int traversal);
-    VRX::Objects::_ArrayList<OutParameter*, VRX::Objects::NoLifetime> mOutputs;
-    VRX::Objects::_ArrayList<AFragment*, VRX::Objects::NoLifetime> mFragments;
-};
 
 // What both compilers share: the target device, the instancing inputs and
 // the collected error text.

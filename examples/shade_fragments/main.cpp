@@ -1,0 +1,154 @@
+// Reads the shade fragment testdata/fragments/lambert.xml and prints its
+// Dump() and its implementation; reads the graph document
+// testdata/fragments/tone_graph.xml, whose members are three procedural
+// fragments ("source", "scale", "clamp") made here in code and handed to
+// the reader through a from-XML callback; interprets the graph with a debug
+// hook that prints every step, and writes the graph document back to
+// tone_graph_out.xml in the working folder.
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "vrx/devices/fragments/FragmentGraph.h"
+#include "vrx/devices/fragments/FragmentXML.h"
+#include "vrx/objects/KString.h"
+#include "vrx/objects/UString.h"
+
+using namespace VRX::Devices;
+using namespace VRX::Objects;
+
+namespace {
+
+std::string Narrow(const UString* s) { return s ? FragmentText::ToUtf8(s->Text()) : std::string("?"); }
+
+bool ReadFile(const std::string& path, std::string& text) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    text = buffer.str();
+    return true;
+}
+
+// A procedure on floats: its output is what `mOperation` makes of its inputs.
+class FloatProc : public AProcFragment {
+public:
+    enum Operation { kSource, kScale, kClamp };
+    FloatProc(Operation operation, const wchar_t* name) : mOperation(operation) {
+        mFragmentType = eFragmentProcedure;
+        Name(Intern(name));
+        auto input = [&](const wchar_t* n) { mInputs.Add(new InParameter(this, Intern(n), AParameter::Float, 0)); };
+        if (operation == kSource) input(L"level");
+        if (operation == kScale) input(L"in"), input(L"gain");
+        if (operation == kClamp) input(L"in"), input(L"limit");
+        auto* out = new OutParameter(this, Intern(L"out"), AParameter::Float, 0);
+        mOutputs.Add(out);
+    }
+    FloatProc(const FloatProc&) = default;
+    IClone* Clone() const override { return new FloatProc(*this); }
+    // The pass has run everything upstream: the effective parameter of an
+    // input (the feeding output or the graph input) holds its value.
+    bool Run(void*) override {
+        auto value = [&](int i) {
+            AFragmentParameter* p = EffectiveInput(i);
+            return p ? p->AsFloat() : 0.0f;
+        };
+        float result = 0;
+        switch (mOperation) {
+        case kSource: result = value(0); break;
+        case kScale: result = value(0) * value(1); break;
+        case kClamp: result = std::min(value(0), value(1)); break;
+        }
+        Output(0)->AsFloat(result);
+        std::printf("    %s computes %g\n", Narrow(Name()).c_str(), static_cast<double>(result));
+        return true;
+    }
+
+private:
+    Operation mOperation;
+};
+
+// Hands the graph reader a new procedure for each prototype name.
+class ProcLibrary : public FromXmlCallback {
+public:
+    AFragment* ResolveSubFragment(FromXmlContext& context) override {
+        const std::wstring& ref = context.SubFragmentRefName();
+        if (ref == L"source") return new FloatProc(FloatProc::kSource, L"source");
+        if (ref == L"scale") return new FloatProc(FloatProc::kScale, L"scale");
+        if (ref == L"clamp") return new FloatProc(FloatProc::kClamp, L"clamp");
+        return nullptr;
+    }
+};
+
+class PrintingHook : public IScriptDebugHook {
+public:
+    void StartFragment(AProcFragment* f, void*, OutParameter* o) override {
+        std::printf("  start %s (through %s)\n", Narrow(f->Name()).c_str(), Narrow(o->Name()).c_str());
+    }
+    void StartProcedure(AProcFragment* f, void*) override { std::printf("  run %s\n", Narrow(f->Name()).c_str()); }
+    void RunCommand(AProcFragment*, void*, int, bool) override {}
+    void EndFragment(AProcFragment* f, void*) override { std::printf("  end %s\n", Narrow(f->Name()).c_str()); }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string dir = argc > 1 ? argv[1] : FRAGMENTS_TESTDATA_DIR;
+    std::string text;
+    if (!ReadFile(dir + "lambert.xml", text)) {
+        std::fprintf(stderr, "cannot read %slambert.xml\n", dir.c_str());
+        return 1;
+    }
+    AutoPtr<ShadeFragment> lambert(new ShadeFragment());
+    StringBuilderA source;
+    source.Add(text.c_str());
+    if (!lambert->FromXML(source)) {
+        std::fprintf(stderr, "lambert.xml did not read\n");
+        return 1;
+    }
+    std::printf("Shade fragment from lambert.xml:\n");
+    std::fflush(stdout);
+    lambert->Dump();
+    for (int i = 0; i < lambert->ImplementationCount(); ++i)
+        if (auto* impl = dynamic_cast<SourceImplementation*>(lambert->Implementation(i)))
+            std::printf("  implementation %s %s %g calls %s\n", Narrow(impl->Render()).c_str(),
+                        Narrow(impl->Language()).c_str(), static_cast<double>(impl->LanguageVersion()),
+                        impl->FunctionName() ? impl->FunctionName()->Text() : "?");
+
+    if (!ReadFile(dir + "tone_graph.xml", text)) {
+        std::fprintf(stderr, "cannot read %stone_graph.xml\n", dir.c_str());
+        return 1;
+    }
+    AutoPtr<FragmentGraph> graph(new FragmentGraph());
+    AutoPtr<ProcLibrary> library(new ProcLibrary());
+    graph->SetFromXmlCallback(library.Get());
+    StringBuilderA document;
+    document.Add(text.c_str());
+    if (!graph->FromXML(document)) {
+        std::fprintf(stderr, "tone_graph.xml did not read\n");
+        return 1;
+    }
+    std::printf("\nGraph from tone_graph.xml:\n");
+    std::fflush(stdout);
+    graph->Dump();
+    std::printf("Interpretation:\n");
+    PrintingHook hook;
+    IScriptDebugHook::mDebugHook = &hook;
+    const bool ran = graph->Interpret(nullptr);
+    IScriptDebugHook::mDebugHook = nullptr;
+    std::printf("  %s; the graph's output holds %g\n", ran ? "ran" : "failed",
+                static_cast<double>(graph->RootOutput()->AsFloat()));
+
+    StringBuilderA out;
+    graph->ToXML(out);
+    const char* path = "tone_graph_out.xml";
+    std::ofstream file(path, std::ios::binary);
+    file << (out.Text() ? out.Text() : "");
+    std::printf("\nWrote the graph document back to %s (%d bytes).\n", path, out.Length());
+    graph->Clear();
+    return ran ? 0 : 1;
+}
