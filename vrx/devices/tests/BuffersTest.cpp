@@ -16,15 +16,6 @@ namespace {
 
 using cgtest::TestDeviceBuffer;
 
-// A single-stream format of the given field types (usage i for field i).
-AutoPtr<VertexFormat> Format(std::initializer_list<std::pair<int, int>> fields) {
-    AutoPtr<VertexFormat> f(new VertexFormat());
-    f->ClearFields();
-    for (auto [usage, type] : fields) f->AddField(VertexField(usage, type, 0, 0, nullptr));
-    f->SetStdOffsets();
-    return f;
-}
-
 std::vector<float> Iota(size_t n, float start = 0.0f) {
     std::vector<float> v(n);
     std::iota(v.begin(), v.end(), start);
@@ -52,7 +43,7 @@ protected:
 };
 
 TEST_F(BuffersTest, VertexBufferCreationStates) {
-    AutoPtr<VertexFormat> f = Format({{0, 2}});  // stride 3
+    AutoPtr<VertexFormat> f = MakeFormat({{0, 2}});  // stride 3
     const std::vector<float> data = Iota(30);
 
     AutoPtr<VertexBuffer> sys = Vertices(f, 10, 0, data.data(), kBufferStateSystem);
@@ -90,7 +81,7 @@ TEST_F(BuffersTest, VertexBufferCreationStates) {
 }
 
 TEST_F(BuffersTest, RefusedFormatsAndCounts) {
-    AutoPtr<VertexFormat> two = Format({{0, 2}, {1, 2}});
+    AutoPtr<VertexFormat> two = MakeFormat({{0, 2}, {1, 2}});
     two->ToMultiStream();
     AutoPtr<VertexBuffer> multi = Vertices(two, 4, 0, nullptr, kBufferStateSystem);
     EXPECT_EQ(multi->Format(), nullptr);
@@ -99,14 +90,14 @@ TEST_F(BuffersTest, RefusedFormatsAndCounts) {
     AutoPtr<VertexFormat> empty(new VertexFormat());
     AutoPtr<VertexBuffer> noStride = Vertices(empty, 4, 0, nullptr, kBufferStateSystem);
     EXPECT_EQ(noStride->Format(), nullptr);
-    AutoPtr<VertexFormat> f = Format({{0, 2}});
+    AutoPtr<VertexFormat> f = MakeFormat({{0, 2}});
     AutoPtr<VertexBuffer> negative = Vertices(f, -3, 0, nullptr, kBufferStateSystem);
     EXPECT_EQ(negative->Data(), nullptr);
 }
 
 TEST_F(BuffersTest, CountsFormatsAndUpdates) {
-    AutoPtr<VertexFormat> f3 = Format({{0, 2}});
-    AutoPtr<VertexFormat> f6 = Format({{0, 2}, {1, 2}});
+    AutoPtr<VertexFormat> f3 = MakeFormat({{0, 2}});
+    AutoPtr<VertexFormat> f6 = MakeFormat({{0, 2}, {1, 2}});
     AutoPtr<VertexBuffer> vb = Vertices(f3, 10, 120, nullptr, kBufferStateSystem);
     vb->VertexCount(100);
     EXPECT_EQ(vb->VertexCount(), 40);
@@ -135,7 +126,7 @@ TEST_F(BuffersTest, CountsFormatsAndUpdates) {
 }
 
 TEST_F(BuffersTest, BoundingBoxAndFieldListMapping) {
-    AutoPtr<VertexFormat> f = Format({{0, 2}, {7, 0}});  // position, packed colour: stride 4
+    AutoPtr<VertexFormat> f = MakeFormat({{0, 2}, {7, 0}});  // position, packed colour: stride 4
     std::vector<float> data = {1, 5, -2, 0, -3, 2, 4, 0, 0, 0, 0, 0};
     AutoPtr<VertexBuffer> vb = Vertices(f, 3, 0, data.data(), kBufferStateSystem);
     Box3 box;
@@ -144,7 +135,7 @@ TEST_F(BuffersTest, BoundingBoxAndFieldListMapping) {
     EXPECT_EQ(box.mMax[1], 5.0f);
     EXPECT_EQ(box.mMax[2], 4.0f);
 
-    AutoPtr<VertexFormat> normals = Format({{1, 2}});
+    AutoPtr<VertexFormat> normals = MakeFormat({{1, 2}});
     AutoPtr<VertexBuffer> noPosition = Vertices(normals, 3, 0, data.data(), kBufferStateSystem);
     noPosition->ComputeBoundingBox(box);
     EXPECT_TRUE(box.IsEmpty());
@@ -168,7 +159,7 @@ TEST_F(BuffersTest, BoundingBoxAndFieldListMapping) {
 }
 
 TEST_F(BuffersTest, MappingProtocol) {
-    AutoPtr<VertexFormat> f = Format({{0, 2}});
+    AutoPtr<VertexFormat> f = MakeFormat({{0, 2}});
     std::vector<float> data = Iota(12);
     AutoPtr<VertexBuffer> vb = Vertices(f, 4, 0, data.data(), kBufferStateSystem);
     const float* r = vb->Map(0, 1, 3, 3, kBufferStateSystem);
@@ -207,7 +198,7 @@ TEST_F(BuffersTest, MappingProtocol) {
 }
 
 TEST_F(BuffersTest, WriteUnmapUpdatesOrDropsTheDeviceBuffer) {
-    AutoPtr<VertexFormat> f = Format({{0, 2}});
+    AutoPtr<VertexFormat> f = MakeFormat({{0, 2}});
     std::vector<float> data = Iota(12);
     AutoPtr<VertexBuffer> both = Vertices(f, 4, 0, data.data(), kBufferStateSystem, true);
     ASSERT_TRUE(both->RealizeToHWMemory(false));
@@ -230,7 +221,7 @@ TEST_F(BuffersTest, WriteUnmapUpdatesOrDropsTheDeviceBuffer) {
 }
 
 TEST_F(BuffersTest, PagingRoundTripsAndRewritesStalePages) {
-    AutoPtr<VertexFormat> f = Format({{0, 2}});
+    AutoPtr<VertexFormat> f = MakeFormat({{0, 2}});
     std::vector<float> data = Iota(30);
     AutoPtr<VertexBuffer> vb = Vertices(f, 10, 0, data.data(), kBufferStateSystem);
     const float* r = vb->Map(0, 1, 0, 0, kBufferStateSystem);
@@ -278,7 +269,7 @@ TEST_F(BuffersTest, PagingRoundTripsAndRewritesStalePages) {
 }
 
 TEST_F(BuffersTest, DeviceDataPagesOutAndBack) {
-    AutoPtr<VertexFormat> f = Format({{0, 2}});
+    AutoPtr<VertexFormat> f = MakeFormat({{0, 2}});
     std::vector<float> data = Iota(30);
     AutoPtr<VertexBuffer> vb = Vertices(f, 10, 0, data.data(), kBufferStateDevice);
     ASSERT_TRUE(vb->PageHWToDisk());
@@ -307,7 +298,7 @@ TEST_F(BuffersTest, DeviceDataPagesOutAndBack) {
 }
 
 TEST_F(BuffersTest, InstancedBufferOfItself) {
-    AutoPtr<VertexFormat> f = Format({{0, 2}});
+    AutoPtr<VertexFormat> f = MakeFormat({{0, 2}});
     AutoPtr<VertexBuffer> vb = Vertices(f, 2, 0, nullptr, kBufferStateSystem);
     AutoPtr<VertexBuffer> other = Vertices(f, 2, 0, nullptr, kBufferStateSystem);
     const int refs = vb->RefCount();
@@ -404,7 +395,7 @@ TEST_F(BuffersTest, IndexPagesAndCopies) {
 // ---- vertex buffer sets ----
 
 TEST_F(BuffersTest, EmptySet) {
-    AutoPtr<VertexFormat> f = Format({{0, 2}, {2, 1}});
+    AutoPtr<VertexFormat> f = MakeFormat({{0, 2}, {2, 1}});
     f->ToMultiStream();
     AutoPtr<VertexBufferSet> set(new VertexBufferSet(device, f, 2));
     EXPECT_EQ(set->StreamCount(), 0);
@@ -421,11 +412,11 @@ TEST_F(BuffersTest, EmptySet) {
 }
 
 TEST_F(BuffersTest, SetEntriesOffsetsAndMapping) {
-    AutoPtr<VertexFormat> multi = Format({{0, 2}, {1, 2}, {2, 1}});
+    AutoPtr<VertexFormat> multi = MakeFormat({{0, 2}, {1, 2}, {2, 1}});
     multi->ToMultiStream();
     multi->AddField(VertexField(7, 0, 0, 0, nullptr));
-    AutoPtr<VertexFormat> p = Format({{0, 2}});
-    AutoPtr<VertexFormat> uv = Format({{2, 1}});
+    AutoPtr<VertexFormat> p = MakeFormat({{0, 2}});
+    AutoPtr<VertexFormat> uv = MakeFormat({{2, 1}});
     std::vector<float> data = Iota(200);
     AutoPtr<VertexBuffer> a = Vertices(p, 10, 0, data.data(), kBufferStateSystem);
     AutoPtr<VertexBuffer> b = Vertices(uv, 12, 200, data.data(), kBufferStateSystem);
@@ -449,9 +440,9 @@ TEST_F(BuffersTest, SetEntriesOffsetsAndMapping) {
     EXPECT_EQ(errors.Count(L"no device object in a set"), 1);
 
     // Position and normal share stream 0 and one mapping; a missing usage is null.
-    AutoPtr<VertexFormat> pn = Format({{0, 2}, {1, 2}});
+    AutoPtr<VertexFormat> pn = MakeFormat({{0, 2}, {1, 2}});
     AutoPtr<VertexBuffer> pnBuffer = Vertices(pn, 4, 0, data.data(), kBufferStateSystem);
-    AutoPtr<VertexFormat> multi2 = Format({{0, 2}, {1, 2}, {2, 1}});
+    AutoPtr<VertexFormat> multi2 = MakeFormat({{0, 2}, {1, 2}, {2, 1}});
     multi2->ToMultiStream();
     // Put position and normal in stream 0.
     AutoPtr<VertexFormat> split(new VertexFormat());
@@ -481,10 +472,10 @@ TEST_F(BuffersTest, SetEntriesOffsetsAndMapping) {
 }
 
 TEST_F(BuffersTest, SetActivationAndSafeSwaps) {
-    AutoPtr<VertexFormat> split = Format({{0, 2}, {2, 1}});
+    AutoPtr<VertexFormat> split = MakeFormat({{0, 2}, {2, 1}});
     split->ToMultiStream();
-    AutoPtr<VertexFormat> p = Format({{0, 2}});
-    AutoPtr<VertexFormat> uv = Format({{2, 1}});
+    AutoPtr<VertexFormat> p = MakeFormat({{0, 2}});
+    AutoPtr<VertexFormat> uv = MakeFormat({{2, 1}});
     AutoPtr<VertexBuffer> a = Vertices(p, 4, 0, nullptr, kBufferStateSystem);
     AutoPtr<VertexBuffer> empty(new VertexBuffer(uv, 4, 0, PageHandle(), 0, 3, kBufferStateSystem, device, false));
     AutoPtr<VertexBuffer> c = Vertices(uv, 4, 0, nullptr, kBufferStateSystem);

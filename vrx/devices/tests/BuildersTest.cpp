@@ -18,19 +18,11 @@ using vec2f = vec2<float>;
 using vec3f = vec3<float>;
 using vec4f = vec4<float>;
 
-AutoPtr<VertexFormat> Format(std::initializer_list<std::pair<int, int>> fields) {
-    AutoPtr<VertexFormat> f(new VertexFormat());
-    f->ClearFields();
-    for (auto [usage, type] : fields) f->AddField(VertexField(usage, type, 0, 0, nullptr));
-    f->SetStdOffsets();
-    return f;
-}
-
 class BuildersTest : public DeviceFixture {};
 
 TEST_F(BuildersTest, DefaultCapacityAndGrowth) {
     // position (3), normal (3), packed colour (1): stride 7.
-    AutoPtr<VertexFormat> f = Format({{0, 2}, {1, 2}, {7, 4}});
+    AutoPtr<VertexFormat> f = MakeFormat({{0, 2}, {1, 2}, {7, 4}});
     ASSERT_EQ(f->Stride(), 7);
     VertexBufferBuilder b;
     b.SetVertexFormat(f);
@@ -58,7 +50,7 @@ TEST_F(BuildersTest, DefaultCapacityAndGrowth) {
 }
 
 TEST_F(BuildersTest, VerticesColoursAndSlots) {
-    AutoPtr<VertexFormat> f = Format({{0, 2}, {7, 4}, {2, 1}, {2 + 256, 1}});
+    AutoPtr<VertexFormat> f = MakeFormat({{0, 2}, {7, 4}, {2, 1}, {2 + 256, 1}});
     VertexBufferBuilder b(4, f);
     b.AddVertex({1, 2, 3}, {0, 0, 1}, {1, 0.5f, 0, 1}, {0.25f, 0.75f});
     EXPECT_EQ(b.ColorAsDWORD(), 0xFFFF7F00u);
@@ -72,7 +64,7 @@ TEST_F(BuildersTest, VerticesColoursAndSlots) {
     b.Color(static_cast<unsigned char>(1), 2, 3, 4);
     EXPECT_EQ(b.ColorAsDWORD(), 0x04010203u);
 
-    AutoPtr<VertexFormat> f3 = Format({{0, 2}, {7, 2}, {2 + 256, 2}});
+    AutoPtr<VertexFormat> f3 = MakeFormat({{0, 2}, {7, 2}, {2 + 256, 2}});
     VertexBufferBuilder b3(4, f3);
     b3.AddPosition(0, 0, 0);
     b3.Color(0x80FF0000u);
@@ -85,7 +77,7 @@ TEST_F(BuildersTest, VerticesColoursAndSlots) {
     EXPECT_EQ(b3.TexCoord2D(1).x, -1.0f);
     EXPECT_EQ(b3.TexCoord2D(16).x, -1.0f);
 
-    AutoPtr<VertexFormat> noPosition = Format({{1, 2}});
+    AutoPtr<VertexFormat> noPosition = MakeFormat({{1, 2}});
     VertexBufferBuilder np(4, noPosition);
     np.AddPosition(1, 1, 1);
     EXPECT_EQ(np.VertexCount(), 0);
@@ -96,7 +88,7 @@ TEST_F(BuildersTest, VerticesColoursAndSlots) {
 }
 
 TEST_F(BuildersTest, RunSetters) {
-    AutoPtr<VertexFormat> f = Format({{0, 2}, {1, 2}, {7, 4}, {2, 1}});
+    AutoPtr<VertexFormat> f = MakeFormat({{0, 2}, {1, 2}, {7, 4}, {2, 1}});
     VertexBufferBuilder b(0, f);
     std::vector<vec3f> normals(5, vec3f{0, 0, 1});
     b.SetNormals(10, 5, normals.data());
@@ -121,7 +113,7 @@ TEST_F(BuildersTest, RunSetters) {
 }
 
 TEST_F(BuildersTest, RoundTripThroughBuffersAndPaging) {
-    AutoPtr<VertexFormat> f = Format({{0, 2}, {1, 2}});
+    AutoPtr<VertexFormat> f = MakeFormat({{0, 2}, {1, 2}});
     VertexBufferBuilder b(0, f);
     std::vector<vec3f> p(100), n(100);
     for (int i = 0; i < 100; ++i) {
@@ -151,7 +143,7 @@ TEST_F(BuildersTest, RoundTripThroughBuffersAndPaging) {
     c.CurrentVertex(0);
     EXPECT_EQ(c.Position().x, 12.0f);
     EXPECT_EQ(c.AddVertexBuffer(vb, 99, 2, nullptr), -1);
-    AutoPtr<VertexFormat> other = Format({{0, 2}});
+    AutoPtr<VertexFormat> other = MakeFormat({{0, 2}});
     VertexBufferBuilder d(0, other);
     EXPECT_EQ(d.AddVertexBuffer(vb, nullptr), -1);
     EXPECT_EQ(d.VertexCount(), 0);
@@ -159,7 +151,7 @@ TEST_F(BuildersTest, RoundTripThroughBuffersAndPaging) {
 }
 
 TEST_F(BuildersTest, MultiStreamBuildersMakeSets) {
-    AutoPtr<VertexFormat> f = Format({{0, 2}, {2, 1}});
+    AutoPtr<VertexFormat> f = MakeFormat({{0, 2}, {2, 1}});
     f->ToMultiStream();
     VertexBufferBuilder b(0, f);
     EXPECT_EQ(b.StreamCount(), 2);
@@ -178,7 +170,7 @@ TEST_F(BuildersTest, MultiStreamBuildersMakeSets) {
 }
 
 TEST_F(BuildersTest, EditingABuffer) {
-    AutoPtr<VertexFormat> f = Format({{0, 2}});
+    AutoPtr<VertexFormat> f = MakeFormat({{0, 2}});
     std::vector<float> data(12, 1.0f);
     AutoPtr<VertexBuffer> vb(new VertexBuffer(f, 4, 0, data.data(), 0, 3, kBufferStateSystem, device, false));
     {

@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "testing/vrx/RecordingVirtualDevice.h"
 #include "vrx/devices/effects/EffectInstance.h"
+#include "vrx/devices/geometry/VertexFormat.h"
 #include "vrx/devices/system/Sys.h"
 #include "vrx/objects/KString.h"
 #include "vrx/objects/ObjModel.h"
@@ -94,5 +97,14 @@ protected:
     }
     RecordingVirtualDevice* device = nullptr;
 };
+
+// A single-stream format of (usage, type) fields at standard offsets.
+inline AutoPtr<VertexFormat> MakeFormat(std::initializer_list<std::pair<int, int>> fields) {
+    AutoPtr<VertexFormat> f(new VertexFormat());
+    f->ClearFields();
+    for (auto [usage, type] : fields) f->AddField(VertexField(usage, type, 0, 0, nullptr));
+    f->SetStdOffsets();
+    return f;
+}
 
 }  // namespace devtest

@@ -17,14 +17,6 @@
 namespace devtest {
 namespace {
 
-AutoPtr<VertexFormat> Format(std::initializer_list<std::pair<int, int>> fields) {
-    AutoPtr<VertexFormat> f(new VertexFormat());
-    f->ClearFields();
-    for (auto [usage, type] : fields) f->AddField(VertexField(usage, type, 0, 0, nullptr));
-    f->SetStdOffsets();
-    return f;
-}
-
 struct CountingHandler : IImmediateDrawHandler {
     bool Draw(ADrawContext&, IRenderGeom* geom, void* world) override {
         ++draws;
@@ -62,7 +54,7 @@ protected:
         return AutoPtr<AIndexBuffer>(
             new AIndexBuffer(static_cast<int>(v.size()), width, false, v.data(), 0, 3, state, device, false));
     }
-    AutoPtr<VertexFormat> format = Format({{0, 2}});
+    AutoPtr<VertexFormat> format = MakeFormat({{0, 2}});
     CountingHandler handler;
     IImmediateDrawHandler* previous = nullptr;
 };
@@ -162,7 +154,7 @@ TEST_F(SimpleMeshTest, StripToPatchConversion) {
 }
 
 TEST_F(SimpleMeshTest, TextureDomainAndCopies) {
-    AutoPtr<VertexFormat> uvFormat = Format({{0, 2}, {2, 1}});
+    AutoPtr<VertexFormat> uvFormat = MakeFormat({{0, 2}, {2, 1}});
     std::vector<float> data = {0, 0, 0, 0.5f, -1, 1, 1, 1, 2, 3, 2, 2, 2, 0.25f, 4};
     AutoPtr<VertexBuffer> vb(new VertexBuffer(uvFormat, 3, 0, data.data(), 0, 3, kBufferStateSystem, device, false));
     AutoPtr<SimpleMesh> mesh(new SimpleMesh(static_cast<EPrimitiveType>(4), vb, nullptr, nullptr));

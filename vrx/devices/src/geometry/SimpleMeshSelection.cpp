@@ -107,15 +107,6 @@ void Append(IIntersectionList* list, IIntersection* r, const SelectionContext& s
     }
 }
 
-vec3<float> TransformPoint(const vec3<float>& p, SharedMatrix* m, bool projective) {
-    if (!m) return p;
-    const ADevMatrix& a = m->Matrix();
-    float r[4];
-    for (int j = 0; j < 4; ++j) r[j] = p.x * a(0, j) + p.y * a(1, j) + p.z * a(2, j) + a(3, j);
-    if (projective && r[3] != 0.0f) return {r[0] / r[3], r[1] / r[3], r[2] / r[3]};
-    return {r[0], r[1], r[2]};
-}
-
 vec3<float> Mix(const vec3<float>& a, const vec3<float>& b, const vec3<float>& c, float u, float v) {
     const float w = 1.0f - u - v;
     return {w * a.x + u * b.x + v * c.x, w * a.y + u * b.y + v * c.y, w * a.z + u * b.z + v * c.z};
@@ -276,7 +267,7 @@ bool SimpleMesh::ObjectTest(ISelectionRegion& region, const SelectionContext& sc
             if (sc.mPointMode & 0xE) {
                 SharedMatrix* raw = region.ComputeTransformMatrix(sc, context, &model);
                 AutoPtr<SharedMatrix> transform(raw);
-                p = TransformPoint(p, transform.Get(), sc.mPointMode & 4);
+                p = TransformHitPoint(p, transform.Get(), sc.mPointMode & 4);
             }
             record->IntersectionPoint(p);
             if (sc.mFlags & 1) {
@@ -412,7 +403,7 @@ bool SimpleMesh::Collect(int level, ISelectionRegion& region, const SelectionCon
                     const vec2<float> centre = region2D->CenterNDC();
                     r->mDepth = std::sqrt((c[0] - centre.x) * (c[0] - centre.x) + (c[1] - centre.y) * (c[1] - centre.y));
                 }
-                r->IntersectionPoint(TransformPoint(q, transform.Get(), projective));
+                r->IntersectionPoint(TransformHitPoint(q, transform.Get(), projective));
             }
             Append(list, r, sc, ns);
         };

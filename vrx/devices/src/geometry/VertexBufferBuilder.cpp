@@ -128,13 +128,14 @@ int VertexBufferBuilder::Stride(int stream) {
     return StreamStride(stream);
 }
 
-float* VertexBufferBuilder::At(const FieldLocation& loc, int vertex) const {
+float* VertexBufferBuilder::At(const FieldLocation& loc, int vertex, int need) const {
     if (loc.mStream < 0 || loc.mStream >= mDesc.mStreamCount) return nullptr;
+    if (need < 1 || need > loc.mFloats || loc.mOffset < 0) return nullptr;
     if (vertex < 0 || vertex >= mDesc.mVertexCapacity) return nullptr;
     float* base = mDesc.mStreams[loc.mStream];
     const int stride = StreamStride(loc.mStream);
     // An unmappable edited stream has no pointer: it is skipped.
-    if (!base || stride < 1) return nullptr;
+    if (!base || stride < 1 || loc.mOffset + loc.mFloats > stride) return nullptr;
     return base + static_cast<long long>(vertex) * stride + loc.mOffset;
 }
 
@@ -164,7 +165,7 @@ void VertexBufferBuilder::SetVertexFormat(AVertexFormat* format) {
             }
             mDesc.mStreamFormats[stream]->AddField(field);
         }
-        const FieldLocation loc{stream, field.mOffset};
+        const FieldLocation loc{stream, field.mOffset, field.SizeInMemory() / 4};
         const int slot = (field.mUsage >> 8) & 0xF;
         switch (field.mUsage & 0xFF) {
         case 0: mDesc.mPosition = loc; break;
@@ -268,7 +269,7 @@ bool VertexBufferBuilder::NextVertex(const vec3f* position) {
 
 void VertexBufferBuilder::AddPosition(const vec3f& p) {
     if (!CheckSize(1)) return;
-    float* at = At(mDesc.mPosition, mDesc.mVertexCount);
+    float* at = At(mDesc.mPosition, mDesc.mVertexCount, 3);
     if (!at) return;
     at[0] = p.x;
     at[1] = p.y;
@@ -279,9 +280,9 @@ void VertexBufferBuilder::AddPosition(const vec3f& p) {
 template <class T>
 void VertexBufferBuilder::AddPositionsOf(int count, const T* xyz) {
     if (count <= 0 || !xyz || !CheckSize(count)) return;
-    if (!At(mDesc.mPosition, 0) || static_cast<long long>(mDesc.mVertexCount) + count > mDesc.mVertexCapacity) return;
+    if (!At(mDesc.mPosition, 0, 3) || static_cast<long long>(mDesc.mVertexCount) + count > mDesc.mVertexCapacity) return;
     for (int i = 0; i < count; ++i) {
-        float* at = At(mDesc.mPosition, mDesc.mVertexCount + i);
+        float* at = At(mDesc.mPosition, mDesc.mVertexCount + i, 3);
         for (int k = 0; k < 3; ++k) at[k] = static_cast<float>(xyz[static_cast<long long>(i) * 3 + k]);
     }
     mDesc.mVertexCount += count;
@@ -357,12 +358,12 @@ void VertexBufferBuilder::SetVertices(int start, int count, float* packed) {
 }
 
 vec3<float> VertexBufferBuilder::Get3(const FieldLocation& loc) const {
-    const float* p = At(loc, mDesc.mCurrentVertex);
+    const float* p = At(loc, mDesc.mCurrentVertex, 3);
     return p ? vec3f{p[0], p[1], p[2]} : vec3f{-1, -1, -1};
 }
 
 void VertexBufferBuilder::Set3(const FieldLocation& loc, const vec3f& v) {
-    if (float* p = At(loc, mDesc.mCurrentVertex)) {
+    if (float* p = At(loc, mDesc.mCurrentVertex, 3)) {
         p[0] = v.x;
         p[1] = v.y;
         p[2] = v.z;
@@ -370,12 +371,12 @@ void VertexBufferBuilder::Set3(const FieldLocation& loc, const vec3f& v) {
 }
 
 float VertexBufferBuilder::Get1(const FieldLocation& loc) const {
-    const float* p = At(loc, mDesc.mCurrentVertex);
+    const float* p = At(loc, mDesc.mCurrentVertex, 1);
     return p ? *p : -1.0f;
 }
 
 void VertexBufferBuilder::Set1(const FieldLocation& loc, float v) {
-    if (float* p = At(loc, mDesc.mCurrentVertex)) *p = v;
+    if (float* p = At(loc, mDesc.mCurrentVertex, 1)) *p = v;
 }
 
 template <class T>
@@ -384,12 +385,12 @@ void VertexBufferBuilder::SetRun(const FieldLocation& loc, int start, int count,
     if (count == 0 && zeroCountReturns) return;
     if (count < 0 || start < 0) return;
     const bool grown = CheckSet(start, count);
-    if (!grown || !src || static_cast<long long>(start) + count > mDesc.mVertexCapacity || !At(loc, 0)) return;
-    for (int k = 0; k < count; ++k) std::memcpy(At(loc, start + k), &src[k], sizeof(float) * floats);
+    if (!grown || !src || static_cast<long long>(start) + count > mDesc.mVertexCapacity || !At(loc, 0, floats)) return;
+    for (int k = 0; k < count; ++k) std::memcpy(At(loc, start + k, floats), &src[k], sizeof(float) * floats);
 }
 
 vec4<float> VertexBufferBuilder::Color() const {
-    const float* p = At(mDesc.mColor, mDesc.mCurrentVertex);
+    const float* p = At(mDesc.mColor, mDesc.mCurrentVertex, std::max(mDesc.mColorSize, 1));
     if (!p) return {0, 0, 0, 0};
     switch (mDesc.mColorSize) {
     case 1: {
@@ -404,7 +405,7 @@ vec4<float> VertexBufferBuilder::Color() const {
 }
 
 unsigned int VertexBufferBuilder::ColorAsDWORD() const {
-    const float* p = At(mDesc.mColor, mDesc.mCurrentVertex);
+    const float* p = At(mDesc.mColor, mDesc.mCurrentVertex, std::max(mDesc.mColorSize, 1));
     if (!p) return 0xFFFFFFFFu;
     switch (mDesc.mColorSize) {
     case 1: {
@@ -441,11 +442,11 @@ void VertexBufferBuilder::WritePacked(float* p, unsigned int v) const {
 }
 
 void VertexBufferBuilder::Color(const vec4f& c) {
-    if (float* p = At(mDesc.mColor, mDesc.mCurrentVertex)) WriteColor(p, c);
+    if (float* p = At(mDesc.mColor, mDesc.mCurrentVertex, std::max(mDesc.mColorSize, 1))) WriteColor(p, c);
 }
 
 void VertexBufferBuilder::Color(unsigned int packed) {
-    if (float* p = At(mDesc.mColor, mDesc.mCurrentVertex)) WritePacked(p, packed);
+    if (float* p = At(mDesc.mColor, mDesc.mCurrentVertex, std::max(mDesc.mColorSize, 1))) WritePacked(p, packed);
 }
 
 void VertexBufferBuilder::Color(unsigned char r, unsigned char g, unsigned char b, unsigned char a) {
@@ -457,40 +458,40 @@ void VertexBufferBuilder::SetColors(int start, int count, vec4f* c) {
     // No early return for a count of 0: the count is still raised to start.
     if (count < 0 || start < 0) return;
     const bool grown = CheckSet(start, count);
-    if (!grown || !c || static_cast<long long>(start) + count > mDesc.mVertexCapacity || !At(mDesc.mColor, 0)) return;
-    for (int k = 0; k < count; ++k) WriteColor(At(mDesc.mColor, start + k), c[k]);
+    if (!grown || !c || static_cast<long long>(start) + count > mDesc.mVertexCapacity || !At(mDesc.mColor, 0, std::max(mDesc.mColorSize, 1))) return;
+    for (int k = 0; k < count; ++k) WriteColor(At(mDesc.mColor, start + k, std::max(mDesc.mColorSize, 1)), c[k]);
 }
 
 void VertexBufferBuilder::SetColors(int start, int count, unsigned int* c) {
     if (count == 0 || count < 0 || start < 0) return;
     const bool grown = CheckSet(start, count);
-    if (!grown || !c || static_cast<long long>(start) + count > mDesc.mVertexCapacity || !At(mDesc.mColor, 0)) return;
-    for (int k = 0; k < count; ++k) WritePacked(At(mDesc.mColor, start + k), c[k]);
+    if (!grown || !c || static_cast<long long>(start) + count > mDesc.mVertexCapacity || !At(mDesc.mColor, 0, std::max(mDesc.mColorSize, 1))) return;
+    for (int k = 0; k < count; ++k) WritePacked(At(mDesc.mColor, start + k, std::max(mDesc.mColorSize, 1)), c[k]);
 }
 
 const FieldLocation* VertexBufferBuilder::TexSlot(int set, int floats) const {
     if (set < 0 || set >= BuilderDesc::kSlots || !mDesc.mFormat) return nullptr;
-    if (mDesc.mFormat->SizeOf(2 + 256 * set) != floats) return nullptr;
+    if (mDesc.mFormat->SizeOf(2 + 256 * set) != floats || mDesc.mTexCoord[set].mFloats != floats) return nullptr;
     return &mDesc.mTexCoord[set];
 }
 
 template <class T>
 void VertexBufferBuilder::SetSlotRun(const FieldLocation* loc, int start, int count, const T* src, int floats) {
     if (!loc || start < 0 || count <= 0 || !src || static_cast<long long>(start) + count > mDesc.mVertexCapacity ||
-        !At(*loc, 0))
+        !At(*loc, 0, floats))
         return;
-    for (int k = 0; k < count; ++k) std::memcpy(At(*loc, start + k), &src[k], sizeof(float) * floats);
+    for (int k = 0; k < count; ++k) std::memcpy(At(*loc, start + k, floats), &src[k], sizeof(float) * floats);
 }
 
 float VertexBufferBuilder::TexCoord1D(int set) const {
     const FieldLocation* loc = TexSlot(set, 1);
-    const float* p = loc ? At(*loc, mDesc.mCurrentVertex) : nullptr;
+    const float* p = loc ? At(*loc, mDesc.mCurrentVertex, loc->mFloats) : nullptr;
     return p ? p[0] : -1.0f;
 }
 
 void VertexBufferBuilder::TexCoord1D(int set, float u) {
     const FieldLocation* loc = TexSlot(set, 1);
-    if (float* p = loc ? At(*loc, mDesc.mCurrentVertex) : nullptr) p[0] = u;
+    if (float* p = loc ? At(*loc, mDesc.mCurrentVertex, loc->mFloats) : nullptr) p[0] = u;
 }
 
 void VertexBufferBuilder::SetTexCoord1D(int set, int start, int count, float* u) {
@@ -499,13 +500,13 @@ void VertexBufferBuilder::SetTexCoord1D(int set, int start, int count, float* u)
 
 vec2<float> VertexBufferBuilder::TexCoord2D(int set) const {
     const FieldLocation* loc = TexSlot(set, 2);
-    const float* p = loc ? At(*loc, mDesc.mCurrentVertex) : nullptr;
+    const float* p = loc ? At(*loc, mDesc.mCurrentVertex, loc->mFloats) : nullptr;
     return p ? vec2f{p[0], p[1]} : vec2f{-1, -1};
 }
 
 void VertexBufferBuilder::TexCoord2D(int set, const vec2f& uv) {
     const FieldLocation* loc = TexSlot(set, 2);
-    if (float* p = loc ? At(*loc, mDesc.mCurrentVertex) : nullptr) p[0] = uv.x, p[1] = uv.y;
+    if (float* p = loc ? At(*loc, mDesc.mCurrentVertex, loc->mFloats) : nullptr) p[0] = uv.x, p[1] = uv.y;
 }
 
 void VertexBufferBuilder::SetTexCoord2D(int set, int start, int count, vec2f* uv) {
@@ -514,13 +515,13 @@ void VertexBufferBuilder::SetTexCoord2D(int set, int start, int count, vec2f* uv
 
 vec3<float> VertexBufferBuilder::TexCoord3D(int set) const {
     const FieldLocation* loc = TexSlot(set, 3);
-    const float* p = loc ? At(*loc, mDesc.mCurrentVertex) : nullptr;
+    const float* p = loc ? At(*loc, mDesc.mCurrentVertex, loc->mFloats) : nullptr;
     return p ? vec3f{p[0], p[1], p[2]} : vec3f{-1, -1, -1};
 }
 
 void VertexBufferBuilder::TexCoord3D(int set, const vec3f& uvw) {
     const FieldLocation* loc = TexSlot(set, 3);
-    if (float* p = loc ? At(*loc, mDesc.mCurrentVertex) : nullptr) p[0] = uvw.x, p[1] = uvw.y, p[2] = uvw.z;
+    if (float* p = loc ? At(*loc, mDesc.mCurrentVertex, loc->mFloats) : nullptr) p[0] = uvw.x, p[1] = uvw.y, p[2] = uvw.z;
 }
 
 void VertexBufferBuilder::SetTexCoord3D(int set, int start, int count, vec3f* uvw) {
@@ -529,13 +530,13 @@ void VertexBufferBuilder::SetTexCoord3D(int set, int start, int count, vec3f* uv
 
 vec4<float> VertexBufferBuilder::TexCoord4D(int set) const {
     const FieldLocation* loc = TexSlot(set, 4);
-    const float* p = loc ? At(*loc, mDesc.mCurrentVertex) : nullptr;
+    const float* p = loc ? At(*loc, mDesc.mCurrentVertex, loc->mFloats) : nullptr;
     return p ? vec4f{p[0], p[1], p[2], p[3]} : vec4f{-1, -1, -1, -1};
 }
 
 void VertexBufferBuilder::PointSize(int set, float size) {
     if (set < 0 || set >= BuilderDesc::kSlots || !mDesc.mFormat || mDesc.mFormat->SizeOf(9 + 256 * set) != 1) return;
-    if (float* p = At(mDesc.mPointSize[set], mDesc.mCurrentVertex)) *p = size;
+    if (float* p = At(mDesc.mPointSize[set], mDesc.mCurrentVertex, 1)) *p = size;
 }
 
 void VertexBufferBuilder::SetPointSize(int set, int start, int count, float* sizes) {

@@ -88,9 +88,7 @@ SharedMatrix* ISelectionRegion::ComputeTransformMatrix(const SelectionContext& s
     return new SharedMatrix(ADevMatrix::Multiply(m, context.ViewProjMatrix()->Matrix()));
 }
 
-namespace {
-
-vec3<float> Transform(const vec3<float>& p, SharedMatrix* m, bool projective) {
+vec3<float> TransformHitPoint(const vec3<float>& p, SharedMatrix* m, bool projective) {
     if (!m) return p;
     const ADevMatrix& a = m->Matrix();
     float r[4];
@@ -98,6 +96,8 @@ vec3<float> Transform(const vec3<float>& p, SharedMatrix* m, bool projective) {
     if (projective && r[3] != 0.0f) return {r[0] / r[3], r[1] / r[3], r[2] / r[3]};
     return {r[0], r[1], r[2]};
 }
+
+namespace {
 
 vec3<float> At(const float* positions, int stride, int v) {
     const float* p = positions + static_cast<long long>(v) * stride;
@@ -115,7 +115,7 @@ bool ISelectionRegion::ComputeIntersectionPoint(float* positions, int stride, in
     const vec3<float> a = At(positions, stride, v0), b = At(positions, stride, v1), c = At(positions, stride, v2);
     const float w = 1.0f - u - v;
     const vec3<float> p{w * a.x + u * b.x + v * c.x, w * a.y + u * b.y + v * c.y, w * a.z + u * b.z + v * c.z};
-    hit.IntersectionPoint(Transform(p, m, projective));
+    hit.IntersectionPoint(TransformHitPoint(p, m, projective));
     if (hit.GetInterface(FacetIntersection::InterfaceID())) {
         const vec3<float> e1{b.x - a.x, b.y - a.y, b.z - a.z}, e2{c.x - a.x, c.y - a.y, c.z - a.z};
         vec3<float> n{e1.y * e2.z - e1.z * e2.y, e1.z * e2.x - e1.x * e2.z, e1.x * e2.y - e1.y * e2.x};
@@ -137,7 +137,7 @@ bool ISelectionRegion::ComputeIntersectionPoint(float* positions, int stride, in
     hit.Lambda(t);
     const vec3<float> a = At(positions, stride, v0), b = At(positions, stride, v1);
     const vec3<float> p{(1 - t) * a.x + t * b.x, (1 - t) * a.y + t * b.y, (1 - t) * a.z + t * b.z};
-    hit.IntersectionPoint(Transform(p, m, projective));
+    hit.IntersectionPoint(TransformHitPoint(p, m, projective));
     return true;
 }
 

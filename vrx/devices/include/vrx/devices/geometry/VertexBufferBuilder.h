@@ -16,6 +16,7 @@ namespace VRX::Devices {
 struct FieldLocation {
     int mStream = -1;
     int mOffset = 0;
+    int mFloats = 0;  // the field's size in floats
 };
 
 // The builder's state: the data block, the format, the streams and fields.
@@ -151,8 +152,10 @@ public:
     bool CheckSet(int start, int count);
 
 private:
-    // The field's floats at vertex v, or null when absent or out of range.
-    float* At(const FieldLocation& loc, int vertex) const;
+    // The field's floats at vertex v, or null when absent, out of range, or
+    // when the field holds fewer than `need` floats or passes its stream's
+    // vertex.
+    float* At(const FieldLocation& loc, int vertex, int need) const;
     int StreamStride(int stream) const;
     bool Grow(long long need);
     // Takes the next vertex (position written when the format has one).

@@ -235,6 +235,10 @@ public:
     const VRX::Objects::ALocale* mLocale = nullptr;
 };
 
+// p x m (row vector, w = 1), divided by w when projective and w is not 0;
+// p itself without a matrix.
+vec3<float> TransformHitPoint(const vec3<float>& p, VRX::Objects::SharedMatrix* m, bool projective);
+
 // One line of a mesh's "LineIndexMapping": index positions first to last
 // (inclusive), the line's two end vertices and its id (negative: no line).
 struct LineMappingDesc {
