@@ -6,18 +6,12 @@
 #include "glslopt/glslopt.h"
 #include "vrx/gl/GLCoreProfile/GLHeaders.h"
 #include "vrx/gl/VRXFX/Annotation.h"
+#include "vrx/gl/VRXFX/EffectTypes.h"
 #include "vrx/gl/VRXFX/SamplerState.h"
 
 namespace VRX::Devices::VRXFX {
 
 namespace {
-char* CopyText(const char* text) {
-    if (!text) return nullptr;
-    size_t n = std::strlen(text) + 1;
-    char* copy = new char[n];
-    std::memcpy(copy, text, n);
-    return copy;
-}
 
 unsigned TextureTarget(int type) {
     switch (type) {
@@ -227,11 +221,7 @@ void Uniform::SetCBName(const char* name) {
     mCBName = CopyText(name);
 }
 
-void Uniform::SetAnnotations(FXAnnotation* annotations) {
-    if (annotations == mAnnotations) return;
-    delete mAnnotations;
-    mAnnotations = annotations;
-}
+void Uniform::SetAnnotations(FXAnnotation* annotations) { ReplaceAnnotations(mAnnotations, annotations); }
 
 void Uniform::SetValuefv(const float* values, unsigned components, unsigned count) {
     mRuntime->SetValuefv(values, components, count);
@@ -282,11 +272,7 @@ Structure::~Structure() {
     delete mAnnotations;
 }
 
-void Structure::SetAnnotations(FXAnnotation* annotations) {
-    if (annotations == mAnnotations) return;
-    delete mAnnotations;
-    mAnnotations = annotations;
-}
+void Structure::SetAnnotations(FXAnnotation* annotations) { ReplaceAnnotations(mAnnotations, annotations); }
 
 structField* Structure::AddField(const char* typeName, const char* name, IUniform::Type type, int arraySize) {
     auto* field = static_cast<structField*>(ralloc_size(mMemCtx, sizeof(structField)));
