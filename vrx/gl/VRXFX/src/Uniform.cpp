@@ -112,26 +112,6 @@ void UniformRuntime::ClearDirty(unsigned pass) {
     if (pass < kMaxPasses) mDirty[pass / 64] &= ~(uint64_t(1) << (pass % 64));
 }
 
-void UniformRuntime::SetAllDirty() { mDirty[0] = mDirty[1] = mDirty[2] = ~uint64_t(0); }
-
-void UniformRuntime::CopyValue(const void* values, unsigned components, unsigned count) {
-    if (!values || !mValue || !TypeComponents(mType)) return;
-    const uint64_t wanted = uint64_t(components) * count * 4u;
-    const size_t n = size_t(std::min<uint64_t>(wanted, mByteLength));
-    std::memcpy(mValue, values, n);
-    SetAllDirty();
-}
-
-void UniformRuntime::SetValuefv(const float* values, unsigned components, unsigned count) {
-    CopyValue(values, components, count);
-}
-void UniformRuntime::SetValueiv(const int* values, unsigned components, unsigned count) {
-    CopyValue(values, components, count);
-}
-void UniformRuntime::SetValuebv(const unsigned* values, unsigned components, unsigned count) {
-    CopyValue(values, components, count);
-}
-
 void UniformRuntime::SetInternalBuffer(uint8_t* base, unsigned offset, unsigned* rangeStart, unsigned* rangeEnd,
                                        uint8_t* dirty) {
     mValue = base + offset;
@@ -222,16 +202,6 @@ void Uniform::SetCBName(const char* name) {
 }
 
 void Uniform::SetAnnotations(FXAnnotation* annotations) { ReplaceAnnotations(mAnnotations, annotations); }
-
-void Uniform::SetValuefv(const float* values, unsigned components, unsigned count) {
-    mRuntime->SetValuefv(values, components, count);
-}
-void Uniform::SetValueiv(const int* values, unsigned components, unsigned count) {
-    mRuntime->SetValueiv(values, components, count);
-}
-void Uniform::SetValuebv(const unsigned* values, unsigned components, unsigned count) {
-    mRuntime->SetValuebv(values, components, count);
-}
 
 void Uniform::SetMaxPasses(unsigned n) {
     mMaxPasses = n;
