@@ -150,7 +150,10 @@ def line_type_set(d, points, values, types=((0, 0, 0, 1),), kind=0, scale=1.0, f
         d.byte(int(scale * 4))
     else:
         d.byte(200).number(scale)
-    d.byte(0).byte(first + 1)
+    if -1 <= first < len(types):
+        d.byte(0).byte(first + 1)
+    else:
+        d.byte(224).integer(first)
     d.byte(len(skips))
     for k in skips:
         d.byte(k)
@@ -217,6 +220,16 @@ def line_types():
                                                                                   None), skips=(1,))).b)
     write(t, "seed-3d", routine(Input(), "3d polyline", [(5, 40, 0), (58, 6, 0)], weight=5, pattern=3,
                                 line_type=dict(values=(3.5, -1.5), types=((0, 0, 2.5, 2),), scale=0.5)).b)
+    # Found by construction: a fine pattern along long segments beyond the
+    # window laid some 10^5 pieces a segment (3 s and 460 MB an operation).
+    write(t, "regress-fine-pattern-far", routine(Input(), "polyline", [
+        (0 if i % 2 == 0 else 65000, 2 + 3 * i, 0) for i in range(12)],
+        line_type=dict(values=(0.5, -0.5), types=((0, 0, 0, 0.125),))).b)
+    # Found while seeding the target: a first slot at the end of the int range overflowed
+    # when the separate line types were looked up.
+    write(t, "regress-first-slot-int-max", routine(Input(), "polyline", [(2, 2, 0), (50, 4, 0), (60, 40, 0)],
+                                                   line_type=dict(values=(10, -5), types=((0, 0, 0, 1),) * 2,
+                                                                  first=2**31 - 1)).b)
     write(t, "seed-far", routine(Input(), "polyline", [(0, 10, 0), (1e9, 10, 0), (-2.1e9, 30, 0)],
                                  line_type=dict(values=(0.5, -0.5, 0, -1)), clip=(10, 40, 5, 30)).b)
 

@@ -88,10 +88,11 @@ std::string compare(Outline const& o, int rule, int limit) {
     return "";
 }
 
-int compare_every_way(Outline const& o, std::string const& name) {
+int compare_every_way(Outline const& o, std::string const& name, std::vector<int> const& rules = {0, 1, 2},
+                      std::vector<int> const& limits = {0, 3, 5, 65535}) {
     int failures = 0;
-    for (int rule = 0; rule < 3; ++rule)
-        for (int limit : {0, 3, 5, 65535}) {
+    for (int rule : rules)
+        for (int limit : limits) {
             std::string const what = name + " rule " + std::to_string(rule) + " limit " + std::to_string(limit);
             std::string d = compare<PX_Point>(o, rule, limit);
             if (!d.empty() && ++failures <= 3) ADD_FAILURE() << what << " (single): " << d;
@@ -101,22 +102,38 @@ int compare_every_way(Outline const& o, std::string const& name) {
     return failures;
 }
 
-// Makes small sweeps keep the top index too.
+// The outline upside down: teeth that hang become teeth that stand.
+Outline mirrored(Outline o) {
+    for (auto& c : o)
+        for (auto& p : c) p.y = -p.y;
+    return o;
+}
+
+// Makes small sweeps keep the top index and (unless told not to) the order
+// index too.
 struct Index_Always {
-    int const saved = contour_top_index_min_plateaus;
-    Index_Always() { contour_top_index_min_plateaus = 0; }
-    ~Index_Always() { contour_top_index_min_plateaus = saved; }
+    int const saved_top = contour_top_index_min_plateaus, saved_order = contour_order_index_min_plateaus;
+    explicit Index_Always(bool order = true) {
+        contour_top_index_min_plateaus = 0;
+        contour_order_index_min_plateaus = order ? 0 : 1 << 30;
+    }
+    ~Index_Always() {
+        contour_top_index_min_plateaus = saved_top;
+        contour_order_index_min_plateaus = saved_order;
+    }
 };
 
 }  // namespace
 
 TEST(GeometrySweepSearch, SeededGridFuzzMatchesTheReference) {
-    Index_Always const index;
-    std::mt19937 rng(777);
-    int failures = 0;
-    for (int iter = 0; iter < 150; ++iter)
-        failures += compare_every_way(grid_fuzz(rng, 6, iter % 2 ? 11 : 7), "grid fuzz " + std::to_string(iter));
-    EXPECT_EQ(failures, 0);
+    for (bool order : {true, false}) {
+        Index_Always const index(order);
+        std::mt19937 rng(777);
+        int failures = 0;
+        for (int iter = 0; iter < 150; ++iter)
+            failures += compare_every_way(grid_fuzz(rng, 6, iter % 2 ? 11 : 7), "grid fuzz " + std::to_string(iter));
+        EXPECT_EQ(failures, 0) << (order ? "with" : "without") << " the order index";
+    }
 }
 
 // Sizes on both sides of the index threshold.
@@ -142,6 +159,29 @@ TEST(GeometrySweepSearch, OutlineFamiliesMatchTheReference) {
         Outline both = comb(n);
         for (auto const& c : shifted(star(n), 40, -30)) both.push_back(c);
         failures += compare_every_way(both, "comb over star" + s);
+    }
+    EXPECT_EQ(failures, 0);
+}
+
+// Larger outlines, where valleys find their place through the order index of
+// the active list: long lists of combs and stars, many holes side by side.
+TEST(GeometrySweepSearch, LargerOutlinesMatchTheReference) {
+    std::mt19937 rng(4242);
+    int failures = 0;
+    for (int n : {1000, 2500}) {
+        std::string const s = " " + std::to_string(n);
+        std::vector<std::pair<std::string, Outline>> const cases = {
+            {"comb", comb(n)},
+            {"upright comb", mirrored(comb(n))},
+            {"star", star(n)},
+            {"many holes", many_holes(n)},
+            {"glyph row", glyphs(n)},
+            {"touching squares", touching_squares(n)},
+            {"nearly collinear", nearly_collinear(n, rng)},
+            {"duplicates", random_polygon(n, rng, true)},
+            {"random", random_polygon(n, rng, false)},
+        };
+        for (auto const& c : cases) failures += compare_every_way(c.second, c.first + s, {0, 2}, {0, 5});
     }
     EXPECT_EQ(failures, 0);
 }

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <random>
 #include <vector>
 
@@ -27,7 +28,7 @@ struct Drawn {
 };
 
 template <class P>
-Drawn lay(PX_Line_Type_Set const& set, std::vector<P> const& points)
+Drawn lay(PX_Line_Type_Set const& set, std::vector<P> const& points, double margin = -1.0)
 {
     auto rec = Recording_Renderer::make(10, 10, {});
     PX_Rendition r(rec.get());
@@ -39,7 +40,7 @@ Drawn lay(PX_Line_Type_Set const& set, std::vector<P> const& points)
         for (int i = 0; i < n; ++i)
             line.push_back(PX_Point{float(p[i].x), float(p[i].y), float(p[i].z)});
         out.lines.push_back(line);
-    });
+    }, margin);
     return out;
 }
 
@@ -93,6 +94,22 @@ TEST(LineTypes, SeparateModeSkipsSlotsAndStartsEachSegmentAfresh)
 
     // A point count that does not match the slots draws nothing; 2-point lines use the slots too.
     EXPECT_TRUE(lay(set, std::vector<PX_Point>{{0, 0, 0}, {10, 0, 0}}).lines.empty());
+
+    // Entry counts that cannot match the points, the greatest included, draw nothing.
+    for (int entries : {INT_MAX, INT_MIN, 0}) {
+        s->entry_count = entries;
+        EXPECT_TRUE(lay(set, std::vector<PX_Point>{{0, 0, 0}, {10, 0, 0}, {10, 10, 0}}).lines.empty());
+    }
+    s->entry_count = 3;
+
+    // Slots past the elements, up to the greatest first index, are solid.
+    for (int first : {3, INT_MAX, INT_MIN}) {
+        SCOPED_TRACE(first);
+        s->first_index = first;
+        Drawn const solid = lay(set, std::vector<PX_Point>{{0, 0, 0}, {10, 0, 0}, {10, 10, 0}});
+        ASSERT_EQ(solid.lines.size(), 1u);
+        EXPECT_EQ(solid.lines[0].size(), 3u);
+    }
 }
 
 TEST(LineTypes, StartAndEndPartsAndDotPatterns)
@@ -176,4 +193,75 @@ TEST(LineTypes, SeededHostilePatternsOffsetsAndScalesAlwaysEnd)
             pieces += long(line.size());
     }
     EXPECT_LT(pieces, 4L << 20);  // bounded however fine the pattern
+}
+
+// Given how far beyond the window (here 10 x 10) pieces can reach it, whole
+// passes of the pattern beyond that are passed over: a fine pattern along a
+// long line lays a bounded number of pieces, and every piece near the window
+// is the one laid without the bound (same phase, the same points but for the
+// rounding of the step over the passes), at the vertices too.
+TEST(LineTypes, PassesBeyondTheReachOfTheWindowAreNotLaid)
+{
+    PX_Line_Type_Pattern const p = pattern({3, -1, 0, -2});
+    std::vector<PX_Point> const line{{-5000, 3, 0}, {5000, 8, 0}, {-3000, 6, 0}, {40, -4000, 0}};
+    double const margin = 4.0;
+    auto near = [&](std::vector<PX_Point> const& piece) {
+        for (PX_Point const& q : piece) {
+            if (q.x >= -margin && q.x <= 9 + margin && q.y >= -margin && q.y <= 9 + margin)
+                return true;
+        }
+        return false;
+    };
+    struct Case {
+        char const* name;
+        PX_Line_Type_Set set;
+    };
+    PX_Line_Type_Set separate;
+    separate.add(PX_Line_Type(0, 0, 0, 0.25, p));
+    separate.add(PX_Line_Type(2, 1, 0.7, 0.5, p));
+    separate.add(PX_Line_Type(0, 0, 1.3, 0.25, p));
+    separate.writeable()->scale = 1.0;
+    separate.writeable()->entry_count = 3;
+    Case const cases[] = {
+        {"common", single(PX_Line_Type(5, 7, 1.5, 0.25, p))},
+        {"separate", separate},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        Drawn const all = lay(c.set, line);
+        Drawn const bounded = lay(c.set, line, margin);
+        EXPECT_GT(all.lines.size(), 10000u);
+        EXPECT_LT(bounded.lines.size(), 300u);
+        std::vector<std::vector<PX_Point>> seen_all, seen_bounded;
+        for (auto const& piece : all.lines)
+            if (near(piece))
+                seen_all.push_back(piece);
+        for (auto const& piece : bounded.lines)
+            if (near(piece))
+                seen_bounded.push_back(piece);
+        EXPECT_GT(seen_all.size(), 20u);
+        ASSERT_EQ(seen_bounded.size(), seen_all.size());
+        for (std::size_t i = 0; i < seen_all.size(); ++i) {
+            ASSERT_EQ(seen_bounded[i].size(), seen_all[i].size());
+            for (std::size_t k = 0; k < seen_all[i].size(); ++k) {
+                EXPECT_NEAR(seen_bounded[i][k].x, seen_all[i][k].x, 1e-3);
+                EXPECT_NEAR(seen_bounded[i][k].y, seen_all[i][k].y, 1e-3);
+            }
+        }
+    }
+}
+
+// Lengths run along the line in depth too: a segment that runs mostly in
+// depth holds many passes within a few pixels of the screen. A pass shorter
+// across the screen than can be drawn lays the part solid, as a pattern that
+// fine on the screen itself does.
+TEST(LineTypes, PassesFinerThanAPixelAcrossTheScreenLaySolid)
+{
+    PX_Line_Type const t(0, 0, 0, 1, pattern({3, -1}));
+    Drawn const deep = lay(single(t), std::vector<PX_Point>{{0, 0, 0}, {10, 0, 1e6f}});
+    ASSERT_EQ(deep.lines.size(), 1u);
+    EXPECT_EQ(deep.lines[0].back().x, 10.0f);
+    // A slant in depth that leaves passes of a pixel or more still lays them.
+    Drawn const slant = lay(single(t), std::vector<PX_Point>{{0, 0, 0}, {40, 0, 30}});
+    EXPECT_EQ(slant.lines.size(), 13u);  // 50 units along the line: 12.5 passes
 }

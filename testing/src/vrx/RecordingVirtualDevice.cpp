@@ -1,5 +1,6 @@
 #include "testing/vrx/RecordingVirtualDevice.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -99,10 +100,11 @@ public:
         const int levels = mTexture->mMipLevels > 0 ? mTexture->mMipLevels : 1;
         if (mSubTextureIndex % levels != 0) return nullptr;  // only level 0 is kept
         const size_t texel = static_cast<size_t>(AFormatConvertor::BitsPerPixel(mTexture->mFormat) / 8);
-        const size_t row = texel * static_cast<size_t>(mTexture->mWidth);
+        const size_t row = texel * static_cast<size_t>(mTexture->mWidth) + static_cast<size_t>(mTexture->mRowPadding);
         const size_t slice = row * static_cast<size_t>(mTexture->mHeight);
         const size_t face = slice * static_cast<size_t>(mTexture->mDepth > 0 ? mTexture->mDepth : 1);
-        const size_t offset = face * static_cast<size_t>(mSubTextureIndex / levels);
+        const size_t offset =
+            static_cast<size_t>(mTexture->mGuard) + face * static_cast<size_t>(mSubTextureIndex / levels);
         if (texel == 0 || offset + face > mTexture->mPixels.size()) return nullptr;
         rowPitch = static_cast<int>(row);
         slicePitch = static_cast<int>(slice);
@@ -510,6 +512,12 @@ bool RecordingVirtualDevice::SetVertexStreams(int count, AVertexBuffer**, int*) 
     return true;
 }
 
+bool RecordingVirtualDevice::Indices(AIndexBuffer* indices) {
+    Record(indices ? "Indices buffer" : "Indices null");
+    HoldReference(mSettings.mIndexBuffer, indices);
+    return true;
+}
+
 bool RecordingVirtualDevice::Draw(VRX::Devices::EPrimitiveType type, int start, int count) {
     Record("Draw " + std::to_string(type) + " " + std::to_string(start) + " " + std::to_string(count));
     return true;
@@ -619,13 +627,13 @@ bool TestQuery::GetData(void* buffer, int size, bool) {
 }
 
 IRenderEffect* TestFXEffect::CloneEffect(AVirtualDevice& device) {
-    auto* clone = new TestFXEffect(&device, mTechniques);
+    auto* clone = new TestFXEffect(&device, mTechniqueNames);
     clone->mActive = mActive;
     return clone;
 }
 
 bool TestFXEffect::SetTechnique(unsigned int index) {
-    if (index >= mTechniques.size()) return false;
+    if (index >= mTechniqueNames.size()) return false;
     mActive = index;
     return true;
 }
@@ -655,14 +663,52 @@ bool RecordingVirtualDevice::ResolveEffectFileName(KString&) {
     return mConfig.mResolveEffectFiles;
 }
 
-bool RecordingVirtualDevice::NewIndexDeviceBuffer(AIndexBuffer*, bool, const void*) {
-    Record("NewIndexDeviceBuffer");
-    return !mConfig.mFailCreations;
+TestDeviceBuffer::TestDeviceBuffer(AVirtualDevice* device, long long bytes, int elementSize, const void* data,
+                                   bool refuseMapping, bool needMapToDisk)
+    : mBytes(static_cast<size_t>(bytes > 0 ? bytes : 0)), mElementSize(elementSize), mRefuseMapping(refuseMapping),
+      mNeedMapToDisk(needMapToDisk), mDevice(device) {
+    ++mLive;
+    Initialize(data);
 }
 
-bool RecordingVirtualDevice::NewVertexDeviceBuffer(VertexBuffer*, const void*) {
+bool TestDeviceBuffer::Initialize(const void* data) {
+    if (data && !mBytes.empty()) std::memcpy(mBytes.data(), data, mBytes.size());
+    return true;
+}
+
+bool TestDeviceBuffer::Update(int offset, int count, void* data, bool) {
+    ++mUpdates;
+    const long long start = static_cast<long long>(offset) * mElementSize;
+    const long long bytes = static_cast<long long>(count) * mElementSize;
+    if (offset < 0 || count < 0 || !data || start + bytes > static_cast<long long>(mBytes.size())) return false;
+    std::memcpy(mBytes.data() + start, data, static_cast<size_t>(bytes));
+    return true;
+}
+
+void* TestDeviceBuffer::MapDeviceBuffer(EAccessFlags, unsigned offset, unsigned count) {
+    ++mMaps;
+    const long long start = static_cast<long long>(offset) * mElementSize;
+    if (mRefuseMapping || start + static_cast<long long>(count) * mElementSize > static_cast<long long>(mBytes.size()))
+        return nullptr;
+    return mBytes.data() + start;
+}
+
+ADeviceBuffer* RecordingVirtualDevice::NewIndexDeviceBuffer(AIndexBuffer* buffer, bool sixteenBit, const void* data) {
+    Record("NewIndexDeviceBuffer");
+    if (mConfig.mFailCreations || mRefuseDeviceBuffers || !buffer) return nullptr;
+    // The device holds the indices in the buffer's width; it takes data of
+    // that width only.
+    const int size = buffer->ElementSizeBytes();
+    if (data && sixteenBit != (size == 2)) return nullptr;
+    return new TestDeviceBuffer(this, static_cast<long long>(buffer->ElementCount()) * size, size, data,
+                                mRefuseBufferMapping, mBuffersNeedMapToDisk);
+}
+
+ADeviceBuffer* RecordingVirtualDevice::NewVertexDeviceBuffer(VertexBuffer* buffer, const void* data) {
     Record("NewVertexDeviceBuffer");
-    return !mConfig.mFailCreations;
+    if (mConfig.mFailCreations || mRefuseDeviceBuffers || !buffer) return nullptr;
+    return new TestDeviceBuffer(this, static_cast<long long>(buffer->CapacityInFloats(0)) * 4, 4, data,
+                                mRefuseBufferMapping, mBuffersNeedMapToDisk);
 }
 
 int RecordingVirtualDevice::NewTexture(const KString&, int width, int height, int depth, EFormat format,
@@ -689,17 +735,33 @@ int RecordingVirtualDevice::NewTexture(ASimpleTexture*& out, ETextureType type, 
     out = nullptr;
     if (mConfig.mFailCreations) return 1;
     if (mConfig.mTextureCode != 0) return mConfig.mTextureCode;
+    // Zero levels ask for the whole chain.
+    if (levels <= 0) levels = ASimpleTexture::CalcMipLevels(width, height, depth);
     auto* texture = new TestTexture(this, format, width, height, depth, levels);
     texture->mType = type;
     texture->mPitch = pitch;
     texture->mCreationUsage = usage;
     texture->mCreationAccess = access;
+    if (type == VRX::Objects::eTextureCube) texture->mArraySlices = 6;
+    // As a device does: the texture carries the usage and access it was made with.
+    texture->Usage(usage);
+    texture->Access(access);
     const int bits = AFormatConvertor::BitsPerPixel(format);
+    const size_t faces = type == VRX::Objects::eTextureCube ? 6 : static_cast<size_t>(depth > 0 ? depth : 1);
     if (data && bits >= 8 && width > 0 && height > 0) {
         const size_t row = pitch > 0 ? static_cast<size_t>(pitch) : static_cast<size_t>(width) * (bits / 8);
-        const size_t faces = type == VRX::Objects::eTextureCube ? 6 : static_cast<size_t>(depth > 0 ? depth : 1);
         const auto* bytes = static_cast<const unsigned char*>(data);
         texture->mPixels.assign(bytes, bytes + row * static_cast<size_t>(height) * faces);
+    } else if (!data && bits >= 8 && width > 0 && height > 0 && width <= 8192 && height <= 8192 &&
+               faces <= 2048) {
+        texture->mGuard = mConfig.mTextureGuardBytes;
+        texture->mRowPadding = mConfig.mTextureRowPadding;
+        const size_t row = static_cast<size_t>(width) * (bits / 8) + static_cast<size_t>(texture->mRowPadding);
+        const size_t texels = row * static_cast<size_t>(height) * faces;
+        texture->mPixels.assign(texels + 2 * static_cast<size_t>(texture->mGuard), 0xCD);
+        for (size_t f = 0; f < faces * static_cast<size_t>(height); ++f)
+            std::fill_n(texture->mPixels.begin() + static_cast<long>(texture->mGuard + f * row),
+                        row - static_cast<size_t>(texture->mRowPadding), 0);
     }
     texture->AddRef();
     out = texture;

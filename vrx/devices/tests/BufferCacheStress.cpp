@@ -25,12 +25,11 @@ TEST_F(DeviceFixture, BufferAndFormatCachesKeepOneObjectPerKey) {
     constexpr int kKeys = 4;
     const EVertexFormat codes[kKeys] = {0x1, 0x3, 0x10003, 0x183};
     UString* keys[kKeys] = {Intern(L"K0"), Intern(L"K1"), Intern(L"K2"), Intern(L"K3")};
-    UString* alpha = Intern(L"alpha");
+    AutoPtr<cgtest::TestEffect> alphaEffect = AlphaEffect();
     // Each value is held here throughout, so every thread must get this object.
     std::vector<AutoPtr<EffectInstance>> held;
     for (int k = 0; k < kKeys; ++k) {
-        AutoPtr<EffectInstance> probe(new EffectInstance());
-        probe->SetValue(alpha, static_cast<float>(k));
+        AutoPtr<EffectInstance> probe = AlphaInstance(*alphaEffect, static_cast<float>(k));
         held.push_back(instances->Acquire(probe.Get()));
     }
 
@@ -61,19 +60,18 @@ TEST_F(DeviceFixture, BufferAndFormatCachesKeepOneObjectPerKey) {
 
                 same(byKey[k], sets->Acquire(keys[k]));
 
-                AutoPtr<EffectInstance> probe(new EffectInstance());
-                probe->SetValue(alpha, static_cast<float>(k));
+                AutoPtr<EffectInstance> probe = AlphaInstance(*alphaEffect, static_cast<float>(k));
                 AutoPtr<EffectInstance> got = instances->Acquire(probe.Get());
                 if (got.Get() != held[k].Get()) ++clashes;
 
                 AVertexFormat* single = byCode[k].load();
-                AutoPtr<VertexBuffer> a(buffers->Acquire(single, 16, 0, nullptr, 0, 0, 0, false));
+                AutoPtr<VertexBuffer> a(buffers->Acquire(single, 16, 0, nullptr, 0, 0, kBufferStateSystem, false));
                 AutoPtr<VertexBuffer> b(buffers->Acquire(formats->Acquire(EVertexFormat(0x10000)), 16, 0, nullptr,
-                                                         0, 0, 0, false));
+                                                         0, 0, kBufferStateSystem, false));
                 AVertexBuffer* pair[] = {a.Get(), b.Get()};
                 AutoPtr<VertexBufferSet> set(buffers->Acquire(pair, 2));
                 if (!set || set->StreamCount() != 2) ++clashes;
-                AutoPtr<AIndexBuffer> indices(buffers->Acquire(32, i % 2, false, nullptr, 0, 0, 0, false));
+                AutoPtr<AIndexBuffer> indices(buffers->Acquire(32, i % 2, false, nullptr, 0, 0, kBufferStateSystem, false));
             }
         });
     }

@@ -105,7 +105,7 @@ TEST_F(BufferCaches, BuffersAreRegisteredUntilTheirLastRelease) {
     AVertexFormat* format = Formats()->Acquire(EVertexFormat(0x3));  // 6 floats
     const int before = Buffers()->Count();
     std::vector<float> data(6 * 10, 1.5f);
-    VertexBuffer* vb = Buffers()->Acquire(format, 10, 100, data.data(), 1, 0, 0, false);
+    VertexBuffer* vb = Buffers()->Acquire(format, 10, 100, data.data(), 1, 0, kBufferStateSystem, false);
     ASSERT_NE(vb, nullptr);
     vb->AddRef();
     EXPECT_EQ(vb->Floats(), 100);
@@ -118,11 +118,11 @@ TEST_F(BufferCaches, BuffersAreRegisteredUntilTheirLastRelease) {
     EXPECT_FALSE(Buffers()->Add(vb));
     EXPECT_EQ(errors.Count(L"Attempting to add existing resource again to the cache."), 1);
 
-    AIndexBuffer* ib = Buffers()->Acquire(7, 1, false, nullptr, 0, 0, 0, true);
+    AIndexBuffer* ib = Buffers()->Acquire(7, 1, false, nullptr, 0, 0, kBufferStateSystem, true);
     ib->AddRef();
     EXPECT_EQ(ib->ByteSize(), 28);
     EXPECT_EQ(ib->DualBuffered(), Buffers()->DualBufferMode());
-    AIndexBuffer* bad = Buffers()->Acquire(5, 2, false, nullptr, 0, 0, 0, false);
+    AIndexBuffer* bad = Buffers()->Acquire(5, 2, false, nullptr, 0, 0, kBufferStateSystem, false);
     bad->AddRef();
     EXPECT_EQ(bad->ByteSize(), 0);
 
@@ -153,7 +153,7 @@ TEST_F(BufferCaches, MultiStreamBuffersAndMerges) {
     AutoPtr<VertexFormat> two = TwoStreams();
     std::vector<float> positions(6 * 4, 2.0f), uvs(2 * 4, 3.0f);
     const void* data[] = {positions.data(), uvs.data()};
-    AutoPtr<AVertexBuffer> set(Buffers()->Acquire(two.Get(), 4, 0, 0, 0, data, false));
+    AutoPtr<AVertexBuffer> set(Buffers()->Acquire(two.Get(), 4, 0, 0, kBufferStateSystem, data, false));
     ASSERT_NE(set.Get(), nullptr);
     EXPECT_EQ(set->StreamCount(), 2);
     auto* s = static_cast<VertexBufferSet*>(set.Get());
@@ -169,8 +169,8 @@ TEST_F(BufferCaches, MultiStreamBuffersAndMerges) {
     AutoPtr<AVertexBuffer> single(Buffers()->Acquire(p, 100, 0, 0, 0, static_cast<const void**>(nullptr), false));
     EXPECT_EQ(single->StreamCount(), 1);
 
-    AutoPtr<VertexBuffer> a(Buffers()->Acquire(p, 100, 0, nullptr, 0, 0, 0, false));
-    AutoPtr<VertexBuffer> b(Buffers()->Acquire(n, 100, 0, nullptr, 0, 0, 0, false));
+    AutoPtr<VertexBuffer> a(Buffers()->Acquire(p, 100, 0, nullptr, 0, 0, kBufferStateSystem, false));
+    AutoPtr<VertexBuffer> b(Buffers()->Acquire(n, 100, 0, nullptr, 0, 0, kBufferStateSystem, false));
     AVertexBuffer* pair[] = {a.Get(), b.Get()};
     AutoPtr<VertexBufferSet> merged(Buffers()->Acquire(pair, 2));
     ASSERT_NE(merged.Get(), nullptr);
@@ -226,10 +226,10 @@ TEST_F(BufferCaches, ShaderStageSetsByKey) {
 
 TEST_F(BufferCaches, EffectInstancesByValueAndName) {
     EffectInstanceCache* cache = Manager()->EffectInstances();
+    AutoPtr<cgtest::TestEffect> alphaEffect = AlphaEffect();
     const int live = EffectInstance::mNetObjectCount;
     {
-        AutoPtr<EffectInstance> mine(new EffectInstance());
-        mine->SetValue(Intern(L"alpha"), 0.5f);
+        AutoPtr<EffectInstance> mine = AlphaInstance(*alphaEffect, 0.5f);
         mine->Name(Intern(L"half"));
         AutoPtr<EffectInstance> cached = cache->Acquire(mine.Get());
         ASSERT_TRUE(cached);
@@ -237,16 +237,14 @@ TEST_F(BufferCaches, EffectInstancesByValueAndName) {
         EXPECT_EQ(cached->Name(), Intern(L"half"));
         EXPECT_EQ(cache->Count(), 1);
 
-        AutoPtr<EffectInstance> equal(new EffectInstance());
-        equal->SetValue(Intern(L"alpha"), 0.5f);
+        AutoPtr<EffectInstance> equal = AlphaInstance(*alphaEffect, 0.5f);
         AutoPtr<EffectInstance> again = cache->Acquire(equal.Get());
         EXPECT_EQ(again.Get(), cached.Get());
         EXPECT_EQ(cache->Acquire(Intern(L"half")).Get(), cached.Get());
         EXPECT_FALSE(cache->Acquire(Intern(L"none")));
 
         // Another value under a taken name is answered but stays uncached.
-        AutoPtr<EffectInstance> clash(new EffectInstance());
-        clash->SetValue(Intern(L"alpha"), 0.25f);
+        AutoPtr<EffectInstance> clash = AlphaInstance(*alphaEffect, 0.25f);
         clash->Name(Intern(L"half"));
         AutoPtr<EffectInstance> outside = cache->Acquire(clash.Get());
         ASSERT_TRUE(outside);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "testing/vrx/RecordingVirtualDevice.h"
+#include "vrx/devices/effects/EffectInstance.h"
 #include "vrx/devices/system/Sys.h"
 #include "vrx/objects/KString.h"
 #include "vrx/objects/ObjModel.h"
@@ -53,6 +54,19 @@ private:
     IErrorHandler* mPrevious;
     bool mWarnings;
 };
+
+// An effect without device with one float parameter "alpha", and its
+// instances with an alpha value.
+inline AutoPtr<cgtest::TestEffect> AlphaEffect() {
+    AutoPtr<cgtest::TestEffect> effect(new cgtest::TestEffect(nullptr));
+    effect->AddParameter(*new AParameter(Intern(L"alpha"), 0.0f, true, false));
+    return effect;
+}
+inline AutoPtr<EffectInstance> AlphaInstance(cgtest::TestEffect& effect, float alpha) {
+    AutoPtr<EffectInstance> instance(effect.NewInstance());
+    instance->Values()->AsFloat(0, alpha);
+    return instance;
+}
 
 // Starts the device system for one test and stops it afterwards.
 class StartedSystem : public ::testing::Test {

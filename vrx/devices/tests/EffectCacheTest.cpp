@@ -336,8 +336,13 @@ TEST(EffectCacheNames, CollectNamesWalksUpstreamOncePerTraversal) {
 // renamed as a compiler would leave it.
 class LightingScheme : public GraphicScheme {
 public:
-    explicit LightingScheme(UString* key) : GraphicScheme(key), light(new AFragment(Intern(L"Light"))) {
+    // The scheme's key is the name of its one instance.
+    explicit LightingScheme(UString* key) : light(new AFragment(Intern(L"Light"))) {
         light->AddOutput();
+        auto* named = new AFragmentInstance();
+        named->Name(key);
+        AddInstance(named);
+        UpdateActivateCompositeKey(0);
     }
     AFragment* ConnectFragments(MaterialInstance* instance,
                                 _ArrayList<InParameter*, NoLifetime>& connected) override {

@@ -2,14 +2,13 @@
 // addressing (row 0 on top), channel orders, scaling, inversion, repeat
 // flags, and images the lookup refuses.
 
-#include "vrx/devices/Resources/Procedural/ImageTexture.h"
-
 #include <cstring>
 #include <vector>
 
 #include "DevicesTestSupport.h"
 #include "ProceduralTestSupport.h"
 #include "testing/vrx/PngImageHandler.h"
+#include "vrx/devices/Resources/Procedural/ImageTexture.h"
 #include "vrx/devices/caps/DeviceCaps.h"
 #include "vrx/objects/UString.h"
 
@@ -20,42 +19,6 @@ using devtest::RecordingErrors;
 using VRX::Objects::EFormat;
 using VRX::Objects::Intern;
 using VRX::Objects::KString;
-
-class Pixels : public VRX::Objects::IMemoryWrapper<void> {
-public:
-    Pixels(std::vector<unsigned char> bytes, int* deleted) : mBytes(std::move(bytes)), mDeleted(deleted) {}
-    void* GetData() override { return mBytes.empty() ? nullptr : mBytes.data(); }
-    void Delete() override {
-        ++*mDeleted;
-        delete this;
-    }
-    std::vector<unsigned char> mBytes;
-    int* mDeleted;
-};
-
-// Answers every load with the image the test set.
-class MemoryImageHandler : public cgtest::PngImageHandler {
-public:
-    VRX::Objects::IMemoryWrapper<void>* LoadTexture(ImageDescription& out, const KString& file, int width,
-                                                    int height, int depth, EFormat format, int, int,
-                                                    VRX::Devices::IImageFormatHandler*) override {
-        ++mLoadsAsked;
-        mFile = file.ToChars();
-        mWidth = width;
-        mHeight = height;
-        mDepth = depth;
-        mFormat = format;
-        if (mFail) return nullptr;
-        out = mDescription;
-        return new Pixels(mBytes, &mDeleted);
-    }
-    ImageDescription mDescription;
-    std::vector<unsigned char> mBytes;
-    bool mFail = false;
-    int mLoadsAsked = 0, mDeleted = 0, mWidth = 0, mHeight = 0, mDepth = 0;
-    EFormat mFormat = VRX::Objects::EFORMAT_UNKNOWN;
-    std::wstring mFile;
-};
 
 class ImageTextureTest : public devtest::DeviceFixture {
 protected:

@@ -8,8 +8,11 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
+#include "testing/vrx/PngImageHandler.h"
 #include "vrx/devices/Resources/Procedural/TextureFunction.h"
+#include "vrx/objects/KString.h"
 #include "vrx/objects/StringBuilder.h"
 
 namespace proctest {
@@ -37,6 +40,44 @@ public:
     vec4<float> mColour;
     mutable std::atomic<int> mCalls{0};
     mutable vec3<float> mLast;
+};
+
+// Pixels handed out by the memory image handler; counts its deletions.
+class Pixels : public VRX::Objects::IMemoryWrapper<void> {
+public:
+    Pixels(std::vector<unsigned char> bytes, int* deleted) : mBytes(std::move(bytes)), mDeleted(deleted) {}
+    void* GetData() override { return mBytes.empty() ? nullptr : mBytes.data(); }
+    void Delete() override {
+        ++*mDeleted;
+        delete this;
+    }
+    std::vector<unsigned char> mBytes;
+    int* mDeleted;
+};
+
+// Answers every load with the image the test set.
+class MemoryImageHandler : public cgtest::PngImageHandler {
+public:
+    VRX::Objects::IMemoryWrapper<void>* LoadTexture(ImageDescription& out, const VRX::Objects::KString& file,
+                                                    int width, int height, int depth,
+                                                    VRX::Objects::EFormat format, int, int,
+                                                    VRX::Devices::IImageFormatHandler*) override {
+        ++mLoadsAsked;
+        mFile = file.ToChars();
+        mWidth = width;
+        mHeight = height;
+        mDepth = depth;
+        mFormat = format;
+        if (mFail) return nullptr;
+        out = mDescription;
+        return new Pixels(mBytes, &mDeleted);
+    }
+    ImageDescription mDescription;
+    std::vector<unsigned char> mBytes;
+    bool mFail = false;
+    int mLoadsAsked = 0, mDeleted = 0, mWidth = 0, mHeight = 0, mDepth = 0;
+    VRX::Objects::EFormat mFormat = VRX::Objects::EFORMAT_UNKNOWN;
+    std::wstring mFile;
 };
 
 inline std::wstring KeyOf(const ATextureFunction& f, bool* ok = nullptr) {

@@ -3,7 +3,10 @@
 // set is laid along the polyline in double precision (a solid start part, the
 // repeated pattern with its phase offset, a solid end part), cut into pieces,
 // pieces that meet are joined into polylines, and each polyline is drawn
-// through a callback with a rendition that no longer carries the set.
+// through a callback with a rendition that no longer carries the set. Given
+// the rectangle the pieces can reach the window from, whole passes of the
+// pattern beyond it are passed over instead of laid (the first and last pass
+// of every part are always laid, so pieces meet at the points as before).
 //
 // Templates on the point type: PX_Point and PX_DCI_Point.
 
@@ -14,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace pv_linetype {
@@ -112,6 +116,11 @@ inline PX_Line_Type scaled_line_type(PX_Line_Type const& source, double scale)
     return t;
 }
 
+// A rectangle in x and y: where pieces can reach the window from.
+struct Reach {
+    double left, right, bottom, top;
+};
+
 template <class P>
 class LinetypePainter {
 public:
@@ -141,6 +150,8 @@ public:
         else if (!std::isfinite(m_offset))
             m_offset = 0.0;
     }
+
+    void set_reach(Reach const* reach) { m_reach = reach; }
 
     void draw(P const* segment, PolylineAccumulator<P>& out)
     {
@@ -189,8 +200,12 @@ public:
         if (!(n > 0.0))
             return n;
         // A pattern that cannot advance, or one finer than can be drawn,
-        // lays the part solid.
-        if (!(m_sum >= Finest_Pattern) || !std::isfinite(m_sum) || n / m_sum > Max_Passes) {
+        // lays the part solid. Lengths run along the line in depth too; what
+        // is drawn is a pass's extent across the screen (a segment that runs
+        // mostly in depth shows its whole pattern within a few pixels).
+        double const across = m_sum * std::sqrt(d.x * d.x + d.y * d.y);
+        if (!(m_sum >= Finest_Pattern) || !(across >= Finest_Pattern) || !std::isfinite(m_sum) ||
+            n / m_sum > Max_Passes) {
             PX_Point_D const old = c;
             c = PX_Point_D{c.x + d.x * n, c.y + d.y * n, c.z + d.z * n};
             m_position += n;
@@ -199,7 +214,14 @@ public:
         }
         double remaining = n;
         int const count = int(m_dashes.size());
+        double lo = 0.0, hi = n;  // the part within the reach
+        if (m_reach != nullptr && !within_reach(c, d, lo, hi))
+            lo = hi = std::numeric_limits<double>::infinity();
+        bool first_pass = true;
         while (remaining > 0.0) {
+            if (!first_pass)
+                pass_over(c, d, n, remaining, lo, hi);
+            first_pass = false;
             double e = 0.0;
             for (int i = 0; i < count; ++i) {
                 double f = m_dashes[std::size_t(i)];
@@ -243,6 +265,41 @@ public:
     }
 
 private:
+    // Narrows [lo, hi] to the parameters t of c + d t within the reach; false
+    // when none are.
+    bool within_reach(PX_Point_D const& c, PX_Vector_D const& d, double& lo, double& hi) const
+    {
+        auto keep = [&](double q, double s) {  // keep where q * t <= s
+            if (q == 0.0)
+                return s >= 0.0;
+            double const t = s / q;
+            if (q < 0.0)
+                lo = std::max(lo, t);
+            else
+                hi = std::min(hi, t);
+            return true;
+        };
+        return keep(-d.x, c.x - m_reach->left) && keep(d.x, m_reach->right - c.x) && keep(-d.y, c.y - m_reach->bottom) &&
+               keep(d.y, m_reach->top - c.y) && lo <= hi;
+    }
+
+    // At the start of a pass (done = n - remaining into the part): passes
+    // that end before lo, or begin after hi, are passed over in one step,
+    // the last pass of the part excepted.
+    void pass_over(PX_Point_D& c, PX_Vector_D const& d, double n, double& remaining, double lo, double hi)
+    {
+        double const done = n - remaining;
+        double const target = done < lo ? std::min(lo, n - 2.0 * m_sum) : (done > hi ? n - 2.0 * m_sum : done);
+        double const k = std::floor((target - done) / m_sum);
+        if (!(k >= 1.0))
+            return;
+        double const skip = k * m_sum;
+        c = PX_Point_D{c.x + d.x * skip, c.y + d.y * skip, c.z + d.z * skip};
+        remaining -= skip;
+        m_position += skip;
+    }
+
+    Reach const* m_reach = nullptr;
     PX_Line_Type m_type;
     double m_position = 0.0;
     double m_length;
@@ -254,7 +311,7 @@ private:
 
 template <class P>
 void DrawPolylineWithCommonLinetype(PX_Line_Type_Set const& set, int count, P const* points,
-                                    PolylineAccumulator<P>& out)
+                                    PolylineAccumulator<P>& out, Reach const* reach = nullptr)
 {
     PX_Line_Type_Set_Data const* s = set.data();
     if (s == nullptr || s->count() < 1)
@@ -268,20 +325,21 @@ void DrawPolylineWithCommonLinetype(PX_Line_Type_Set const& set, int count, P co
         length += std::sqrt(dx * dx + dy * dy + dz * dz);
     }
     LinetypePainter<P> painter(t, length);
+    painter.set_reach(reach);
     for (int i = 0; i + 1 < count; ++i)
         painter.draw(points + i, out);
 }
 
 template <class P>
 void DrawPolylineWithSeparateLinetype(PX_Line_Type_Set const& set, int count, P const* points,
-                                      PolylineAccumulator<P>& out)
+                                      PolylineAccumulator<P>& out, Reach const* reach = nullptr)
 {
     PX_Line_Type_Set_Data const* s = set.data();
     if (s == nullptr)
         return;
     int const slots = s->entry_count;
     int const skips = s->skip_list != nullptr ? std::max(0, s->skip_count) : 0;
-    if (slots <= 0 || count != slots - skips + 1)
+    if (slots <= 0 || int64_t{count} != int64_t{slots} - skips + 1)  // exact for any entry count
         return;
     int next_skip = 0;
     int segment = 0;
@@ -290,12 +348,13 @@ void DrawPolylineWithSeparateLinetype(PX_Line_Type_Set const& set, int count, P 
             ++next_skip;
             continue;
         }
-        int const element = s->first_index + j;
+        int64_t const element = int64_t{s->first_index} + j;  // a first index near the end of int stays exact
         if (segment + 1 >= count)
             break;
         PX_Line_Type const source =
-            element >= 0 && element < s->count() ? s->line_type(element) : PX_Line_Type::None;
+            element >= 0 && element < s->count() ? s->line_type(int(element)) : PX_Line_Type::None;
         LinetypePainter<P> painter(scaled_line_type(source, s->scale), 0.0);
+        painter.set_reach(reach);
         painter.draw(points + segment, out);
         ++segment;
     }
@@ -303,18 +362,24 @@ void DrawPolylineWithSeparateLinetype(PX_Line_Type_Set const& set, int count, P 
 
 // Lays the rendition's line type set along the polyline and draws each
 // resulting polyline with draw(rendition without the set, count, points).
+// margin: how far beyond the hard clip a piece can reach the window (its
+// caps and width), or negative to lay every pass.
 template <class P, class Draw>
-void DrawPolylineWithLineType(PX_Rendition const* rendition, int count, P const* points, Draw&& draw)
+void DrawPolylineWithLineType(PX_Rendition const* rendition, int count, P const* points, Draw&& draw,
+                              double margin = -1.0)
 {
     if (rendition == nullptr || points == nullptr || count <= 0)
         return;
     PX_Line_Type_Set const& set = rendition->line().line_type;
     PolylineAccumulator<P> out;
     PX_Line_Type_Set_Data const* s = set.data();
+    PX_Int_Rectangle const& clip = rendition->transform().hard_clip;
+    Reach const reach{clip.left - margin, clip.right + margin, clip.bottom - margin, clip.top + margin};
+    Reach const* bound = margin >= 0.0 && std::isfinite(margin) ? &reach : nullptr;
     if (count >= 3 && s != nullptr && s->count() == 1)
-        DrawPolylineWithCommonLinetype(set, count, points, out);
+        DrawPolylineWithCommonLinetype(set, count, points, out, bound);
     else
-        DrawPolylineWithSeparateLinetype(set, count, points, out);
+        DrawPolylineWithSeparateLinetype(set, count, points, out, bound);
     PX_Rendition copy(*rendition);
     copy.set_line_type(PX_Line_Type_Set::None, false);
     P const* p = out.points.data();

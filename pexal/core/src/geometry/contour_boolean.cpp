@@ -1,7 +1,9 @@
 // Boolean operations on contour sets: the segment graph with explicit overlaps and
 // crossings, classification of its pieces by ray casting, and chaining of the
 // selected pieces into result contours.
+#include <algorithm>
 #include <cmath>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -94,6 +96,25 @@ void join_rings(N* a, N* b) {
     an->*Prev = b;
 }
 
+// Records of one graph, made in blocks (growing from a few, for small graphs)
+// and freed together with the graph.
+template <class R>
+class Arena {
+public:
+    R* make() {
+        if (used == size) {
+            size = size == 0 ? 16 : std::min<size_t>(2 * size, 1024);
+            blocks.emplace_back(new R[size]);
+            used = 0;
+        }
+        return &blocks.back()[used++];
+    }
+
+private:
+    std::vector<std::unique_ptr<R[]>> blocks;
+    size_t size = 0, used = 0;
+};
+
 template <class P>
 class Graph {
 public:
@@ -110,32 +131,14 @@ public:
     int rule[2] = {0, -1};
     PX_Contour_Processing_Info* state[2] = {nullptr, nullptr};
 
-    ~Graph() {
-        free_list(main);
-        free_list(singles);
-    }
-
     T u(P const& p) const { return coord_t(p, axis_u); }
     T v(P const& p) const { return coord_t(p, axis_v); }
     T u(V const* p) const { return u(p->pos); }
     T v(V const* p) const { return v(p->pos); }
 
-    static void free_list(C* c) {
-        while (c) {
-            C* n = c->next;
-            V* first = c->first;
-            V* x = first;
-            do {
-                S* s = x->outgoing;
-                V* nx = s ? s->end : nullptr;
-                delete x;
-                delete s;
-                x = nx;
-            } while (x && x != first);
-            delete c;
-            c = n;
-        }
-    }
+    Arena<V> vertex_records;
+    Arena<S> piece_records;
+    Arena<C> contour_records;
 
     // ---- build ---------------------------------------------------------------
 
@@ -159,10 +162,10 @@ public:
             V* last = nullptr;
             for (int i = start; i < n; ++i) {
                 if (last && same_uv(p[i], last->pos)) continue;
-                V* x = new V();
+                V* x = vertex_records.make();
                 x->pos = p[i];
                 x->operand = k;
-                S* s = new S();
+                S* s = piece_records.make();
                 s->operand = k;
                 s->code[1] = initial1;
                 s->start = x;
@@ -183,7 +186,7 @@ public:
                 last->outgoing->code[0] = 8;
                 last->outgoing->code[1] = 8;
             }
-            C* rec = new C();
+            C* rec = contour_records.make();
             rec->first = first;
             rec->operand = k;
             if (first == last) {
@@ -374,7 +377,7 @@ public:
     }
 
     V* make_vertex(P const& point, T t, V const* like, int operand) {
-        V* m = new V();
+        V* m = vertex_records.make();
         m->pos = point;
         m->t = t;
         m->edge_start = like->edge_start;
@@ -384,7 +387,7 @@ public:
         return m;
     }
     S* make_piece(S const* like, V* a, V* b) {
-        S* s = new S();
+        S* s = piece_records.make();
         s->code[0] = like->code[0];
         s->code[1] = like->code[1];
         s->operand = like->operand;

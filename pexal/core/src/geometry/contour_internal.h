@@ -77,7 +77,12 @@ struct Edge_T {
     Vertex_T<P> top;
     Vertex_T<P> bottom;
     int32_t side = 0;
-    bool listed = false;  // on the active edge list (and so in its top index)
+    bool listed = false;  // on the active edge list (and so in its indexes)
+    // Node of the order index: a treap whose in-order is the active list order.
+    Edge_T* up = nullptr;
+    Edge_T* lo = nullptr;
+    Edge_T* hi = nullptr;
+    uint32_t rank = 0;
 
     bool dead() const { return top.point == nullptr; }
     void free_chain() {
@@ -154,10 +159,10 @@ public:
         if (e->listed) index_top(e);
     }
     void index_top(Edge* e) {
-        if (index_tops && e->top.point) top_index.emplace(e->top.point, e);
+        if (indexed && e->top.point) top_index.emplace(e->top.point, e);
     }
     void unindex_top(Edge* e) {
-        if (!index_tops || !e->top.point) return;
+        if (!indexed || !e->top.point) return;
         auto range = top_index.equal_range(e->top.point);
         for (auto it = range.first; it != range.second; ++it)
             if (it->second == e) {
@@ -165,24 +170,124 @@ public:
                 return;
             }
     }
-    // The leftmost listed edge whose top is p. The index answers when at most one
-    // edge has that top; shared tops (crossings) take the walk from the left.
+    // The leftmost listed edge whose top is p: of the edges the top index holds
+    // for p, the first in the order index.
     Edge* edge_with_top(P const* p) const {
-        if (p && index_tops) {
+        if (p && indexed) {
             auto range = top_index.equal_range(p);
             if (range.first == range.second) return nullptr;
-            if (std::next(range.first) == range.second) return range.first->second;
+            Edge* best = range.first->second;
+            if (std::next(range.first) == range.second) return best;
+            if (ordered) {
+                for (auto it = std::next(range.first); it != range.second; ++it)
+                    if (order_before(it->second, best)) best = it->second;
+                return best;
+            }
         }
         for (Edge* e = edges; e; e = e->next)
             if (e->top.point == p) return e;
         return nullptr;
     }
 
-    // Set per run by generate_plateaus: small runs walk instead of indexing.
-    bool index_tops = false;
+    // Order index of the active list, kept in step by the sweep's insert and
+    // unlink when ordered: e goes in just before at (at null: last).
+    void order_insert(Edge* at, Edge* e) {
+        e->up = e->lo = e->hi = nullptr;
+        order_seed = order_seed * 1664525u + 1013904223u;
+        e->rank = order_seed;
+        if (!order_root) {
+            order_root = e;
+            return;
+        }
+        Edge* p = at ? at->lo : order_root;
+        bool below_left = at && !p;
+        if (below_left) {
+            p = at;
+        } else {
+            while (p->hi) p = p->hi;
+        }
+        e->up = p;
+        (below_left ? p->lo : p->hi) = e;
+        while (e->up && e->up->rank < e->rank) rotate_up(e);
+    }
+    void order_erase(Edge* e) {
+        while (e->lo || e->hi) {
+            Edge* c = !e->lo ? e->hi : !e->hi ? e->lo : (e->lo->rank > e->hi->rank ? e->lo : e->hi);
+            rotate_up(c);
+        }
+        if (!e->up)
+            order_root = nullptr;
+        else
+            (e->up->lo == e ? e->up->lo : e->up->hi) = nullptr;
+        e->up = nullptr;
+    }
+    // Whether a comes before b in the list (both in the order index, a != b).
+    static bool order_before(Edge const* a, Edge const* b) {
+        int da = 0, db = 0;
+        for (Edge const* x = a; x->up; x = x->up) ++da;
+        for (Edge const* x = b; x->up; x = x->up) ++db;
+        Edge const* ca = nullptr;
+        Edge const* cb = nullptr;
+        for (; da > db; --da) ca = a, a = a->up;
+        for (; db > da; --db) cb = b, b = b->up;
+        if (a == b) return ca ? ca == a->lo : cb == a->hi;  // one lies under the other
+        while (a->up != b->up) a = a->up, b = b->up;
+        return a == a->up->lo;
+    }
+    Edge* order_last() const {
+        Edge* p = order_root;
+        while (p && p->hi) p = p->hi;
+        return p;
+    }
+    // The first live edge of the list for which left_of holds, found by descent:
+    // left_of holds for the live edges right of a level position and for none
+    // left of it, as on a list in left-to-right order.
+    template <class F>
+    Edge* order_first(F&& left_of) const {
+        Edge* best = nullptr;
+        for (Edge* n = order_root; n;) {
+            Edge* l = n;
+            while (l && l->dead()) l = l->next;
+            if (!l || left_of(l)) {
+                best = l;
+                n = n->lo;
+            } else {
+                n = n->hi;
+            }
+        }
+        return best;
+    }
+
+    // Set per run by generate_plateaus: small runs walk the active list instead
+    // of keeping the top index (indexed) and the order index (ordered, only
+    // with the top index).
+    bool indexed = false;
+    bool ordered = false;
 
 private:
     std::unordered_multimap<P const*, Edge*> top_index;
+    Edge* order_root = nullptr;
+    uint32_t order_seed = 0;
+
+    void rotate_up(Edge* x) {
+        Edge* p = x->up;
+        Edge* g = p->up;
+        if (p->lo == x) {
+            p->lo = x->hi;
+            if (x->hi) x->hi->up = p;
+            x->hi = p;
+        } else {
+            p->hi = x->lo;
+            if (x->lo) x->lo->up = p;
+            x->lo = p;
+        }
+        p->up = x;
+        x->up = g;
+        if (!g)
+            order_root = x;
+        else
+            (g->lo == p ? g->lo : g->hi) = x;
+    }
 
 public:
     // A created point block on created_blocks; its own vertex gets the next source.
@@ -208,6 +313,11 @@ extern int contour_all_pairs_limit;
 // Sweeps over fewer plateaus than this find the edge with a given top by walking
 // the active list instead of keeping the top index (tests set it to 0).
 extern int contour_top_index_min_plateaus;
+
+// Sweeps over fewer plateaus than this (or without the top index) walk the
+// active list for the edge a valley enters before and for the leftmost of edges
+// sharing a top, instead of keeping the order index (tests set it to 0).
+extern int contour_order_index_min_plateaus;
 
 // Cleans contour arrays in place (both precisions).
 template <class P>
@@ -295,6 +405,7 @@ protected:
     void unlink(Edge* e) {
         if (e->listed) {
             m->unindex_top(e);
+            if (m->ordered) m->order_erase(e);
             e->listed = false;
         }
         if (e->prev)
@@ -305,13 +416,13 @@ protected:
         e->next = e->prev = nullptr;
     }
     void insert_before(Edge* at, Edge* e) {  // at null: append
+        Edge* const last = at ? nullptr : last_edge();
         if (!e->listed) {
             e->listed = true;
             m->index_top(e);
+            if (m->ordered) m->order_insert(at, e);
         }
         if (!at) {
-            Edge* last = m->edges;
-            while (last && last->next) last = last->next;
             e->prev = last;
             e->next = nullptr;
             if (last)
@@ -330,6 +441,31 @@ protected:
     }
 
     Edge* edge_with_top(P const* p) const { return m->edge_with_top(p); }
+
+    // The first live edge, from the left, that the side of a valley lies left of:
+    // the edge the valley's new edges go in before (null: after the last). The
+    // order index finds it by descent while the list is in left-to-right order at
+    // the sweep level, which holds until the run creates a point (a crossing or a
+    // cut, where edges may pass each other unnoticed); from then on, or when the
+    // live edge before the answer disagrees, the list is walked from the left.
+    Edge* first_right_of(Side const& s) const {
+        auto left_of = [&](Edge const* x) { return side_to_left(*x, s, false, m); };
+        if (m->ordered && m->created_count == 0) {
+            Edge* const x = m->order_first(left_of);
+            Edge* before = x ? x->prev : last_edge();
+            while (before && before->dead()) before = before->prev;
+            if (!before || !left_of(before)) return x;
+        }
+        Edge* x = m->edges;
+        while (x && (x->dead() || !left_of(x))) x = x->next;
+        return x;
+    }
+    Edge* last_edge() const {
+        if (m->ordered) return m->order_last();
+        Edge* last = m->edges;
+        while (last && last->next) last = last->next;
+        return last;
+    }
     void set_top(Edge* e, Vertex const& top) { m->set_top(e, top); }
     static Edge* live_right(Edge* e) {
         Edge* g = e ? e->next : nullptr;

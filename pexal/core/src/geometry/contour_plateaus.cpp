@@ -23,6 +23,7 @@ bool plateau_less(Plateau_T<P> const* a, Plateau_T<P> const* b, int axis) {
 }  // namespace
 
 int contour_top_index_min_plateaus = 48;
+int contour_order_index_min_plateaus = 64;
 
 template <class P>
 void sort_plateaus(Plateau_T<P>** first, Plateau_T<P>** last, int axis) {
@@ -35,7 +36,9 @@ template void sort_plateaus<PX_Point_D>(Plateau_T<PX_Point_D>**, Plateau_T<PX_Po
 
 template <class P>
 void Processing_Info_T<P>::generate_plateaus(int count, int32_t const* lengths, P* points) {
-    index_tops = false;
+    indexed = false;
+    ordered = false;
+    order_seed = 0;  // the same treap shapes on every run
     T const eps = Contour_Traits<P>::eps;
     std::vector<Plateau*> contour;
     int cursor = 0;
@@ -129,8 +132,9 @@ void Processing_Info_T<P>::generate_plateaus(int count, int32_t const* lengths, 
     if (!plateaus) return;
     std::vector<Plateau*> all;
     for (Plateau* p = plateaus; p; p = p->next) all.push_back(p);
-    index_tops = int64_t(all.size()) >= contour_top_index_min_plateaus;
-    if (index_tops) top_index.reserve(all.size());
+    indexed = int64_t(all.size()) >= contour_top_index_min_plateaus;
+    ordered = indexed && int64_t(all.size()) >= contour_order_index_min_plateaus;
+    if (indexed) top_index.reserve(all.size());
     sort_plateaus<P>(all.data(), all.data() + all.size() - 1, axis_v);
     for (size_t k = 0; k + 1 < all.size(); ++k) all[k]->next = all[k + 1];
     all.back()->next = nullptr;

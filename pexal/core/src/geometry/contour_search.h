@@ -95,13 +95,26 @@ public:
         std::vector<uint64_t> pairs;
         box_pairs(regular, pairs);
         direction_pairs(edges, oblique, 320 * L::unit, pairs);
-        std::sort(pairs.begin(), pairs.end());
-        pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
-        first.assign(n + 1, 0);
+        // Bucketed by the larger index, then each short bucket sorted and made unique.
+        std::vector<int32_t> start(n + 1, 0);
+        for (uint64_t p : pairs) ++start[size_t(p >> 32) + 1];
+        for (size_t i = 0; i < n; ++i) start[i + 1] += start[i];
         list.resize(pairs.size());
-        for (uint64_t p : pairs) ++first[size_t(p >> 32) + 1];
-        for (size_t i = 0; i < n; ++i) first[i + 1] += first[i];
-        for (size_t k = 0; k < pairs.size(); ++k) list[k] = int32_t(pairs[k] & 0xffffffffu);
+        {
+            std::vector<int32_t> fill(start.begin(), start.end() - 1);
+            for (uint64_t p : pairs) list[size_t(fill[size_t(p >> 32)]++)] = int32_t(p & 0xffffffffu);
+        }
+        first.assign(n + 1, 0);
+        int32_t kept = 0;
+        for (size_t i = 0; i < n; ++i) {
+            int32_t* b = list.data() + start[i];
+            int32_t* e = list.data() + start[i + 1];
+            std::sort(b, e);
+            e = std::unique(b, e);
+            for (int32_t* x = b; x < e; ++x) list[size_t(kept++)] = *x;
+            first[i + 1] = kept;
+        }
+        list.resize(size_t(kept));
     }
 
     // Candidates of edge i with a smaller index, ascending.
@@ -129,7 +142,7 @@ private:
     }
 
     // Sweep over the axis along which the grown boxes overlap less.
-    void box_pairs(std::vector<int32_t> order, std::vector<uint64_t>& pairs) const {
+    void box_pairs(std::vector<int32_t> const& order, std::vector<uint64_t>& pairs) const {
         if (order.size() < 2) return;
         double span[2] = {0, 0}, lo[2] = {HUGE_VAL, HUGE_VAL}, hi[2] = {-HUGE_VAL, -HUGE_VAL};
         for (int32_t i : order)
@@ -141,16 +154,24 @@ private:
             }
         int const axis = (span[0] * (hi[1] - lo[1]) <= span[1] * (hi[0] - lo[0])) ? 0 : 1;
         int const other = 1 - axis;
-        auto box = [this](int32_t i, int a) { return &outer[4 * size_t(i) + 2 * a]; };
-        std::sort(order.begin(), order.end(), [&](int32_t x, int32_t y) { return box(x, axis)[0] < box(y, axis)[0]; });
-        for (size_t k = 0; k < order.size(); ++k) {
-            double const* bk = box(order[k], axis);
-            double const* ck = box(order[k], other);
-            for (size_t m = k + 1; m < order.size(); ++m) {
-                double const* bm = box(order[m], axis);
-                if (bm[0] > bk[1]) break;
-                double const* cm = box(order[m], other);
-                if (cm[0] <= ck[1] && ck[0] <= cm[1]) pairs.push_back(key(order[k], order[m]));
+        // Boxes copied in sweep order, so that the inner loop reads them in a row.
+        struct Box {
+            double lo, hi, other_lo, other_hi;
+            int32_t index;
+        };
+        std::vector<Box> boxes;
+        boxes.reserve(order.size());
+        for (int32_t i : order) {
+            double const* o = &outer[4 * size_t(i)];
+            boxes.push_back(Box{o[2 * axis], o[2 * axis + 1], o[2 * other], o[2 * other + 1], i});
+        }
+        std::sort(boxes.begin(), boxes.end(), [](Box const& x, Box const& y) { return x.lo < y.lo; });
+        for (size_t k = 0; k < boxes.size(); ++k) {
+            Box const& bk = boxes[k];
+            for (size_t m = k + 1; m < boxes.size(); ++m) {
+                Box const& bm = boxes[m];
+                if (bm.lo > bk.hi) break;
+                if (bm.other_lo <= bk.other_hi && bk.other_lo <= bm.other_hi) pairs.push_back(key(bk.index, bm.index));
             }
         }
     }
@@ -200,27 +221,27 @@ public:
         while (leaves < n) leaves *= 2;
         scale = (high > low) ? double(leaves) / (high - low) : 0;
         if (!std::isfinite(scale)) scale = 0;
-        first.assign(2 * leaves + 1, 0);
-        for (int pass = 0; pass < 2; ++pass) {
-            std::vector<int32_t> fill;
-            if (pass == 1) {
-                for (size_t k = 0; k < 2 * leaves; ++k) first[k + 1] += first[k];
-                items.resize(size_t(first[2 * leaves]));
-                fill.assign(first.begin(), first.end() - 1);
+        // The nodes of each interval listed once, then placed by counting.
+        std::vector<std::pair<uint32_t, int32_t>> adds;
+        adds.reserve(2 * n);
+        for (size_t i = 0; i < n; ++i) {
+            if (std::isnan(lo[i]) || std::isnan(hi[i])) continue;
+            if (!std::isfinite(lo[i]) || !std::isfinite(hi[i])) {
+                always.push_back(int32_t(i));
+                continue;
             }
-            for (size_t i = 0; i < n; ++i) {
-                if (std::isnan(lo[i]) || std::isnan(hi[i])) continue;
-                if (!std::isfinite(lo[i]) || !std::isfinite(hi[i])) {
-                    if (pass == 0) always.push_back(int32_t(i));
-                    continue;
-                }
-                size_t l = leaf(lo[i]) + leaves, r = leaf(hi[i]) + leaves + 1;
-                for (; l < r; l >>= 1, r >>= 1) {
-                    if (l & 1) add(pass, fill, l++, i);
-                    if (r & 1) add(pass, fill, --r, i);
-                }
+            size_t l = leaf(lo[i]) + leaves, r = leaf(hi[i]) + leaves + 1;
+            for (; l < r; l >>= 1, r >>= 1) {
+                if (l & 1) adds.emplace_back(uint32_t(l++), int32_t(i));
+                if (r & 1) adds.emplace_back(uint32_t(--r), int32_t(i));
             }
         }
+        first.assign(2 * leaves + 1, 0);
+        for (auto const& a : adds) ++first[a.first + 1];
+        for (size_t k = 0; k < 2 * leaves; ++k) first[k + 1] += first[k];
+        items.resize(adds.size());
+        std::vector<int32_t> fill(first.begin(), first.end() - 1);
+        for (auto const& a : adds) items[size_t(fill[a.first]++)] = a.second;
     }
 
     template <class F>
@@ -242,12 +263,6 @@ private:
         if (!(t > 0)) return 0;
         if (t >= double(leaves - 1)) return leaves - 1;
         return size_t(t);
-    }
-    void add(int pass, std::vector<int32_t>& fill, size_t node, size_t i) {
-        if (pass == 0)
-            ++first[node + 1];
-        else
-            items[size_t(fill[node]++)] = int32_t(i);
     }
 };
 

@@ -143,6 +143,7 @@ void Processing_Info_T<P>::end_run() {
         edges = n;
     }
     top_index.clear();
+    order_root = nullptr;
 }
 
 template <class P>

@@ -43,6 +43,8 @@ private:
     using Base::unlink;
     using Base::insert_before;
     using Base::edge_with_top;
+    using Base::first_right_of;
+    using Base::last_edge;
     using Base::set_top;
     using Base::live_right;
     using Base::check;
@@ -114,11 +116,9 @@ private:
         Edge* b = new Edge();
         b->side = 1;
         set_top(b, ss.neighbour);
-        Edge* x = m->edges;
-        while (x && (x->dead() || !side_to_left(*x, fs, false, m))) x = x->next;
+        Edge* x = first_right_of(fs);
         if (!x) {
-            Edge* last = m->edges;
-            while (last && last->next) last = last->next;
+            Edge* last = last_edge();
             insert_before(nullptr, a);
             insert_before(nullptr, b);
             check(last, a);

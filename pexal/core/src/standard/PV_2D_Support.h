@@ -92,14 +92,20 @@ inline void call(PX_Renderer_Data const* renderer, A&&... args)
     PV_Call_Action<Slot>(*renderer, static_cast<A&&>(args)...);
 }
 
-// The rectangle beyond which a piece of a line of weight w, its dash caps and
+// How far beyond the window a piece of a line of weight w, its dash caps and
 // round dots included (half the width on every side, a square cap's corner
-// half a diagonal further), cannot reach the window: the window grown by that
-// reach and two pixels, never larger than outer.
-inline PX_Int_Rectangle piece_reach(PX_Int_Rectangle const& window, float w, PX_Int_Rectangle const& outer)
+// half a diagonal further), can reach it, two pixels added.
+inline int64_t piece_margin(float w)
 {
     double const h = std::ceil((std::fmax(double(w), 1.0) - 1.0) * 0.5);
-    int64_t const m = static_cast<int64_t>(std::ceil(h * 1.4142135623730951)) + 2;
+    return static_cast<int64_t>(std::ceil(h * 1.4142135623730951)) + 2;
+}
+
+// The rectangle beyond which such a piece cannot reach the window: the window
+// grown by that margin, never larger than outer.
+inline PX_Int_Rectangle piece_reach(PX_Int_Rectangle const& window, float w, PX_Int_Rectangle const& outer)
+{
+    int64_t const m = piece_margin(w);
     return PX_Int_Rectangle{static_cast<int32_t>(std::max<int64_t>(int64_t{window.left} - m, outer.left)),
                             static_cast<int32_t>(std::min<int64_t>(int64_t{window.right} + m, outer.right)),
                             static_cast<int32_t>(std::max<int64_t>(int64_t{window.bottom} - m, outer.bottom)),

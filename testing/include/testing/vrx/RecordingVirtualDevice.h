@@ -43,6 +43,7 @@ public:
     float mPixelCenter = 0.5f;
     bool mDepthFromZero = false;
     bool mMultithreading = true;
+    bool mSixteenBitOnly = false;
     int mMaxTextures = 16;
     vec3<int> mMaxTextureSize{8192, 8192, 2048};
     int mArbitrarySize = 0;
@@ -71,7 +72,7 @@ public:
     bool SupportsMSAAFormat(EFormat format, ERasterUsage usage, int samples, int quality) override;
     bool SupportsSRGBRead(EFormat) override { return true; }
     bool SupportsSRGBWrite(EFormat) override { return true; }
-    bool SixteenBitIndicesOnly() const override { return false; }
+    bool SixteenBitIndicesOnly() const override { return mSixteenBitOnly; }
     unsigned long MaxBufferSize() const override { return LargeDeviceBufferSize; }
     int MaxVertexIndex() const override { return 1 << 24; }
     int MaxPrimitives() const override { return 1 << 24; }
@@ -179,8 +180,18 @@ public:
     // volume follow each other), tightly packed rows.
     int SubTextureCount() const override { return (mArraySlices > 0 ? mArraySlices : 1) * mMipLevels; }
     AMappableRaster* SubTexture(int index) override;
+    // Bytes before the first texel and after the last one, and the padding
+    // at the end of every mapped row.
+    int mGuard = 0;
+    int mRowPadding = 0;
     bool mFailSave = false;
     bool mThrowLoad = false;
+    // Counts of mip chains built.
+    int mMipBuilds = 0;
+    bool GenerateMipLevels() override {
+        ++mMipBuilds;
+        return true;
+    }
     std::atomic<int> mLoads{0};
     int mDisposals = 0;
     // How the device was asked to make it.
@@ -255,16 +266,18 @@ public:
     unsigned int mBits;
 };
 
-class TestEffect : public IRenderEffect {
+class TestEffect : public ARenderEffect {
 public:
-    explicit TestEffect(AVirtualDevice* device = nullptr) : mDevice(device) {}
+    explicit TestEffect(AVirtualDevice* device = nullptr) : ARenderEffect(device), mDevice(device) {}
     bool Terminate() override {
         ++mTerminated;
-        return true;
+        return ARenderEffect::Terminate();
     }
-    AVertexFormat* RequiredVertexFormat(EffectInstance*, ShaderStageSet*) override { return mRequired; }
+    void Activate(ADrawContext& context, bool nestedOnly) override { ActivateBase(context, nestedOnly); }
+    void Update(ADrawContext& context, const EffectInstance& instance) override { UpdateBase(context, instance); }
+    void ActivatePass(ADrawContext& context, unsigned int pass) override { ActivatePassBase(context, pass); }
+    AVertexFormat* RequiredVertexFormat(const EffectInstance*, ShaderStageSet*) override { return mRequired; }
     IRenderEffect* CloneEffect(AVirtualDevice& device) override { return new TestEffect(&device); }
-    AVirtualDevice* VirtualDevice() const override { return mDevice; }
     AVertexFormat* mRequired = nullptr;
     int mTerminated = 0;
     AVirtualDevice* mDevice;
@@ -275,22 +288,55 @@ public:
 class TestFXEffect : public AFXEffect {
 public:
     TestFXEffect(AVirtualDevice* device, std::vector<VRX::Objects::UString*> techniques)
-        : mDevice(device), mTechniques(std::move(techniques)) {
+        : AFXEffect(device), mDevice(device), mTechniqueNames(std::move(techniques)) {
         ++mLive;
     }
     ~TestFXEffect() override { --mLive; }
-    bool Terminate() override { return true; }
-    AVertexFormat* RequiredVertexFormat(EffectInstance*, ShaderStageSet*) override { return nullptr; }
+    bool Terminate() override { return ARenderEffect::Terminate(); }
+    void Update(ADrawContext& context, const EffectInstance& instance) override { UpdateBase(context, instance); }
+    void ActivatePass(ADrawContext& context, unsigned int pass) override { ActivatePassBase(context, pass); }
+    AVertexFormat* RequiredVertexFormat(const EffectInstance*, ShaderStageSet*) override { return nullptr; }
     IRenderEffect* CloneEffect(AVirtualDevice& device) override;
-    AVirtualDevice* VirtualDevice() const override { return mDevice; }
-    const std::vector<VRX::Objects::UString*>& Techniques() const override { return mTechniques; }
+    const std::vector<VRX::Objects::UString*>& Techniques() const override { return mTechniqueNames; }
     unsigned int GetActiveTechnique() const override { return mActive; }
     bool SetTechnique(unsigned int index) override;
 
     AVirtualDevice* mDevice;
-    std::vector<VRX::Objects::UString*> mTechniques;
+    std::vector<VRX::Objects::UString*> mTechniqueNames;
     unsigned int mActive = 0;
     static inline std::atomic<int> mLive{0};
+};
+
+// A readable device buffer in memory: the bytes a device would hold.
+class TestDeviceBuffer : public ADeviceBuffer {
+public:
+    TestDeviceBuffer(AVirtualDevice* device, long long bytes, int elementSize, const void* data, bool refuseMapping,
+                     bool needMapToDisk);
+    ~TestDeviceBuffer() override { --mLive; }
+    bool Initialize(const void* data) override;
+    bool Initialize(bool, const void* data) override { return Initialize(data); }
+    void* DeviceObject() const override { return const_cast<unsigned char*>(mBytes.data()); }
+    AVirtualDevice* VirtualDevice() const override { return mDevice; }
+    void SetClientObject(const void* data) override { mClient = data; }
+    int SizeInDeviceMemory() const override { return static_cast<int>(mBytes.size()); }
+    bool Update(int offset, int count, void* data, bool) override;
+    bool IsMappable(EAccessFlags) override { return !mRefuseMapping; }
+    void* MapDeviceBuffer(EAccessFlags, unsigned offset, unsigned count) override;
+    void UnMapDeviceBuffer() override { ++mUnmaps; }
+    bool NeedMapToDisk() override { return mNeedMapToDisk; }
+
+    std::vector<unsigned char> mBytes;
+    int mElementSize;
+    bool mRefuseMapping;
+    bool mNeedMapToDisk;
+    const void* mClient = nullptr;
+    int mMaps = 0;
+    int mUnmaps = 0;
+    int mUpdates = 0;
+    static inline std::atomic<int> mLive{0};
+
+private:
+    AVirtualDevice* mDevice;
 };
 
 // What a recording device is told before it is created (clones share it).
@@ -311,6 +357,11 @@ struct RecordingDeviceConfig {
     // (0: made).
     int mTextureFileCode = 0;
     int mTextureCode = 0;
+    // Textures made without pixels get zeroed pixels (every face of a cube)
+    // between guard bytes of 0xCD, with rows padded by this many 0xCD bytes,
+    // so that tests see writes outside the mapped texels.
+    int mTextureGuardBytes = 0;
+    int mTextureRowPadding = 0;
 };
 
 // A format convertor whose native formats a test chooses (all by default).
@@ -413,7 +464,7 @@ public:
     AVertexBuffer* OutputStream(int) const override { return nullptr; }
     bool SetOutputStreams(int, AVertexBuffer**) override { return false; }
     AIndexBuffer* Indices() const override { return mSettings.mIndexBuffer; }
-    bool Indices(AIndexBuffer*) override { return true; }
+    bool Indices(AIndexBuffer* indices) override;
     bool Draw(EPrimitiveType type, int start, int count) override;
     bool DrawInstanced(EPrimitiveType type, int start, int count, int instances) override;
     bool Clear(EClearFlags flags, const vec4<float>& colour, float depth, int stencil) override;
@@ -436,8 +487,12 @@ public:
                                               unsigned int) override;
     VRX::Objects::IBaseInterface* NewFXEffect(const void*, unsigned int, ShaderMacro*, unsigned int) override;
     bool ResolveEffectFileName(VRX::Objects::KString& name) override;
-    bool NewIndexDeviceBuffer(AIndexBuffer*, bool, const void*) override;
-    bool NewVertexDeviceBuffer(VertexBuffer*, const void*) override;
+    ADeviceBuffer* NewIndexDeviceBuffer(AIndexBuffer* buffer, bool sixteenBit, const void* data) override;
+    ADeviceBuffer* NewVertexDeviceBuffer(VertexBuffer* buffer, const void* data) override;
+    // Device buffers: refused creation, refused mapping, kept on disk too.
+    bool mRefuseDeviceBuffers = false;
+    bool mRefuseBufferMapping = false;
+    bool mBuffersNeedMapToDisk = false;
     int NewTexture(const VRX::Objects::KString& file, int width, int height, int depth, EFormat format,
                     int levels, EResizeMethod, EResourceUsage, EAccessFlags, ASimpleTexture*& out,
                     LODTexture*) override;

@@ -309,7 +309,7 @@ VRX::Objects::UStringA* ShaderNameOf(UString* instanceKey, UString* schemeKey) {
 }
 
 template <class Compiler>
-void GiveInstancing(Compiler& compiler, MaterialInstance* instance, ParameterValues& values) {
+void GiveInstancing(Compiler& compiler, MaterialInstance* instance, SelectorValues& values) {
     compiler.Instanced(instance->InstancedFlag(values));
     for (int i = 0; i < 3; ++i) compiler.InstancingFragment(i, instance->InstancingFragment(i));
 }
@@ -327,7 +327,7 @@ IRenderEffect* EffectCache::CompileMaterial(MaterialInstance* instance, const AF
 
     IRenderEffect* made = nullptr;
     VRX::Objects::AutoPtr<FragmentGraph> graph(new FragmentGraph());
-    ParameterValues& values = effectInstance.Values();
+    SelectorValues& values = effectInstance.Values();
     if (Sys::mfragmentCompilerVersion == 1) {
         ShaderStageCompiler::mIncludePlaneClipping = effectInstance.PlaneClipping();
         ShaderStageCompiler compiler(*device);

@@ -2,9 +2,10 @@
 
 namespace VRX::Devices {
 
-InParameter* AFragment::AddInput(VRX::Objects::UString* name) {
-    mInputs.push_back(std::make_unique<InParameter>(name));
-    return mInputs.back().get();
+InParameter* AFragment::AddInput(VRX::Objects::UString* name, AParameter::EType type) {
+    auto* input = new InParameter(name, type);
+    mInputs.Add(input);
+    return input;
 }
 
 OutParameter* AFragment::AddOutput() {

@@ -1,6 +1,7 @@
 #include "vrx/devices/effects/FragmentCompilers.h"
 
 #include "vrx/devices/caches/EffectCache.h"
+#include "vrx/devices/system/Sys.h"
 
 namespace VRX::Devices {
 
@@ -10,6 +11,41 @@ bool FragmentCompiler::mIncludePlaneClipping = false;
 
 FragmentGraph::~FragmentGraph() {
     for (int i = 0; i < mFragments.Count(); ++i) mFragments[i]->ReleaseRef();
+}
+
+void FragmentGraph::Connect(OutParameter* output, InParameter* input) {
+    if (!output || !input) return;
+    if (input->Connection()) {
+        const wchar_t* name = input->Name() ? input->Name()->Text() : L"";
+        Sys::Warning(L"overwriting a connection on: ", name);
+    }
+    input->Connect(output);
+}
+
+void FragmentGraph::Disconnect(InParameter* input) {
+    if (input) input->Connect(nullptr);
+}
+
+void FragmentGraph::RemoveDisconnectedFragments(
+    const VRX::Objects::_ArrayList<InParameter*, VRX::Objects::NoLifetime>& inputs) {
+    for (int k = inputs.Count() - 1; k >= 0; --k) {
+        OutParameter* source = inputs[k] ? inputs[k]->Connection() : nullptr;
+        AFragment* fragment = source ? source->Fragment() : nullptr;
+        const int at = fragment ? mFragments.IndexOf(fragment) : -1;
+        if (at < 0) continue;
+        // Kept when another member's input, not among the given ones, feeds from it.
+        bool fed = false;
+        for (int i = 0; i < mFragments.Count() && !fed; ++i) {
+            AFragment* member = mFragments[i];
+            for (int j = 0; j < member->InputCount() && !fed; ++j) {
+                InParameter* in = member->Input(j);
+                fed = in->Connection() && in->Connection()->Fragment() == fragment && inputs.IndexOf(in) < 0;
+            }
+        }
+        if (fed) continue;
+        mFragments.RemoveAt(at);
+        fragment->ReleaseRef();
+    }
 }
 
 void FragmentGraph::AddGraph(OutParameter* output, bool) {

@@ -18,12 +18,12 @@ void Hold(AFragment*& slot, AFragment* fragment) {
 
 }  // namespace
 
-int ParameterValues::Get(UString* parameter, int fallback) const {
+int SelectorValues::Get(UString* parameter, int fallback) const {
     auto it = mValues.find(parameter);
     return it == mValues.end() ? fallback : it->second;
 }
 
-std::wstring ParameterValues::Text() const {
+std::wstring SelectorValues::Text() const {
     std::map<std::wstring, int> sorted;
     for (const auto& [name, value] : mValues) sorted[name ? name->Text() : L""] = value;
     std::wstring text;
@@ -36,18 +36,18 @@ MaterialInstance::~MaterialInstance() {
     for (AFragment*& f : mInstancing) Hold(f, nullptr);
 }
 
-void MaterialInstance::SetSelectors(ParameterValues&) {}
+void MaterialInstance::SetSelectors(SelectorValues&) {}
 
 void MaterialInstance::ShaderFragment(AFragment* fragment) {
     Hold(mShaderFragment, fragment);
 }
 
-bool MaterialInstance::InstancedFlag(ParameterValues& values) const {
+bool MaterialInstance::InstancedFlag(SelectorValues& values) const {
     static UString* instanced = Intern(L"Instanced");
     return values.Get(instanced) != 0;
 }
 
-bool MaterialInstance::MultiDrawFlag(ParameterValues& values) const {
+bool MaterialInstance::MultiDrawFlag(SelectorValues& values) const {
     static UString* multiDraw = Intern(L"MultiDraw");
     return values.Get(multiDraw) != 0;
 }
@@ -66,21 +66,6 @@ UString* AFragmentEffectInstance::Key(int revision, MaterialInstance& instance, 
     key += L"|" + std::to_wstring(revision) + L"|" + mValues.Text();
     if (mPlaneClipping) key += L"|clip";
     return Intern(key.c_str());
-}
-
-UString* GraphicScheme::ActivateCompositeKey() {
-    return mCompositeKey ? mCompositeKey : Intern(L"");
-}
-
-AFragment* GraphicScheme::ConnectFragments(MaterialInstance* instance,
-                                           VRX::Objects::_ArrayList<InParameter*, VRX::Objects::NoLifetime>&) {
-    return instance ? instance->ShaderFragment() : nullptr;
-}
-
-void GraphicScheme::DisconnectFragments(FragmentGraph*,
-                                        VRX::Objects::_ArrayList<InParameter*, VRX::Objects::NoLifetime>& connected) {
-    for (int i = connected.Count() - 1; i >= 0; --i) connected[i]->Connect(nullptr);
-    connected.Clear();
 }
 
 }  // namespace VRX::Devices

@@ -24,7 +24,7 @@ AParameter* Statistics::Find(KString& name) {
 
 void Statistics::AddToParameter(KString& name, KString& value, bool isPublic) {
     if (AParameter* p = Find(name))
-        p->SetString(value);
+        p->AsString(&value);
     else
         mParameters.Add(new AParameter(Intern(&name), value, isPublic));
 }
@@ -33,15 +33,15 @@ template <class T>
 void Statistics::Change(KString& name, T value, bool isPublic, bool add) {
     AParameter* p = Find(name);
     if (!p) {
-        mParameters.Add(new AParameter(Intern(&name), value, isPublic));
+        mParameters.Add(new AParameter(Intern(&name), value, isPublic, false));
         return;
     }
     // Integers wrap rather than overflow.
-    if (p->Type() == AParameter::kInt)
-        p->SetInt(add ? static_cast<int>(static_cast<unsigned int>(p->AsInt()) + static_cast<unsigned int>(value))
+    if (p->Type() == AParameter::Int)
+        p->AsInt(add ? static_cast<int>(static_cast<unsigned int>(p->AsInt()) + static_cast<unsigned int>(value))
                       : static_cast<int>(value));
-    else if (p->Type() == AParameter::kLongLong)
-        p->SetLongLong(add ? static_cast<long long>(static_cast<unsigned long long>(p->AsLongLong()) +
+    else if (p->Type() == AParameter::LongLong)
+        p->AsLongLong(add ? static_cast<long long>(static_cast<unsigned long long>(p->AsLongLong()) +
                                                     static_cast<unsigned long long>(value))
                            : static_cast<long long>(value));
 }
@@ -65,7 +65,7 @@ void Statistics::OutputFilename(KString* name) {
 
 KString Statistics::OutputFilename() const {
     const AParameter* p = mParameters[mParameters.IndexOfName(Intern(L"OutputFilename"))];
-    return p ? p->AsString() : KString();
+    return p && p->AsString() ? *p->AsString() : KString();
 }
 
 void Statistics::TimeStamp(KString* stamp) {
@@ -78,8 +78,8 @@ void Statistics::Reset() {
     for (int i = 0; i < mParameters.Count(); ++i) {
         AParameter* p = mParameters[i];
         if (!p->IsPublic()) continue;
-        if (p->Type() == AParameter::kInt) p->SetInt(0);
-        if (p->Type() == AParameter::kLongLong) p->SetLongLong(0);
+        if (p->Type() == AParameter::Int) p->AsInt(0);
+        if (p->Type() == AParameter::LongLong) p->AsLongLong(0);
     }
 }
 
@@ -107,9 +107,9 @@ void Statistics::Dump() {
         const AParameter* p = mParameters[i];
         KString value;
         switch (p->Type()) {
-            case AParameter::kInt: value = KString(p->AsInt()); break;
-            case AParameter::kLongLong: value = KString(OS::TicksToMSec(p->AsLongLong())); break;
-            case AParameter::kString: value = p->AsString(); break;
+            case AParameter::Int: value = KString(p->AsInt()); break;
+            case AParameter::LongLong: value = KString(OS::TicksToMSec(p->AsLongLong())); break;
+            case AParameter::String: value = p->AsString() ? *p->AsString() : KString(); break;
             default: continue;
         }
         const wchar_t* name = p->Name() ? p->Name()->Text() : L"";

@@ -1,6 +1,7 @@
 #include "vrx/devices/system/Sys.h"
 
 #include "vrx/devices/Resources/Bitmaps/Rasters.h"
+#include "vrx/devices/Resources/Procedural/PerlinNoiseTextures.h"
 
 #include <oneapi/tbb/info.h>
 
@@ -10,6 +11,7 @@
 #include "vrx/devices/caps/DeviceCaps.h"
 #include "vrx/devices/draw/DrawContext.h"
 #include "vrx/devices/draw/DrawManager.h"
+#include "vrx/devices/effects/GraphicScheme.h"
 #include "vrx/devices/effects/RenderEffect.h"
 #include "vrx/devices/system/BinaryPager.h"
 #include "vrx/devices/system/Statistics.h"
@@ -243,7 +245,10 @@ int Sys::Shutdown() {
         return initCount;
     }
     __atomic_store_n(&mResetting, true, __ATOMIC_RELAXED);
+    // The noise textures go while their devices still exist.
+    PerlinNoiseTextureCache::Clear();
     ADrawContext::ClearEmptyGraphicScheme();
+    GraphicScheme::ClearLightSetTable();
     if (mDrawManager) {
         if (mVirtualDevices)
             for (int i = 0; i < mVirtualDevices->Count(); ++i)
@@ -323,6 +328,8 @@ int Sys::Shutdown() {
 
 bool Sys::Reset() {
     __atomic_store_n(&mResetting, true, __ATOMIC_RELAXED);
+    PerlinNoiseTextureCache::Clear();
+    GraphicScheme::ClearLightSetTable();
     ObjModel::mMemoryScheduler.RemoveAll();
     if (mCacheMgr) {
         ACacheManager* old = mCacheMgr;

@@ -49,12 +49,24 @@ TEST_F(SharedContexts, ThreadsAcquireTheirOwnContextsAndFrameBuffers) {
     std::vector<GLContext*> seen(3, nullptr);
     std::vector<GLFrameBuffer*> frames(3, nullptr);
     std::vector<int> reads(3, 0);
-    std::vector<bool> same(3, false);
+    // One byte per thread: vector<bool> packs the flags into one word the threads would race on.
+    std::vector<char> same(3, 0);
+    // Every thread holds its context until all three have one, so none can take a context
+    // another thread already gave back.
+    std::mutex mutex;
+    std::condition_variable allAcquired;
+    int acquired = 0;
     std::vector<std::thread> threads;
     for (int t = 0; t < 3; ++t) {
         threads.emplace_back([&, t] {
             GLContext* context = mDevice->AcquireLocalContext();
             seen[t] = context;
+            {
+                std::unique_lock lock(mutex);
+                ++acquired;
+                allAcquired.notify_all();
+                allAcquired.wait(lock, [&] { return acquired == 3; });
+            }
             if (!context) return;
             same[t] = mDevice->AcquireLocalContext() == context && context->IsContextCurrent();
             frames[t] = mDevice->FrameBuffer();

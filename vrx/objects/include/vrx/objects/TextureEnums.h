@@ -5,6 +5,7 @@
 namespace VRX::Objects {
 
 enum ETextureType : int {
+    eTexture1D = 1,
     eTexture2D = 3,
     eTextureCube = 5,
     eTextureVolume = 6,

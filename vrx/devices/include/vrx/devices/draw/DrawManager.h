@@ -8,6 +8,8 @@
 namespace VRX::Devices {
 
 class AVirtualDevice;
+class ADrawContext;
+class IRenderGeom;
 
 class DynamicBufferManager : public VRX::Objects::HeapOperators {
 public:
@@ -29,9 +31,16 @@ public:
     void RemoveAllSharedDynamicBuffers() {}
 };
 
+// Draws a render geometry that cannot draw from its own device buffers. The
+// immediate-drawing subsystem gives the handlers their behaviour; until then
+// they draw nothing.
 class IImmediateDrawHandler : public VRX::Objects::IDelete {
 public:
     ~IImmediateDrawHandler() override = default;
+    virtual int Type() const { return 1; }
+    // The world matrix comes as a SharedMatrix*.
+    virtual bool Draw(ADrawContext&, IRenderGeom*, void*) { return false; }
+    virtual void End(ADrawContext&, void*) {}
 };
 
 class SimpleImmediateDraw : public IImmediateDrawHandler {};

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "vrx/devices/effects/ParameterSet.h"
 #include "vrx/devices/effects/RenderEffect.h"
 #include "vrx/objects/BaseInterface.h"
 #include "vrx/objects/UString.h"
@@ -27,21 +28,17 @@ private:
     int mTraversalMark = 0;
 };
 
-// An input of a fragment, possibly connected to another fragment's output.
-// Compilers may rename a non-sharable input; callers restore it afterwards.
-class InParameter {
+// An input of a fragment (an effect parameter), possibly connected to
+// another fragment's output. Compilers may rename a non-sharable input;
+// callers restore it afterwards.
+class InParameter : public AParameter {
 public:
-    explicit InParameter(VRX::Objects::UString* name) : mName(name) {}
-    VRX::Objects::UString* Name() const { return mName; }
-    void Name(VRX::Objects::UString* name) { mName = name; }
-    bool IsNotSharableParam() const { return mNotSharable; }
-    void IsNotSharableParam(bool notSharable) { mNotSharable = notSharable; }
+    explicit InParameter(VRX::Objects::UString* name, EType type = Undefined)
+        : AParameter(name, type, 0, SubNone) {}
     OutParameter* Connection() const { return mConnection; }
     void Connect(OutParameter* output) { mConnection = output; }
 
 private:
-    VRX::Objects::UString* mName;
-    bool mNotSharable = false;
     OutParameter* mConnection = nullptr;  // not owned
 };
 
@@ -51,25 +48,29 @@ public:
     virtual VRX::Objects::UString* Name() const { return mName; }
     virtual void Name(VRX::Objects::UString* name) { mName = name; }
 
-    // Inputs and outputs, owned by the fragment.
-    InParameter* AddInput(VRX::Objects::UString* name);
+    // Inputs (in the fragment's parameter set) and outputs, owned by the
+    // fragment.
+    InParameter* AddInput(VRX::Objects::UString* name, AParameter::EType type = AParameter::Undefined);
     OutParameter* AddOutput();
-    int InputCount() const { return static_cast<int>(mInputs.size()); }
+    int InputCount() const { return mInputs.Count(); }
     int OutputCount() const { return static_cast<int>(mOutputs.size()); }
-    InParameter* Input(int i) const { return i >= 0 && i < InputCount() ? mInputs[i].get() : nullptr; }
+    InParameter* Input(int i) const { return static_cast<InParameter*>(mInputs.At(i)); }
+    // The input of a name, or null.
+    InParameter* Input(VRX::Objects::UString* name) const { return static_cast<InParameter*>(mInputs[name]); }
+    AParameterSet& Inputs() { return mInputs; }
     OutParameter* Output(int i) const { return i >= 0 && i < OutputCount() ? mOutputs[i].get() : nullptr; }
 
 private:
     VRX::Objects::UString* mName;
-    std::vector<std::unique_ptr<InParameter>> mInputs;
+    AParameterSet mInputs;
     std::vector<std::unique_ptr<OutParameter>> mOutputs;
 };
 
-class AFragmentEffect : public IRenderEffect {
+class AFragmentEffect : public ARenderEffect {
 public:
     static constexpr int kFragmentSlots = 15;
 
-    explicit AFragmentEffect(AVirtualDevice& device) : mDevice(&device) {}
+    explicit AFragmentEffect(AVirtualDevice& device) : ARenderEffect(device) {}
     ~AFragmentEffect() override;
 
     // The fragments the effect is made of (one reference each); null slots
@@ -81,14 +82,14 @@ public:
         return slot >= 0 && slot < kFragmentSlots ? mFragments[slot] : nullptr;
     }
 
-    bool Terminate() override { return true; }
-    AVertexFormat* RequiredVertexFormat(EffectInstance*, ShaderStageSet*) override { return nullptr; }
+    void Activate(ADrawContext& context, bool nestedOnly) override { ActivateBase(context, nestedOnly); }
+    void Update(ADrawContext& context, const EffectInstance& instance) override { UpdateBase(context, instance); }
+    void ActivatePass(ADrawContext& context, unsigned int pass) override { ActivatePassBase(context, pass); }
+    AVertexFormat* RequiredVertexFormat(const EffectInstance*, ShaderStageSet*) override { return nullptr; }
     // A new effect for the device made of the same fragments.
     IRenderEffect* CloneEffect(AVirtualDevice& device) override;
-    AVirtualDevice* VirtualDevice() const override { return mDevice; }
 
 private:
-    AVirtualDevice* mDevice;
     AFragment* mFragments[kFragmentSlots] = {};
 };
 

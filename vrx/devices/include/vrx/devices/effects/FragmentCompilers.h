@@ -23,6 +23,16 @@ public:
     void AddGraph(OutParameter* output, bool again);
     OutParameter* Output(int i) const { return i >= 0 && i < mOutputs.Count() ? mOutputs[i] : nullptr; }
     int FragmentCount() const { return mFragments.Count(); }
+    // Connects an output to an input (nothing when either is null); a
+    // connected input is overwritten with the warning "overwriting a
+    // connection on: ".
+    static void Connect(OutParameter* output, InParameter* input);
+    // Clears the input's connection; nothing for null.
+    static void Disconnect(InParameter* input);
+    // Takes out of the graph, last input first, the sources of the inputs
+    // that no other member of the graph feeds from.
+    void RemoveDisconnectedFragments(const VRX::Objects::_ArrayList<InParameter*, VRX::Objects::NoLifetime>& inputs);
+    bool Contains(AFragment* fragment) const { return mFragments.IndexOf(fragment) >= 0; }
     // Process-wide counter of graph walks, incremented before each.
     static int mTraversalID;
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "vrx/devices/effects/Fragment.h"
+#include "vrx/devices/effects/GraphicScheme.h"
 #include "vrx/objects/BaseInterface.h"
 #include "vrx/objects/Containers.h"
 #include "vrx/objects/UString.h"
@@ -18,8 +19,9 @@ namespace VRX::Devices {
 
 class FragmentGraph;
 
-// The parameter values of an effect instance, by interned parameter name.
-class ParameterValues {
+// The selector values of a fragment-effect instance, by interned parameter
+// name.
+class SelectorValues {
 public:
     void Set(VRX::Objects::UString* parameter, int value) { mValues[parameter] = value; }
     // The value, or the fallback when the parameter has none.
@@ -38,14 +40,14 @@ public:
     VRX::Objects::UString* Name() const { return mName; }
 
     // Applies the selector parameters of the values to the instance.
-    virtual void SetSelectors(ParameterValues& values);
+    virtual void SetSelectors(SelectorValues& values);
     // The shader fragment (one reference), or null.
     AFragment* ShaderFragment() const { return mShaderFragment; }
     void ShaderFragment(AFragment* fragment);
     // Whether the values ask for instanced and for multi-draw shaders
     // ("Instanced" and "MultiDraw" not zero).
-    bool InstancedFlag(ParameterValues& values) const;
-    bool MultiDrawFlag(ParameterValues& values) const;
+    bool InstancedFlag(SelectorValues& values) const;
+    bool MultiDrawFlag(SelectorValues& values) const;
     // Replacements for the compilers' instancing fragments (one reference
     // each, null for the compilers' defaults): 0 position, 1 normal, 2 vector.
     AFragment* InstancingFragment(int which) const;
@@ -63,30 +65,13 @@ public:
     // material's name, the revision and the values. With a device the
     // plane-clipping flag is first taken from the device's capabilities.
     VRX::Objects::UString* Key(int revision, MaterialInstance& instance, AVirtualDevice* device) const;
-    ParameterValues& Values() const { return mValues; }
+    SelectorValues& Values() const { return mValues; }
     bool PlaneClipping() const { return mPlaneClipping; }
 
 private:
-    mutable ParameterValues mValues;
+    mutable SelectorValues mValues;
     mutable bool mPlaneClipping = false;
 };
 
-class GraphicScheme : public VRX::Objects::ARefCounted {
-public:
-    explicit GraphicScheme(VRX::Objects::UString* compositeKey = nullptr) : mCompositeKey(compositeKey) {}
-    // The scheme's interned composite key, empty when it has none.
-    VRX::Objects::UString* ActivateCompositeKey();
-    // Connects the scheme's fragments to the material's shader fragment,
-    // lists the inputs it connected and answers the root fragment (here the
-    // material's fragment: this scheme has no fragments of its own).
-    virtual AFragment* ConnectFragments(MaterialInstance* instance,
-                                        VRX::Objects::_ArrayList<InParameter*, VRX::Objects::NoLifetime>& connected);
-    // Disconnects the listed inputs, from the last to the first.
-    virtual void DisconnectFragments(FragmentGraph* graph,
-                                     VRX::Objects::_ArrayList<InParameter*, VRX::Objects::NoLifetime>& connected);
-
-private:
-    VRX::Objects::UString* mCompositeKey;
-};
 
 }  // namespace VRX::Devices

@@ -43,4 +43,27 @@ private:
     std::vector<Entry> mEntries;
 };
 
+// The value texts that accompany a 64-bit specialization key: one text per
+// set bit of the defined mask, in increasing bit order.
+class MacroDefinitionList : public VRX::Objects::ARefCounted {
+public:
+    MacroDefinitionList() = default;
+    ~MacroDefinitionList() override = default;
+
+    // Adds the text of a single-bit mask; a bit already defined has its text
+    // replaced. Anything but a single bit changes nothing (false).
+    bool AddDefinition(long long bit, const VRX::Objects::KStringA& text);
+    long long DefinedMask() const { return mMask; }
+    int Count() const { return static_cast<int>(mDefinitions.size()); }
+    const VRX::Objects::KStringA& Definition(int k) const { return mDefinitions[static_cast<size_t>(k)]; }
+    // Equal masks and equal texts position by position.
+    bool Equals(const MacroDefinitionList& other) const;
+    // Reports "This is not supported." and answers 0.
+    int CurObjectCount() const;
+
+private:
+    std::vector<VRX::Objects::KStringA> mDefinitions;
+    long long mMask = 0;
+};
+
 }  // namespace VRX::Devices

@@ -24,6 +24,7 @@ class ADeviceCaps;
 class ADeviceEnumerator;
 class ADrawContext;
 class AIndexBuffer;
+class ADeviceBuffer;
 class ARasterizerState;
 class ADepthStencilState;
 class ABlendState;
@@ -260,8 +261,11 @@ public:
     virtual unsigned int DebugEndEvent();
     virtual void DebugSetMarker(const VRX::Objects::KString&) {}
     virtual void FinishCommands(EFinishCommandOptions) {}
-    virtual bool NewIndexDeviceBuffer(AIndexBuffer* buffer, bool flag, const void* data) = 0;
-    virtual bool NewVertexDeviceBuffer(VertexBuffer* buffer, const void* data) = 0;
+    // The device-side buffer of a buffer, with initial data or none (the
+    // index form's flag: the data holds 16-bit indices); null when the
+    // device cannot make one. The buffer owns the result.
+    virtual ADeviceBuffer* NewIndexDeviceBuffer(AIndexBuffer* buffer, bool sixteenBit, const void* data) = 0;
+    virtual ADeviceBuffer* NewVertexDeviceBuffer(VertexBuffer* buffer, const void* data) = 0;
     virtual int AcquireLocalOGLContext() { return 0; }
     virtual void ReleaseLocalOGLContext() {}
     virtual void ReleaseAllLocalOGLContexts() {}

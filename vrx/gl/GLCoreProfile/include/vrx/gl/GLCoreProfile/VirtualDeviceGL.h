@@ -157,8 +157,8 @@ public:
         return nullptr;
     }
     bool ResolveEffectFileName(VRX::Objects::KString&) override { return false; }
-    bool NewIndexDeviceBuffer(AIndexBuffer*, bool, const void*) override { return false; }
-    bool NewVertexDeviceBuffer(VertexBuffer*, const void*) override { return false; }
+    ADeviceBuffer* NewIndexDeviceBuffer(AIndexBuffer*, bool, const void*) override { return nullptr; }
+    ADeviceBuffer* NewVertexDeviceBuffer(VertexBuffer*, const void*) override { return nullptr; }
     int NewTexture(const VRX::Objects::KString&, int, int, int, EFormat, int, EResizeMethod, EResourceUsage,
                    EAccessFlags, ASimpleTexture*&, LODTexture*) override {
         return -1;
