@@ -18,7 +18,7 @@ namespace {
 
 std::string ReadTestFile(const char* name) {
     const char* dir = std::getenv("CG_TESTDATA_DIR");
-    std::ifstream in(std::string(dir ? dir : "testdata") + "/vrxfx/" + name, std::ios::binary);
+    std::ifstream in(std::string(dir ? dir : VRXFX_TESTDATA_DIR) + "/vrxfx/" + name, std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
