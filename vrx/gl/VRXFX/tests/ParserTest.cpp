@@ -560,3 +560,9 @@ TEST(FxLexerTest, PoppingAnEmptyConditionStackIsACountedError) {
     EXPECT_STREQ(ctx->errorLog, "\nError start-condition stack underflow in line 1 \n");
     VRXFX_parser_destroy(ctx);
 }
+
+TEST(FxDiagnosticsTest, UnknownCharactersAreUndefinedTokens) {
+    auto p = Parse("uniform float a;\n$\n");
+    EXPECT_EQ(p.result.report, Line("syntax error, unexpected $undefined", 2));
+    EXPECT_NE(p.effect->FindUniform("a"), nullptr);
+}
