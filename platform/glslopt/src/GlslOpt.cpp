@@ -147,6 +147,14 @@ bool ralloc_strncat(char** dest, const char* text, size_t count) {
     return true;
 }
 
+bool ralloc_str_append(char** dest, const char* text, size_t existingLength, size_t count) {
+    if (!dest || !*dest || (!text && count)) return false;
+    if (!Resize(dest, existingLength + count + 1)) return false;
+    if (count) std::memcpy(*dest + existingLength, text, count);
+    (*dest)[existingLength + count] = '\0';
+    return true;
+}
+
 bool ralloc_strcat(char** dest, const char* text) { return text && ralloc_strncat(dest, text, std::strlen(text)); }
 
 char* ralloc_vasprintf(const void* parent, const char* format, va_list args) {

@@ -41,6 +41,8 @@ TEST(RallocTest, TextsGrowInPlaceOfTheirParent) {
     ASSERT_TRUE(ralloc_asprintf_rewrite_tail(&s, &at, "%s", "ZZ"));
     EXPECT_STREQ(s, "abZZ");
     EXPECT_EQ(at, 4u);
+    ASSERT_TRUE(ralloc_str_append(&s, "xyz", 4, 2));
+    EXPECT_STREQ(s, "abZZxy");
     char* f = ralloc_asprintf(root, "%s-%i", "n", 7);
     EXPECT_STREQ(f, "n-7");
     ralloc_free(root);

@@ -34,6 +34,9 @@ char* ralloc_strndup(const void* parent, const char* text, size_t max);
 // no parent is never made; *dest must not be null). False when out of memory.
 bool ralloc_strcat(char** dest, const char* text);
 bool ralloc_strncat(char** dest, const char* text, size_t count);
+// Appends count bytes of text to *dest, whose text is existingLength bytes
+// long (no scan of what is already there).
+bool ralloc_str_append(char** dest, const char* text, size_t existingLength, size_t count);
 char* ralloc_asprintf(const void* parent, const char* format, ...) __attribute__((format(printf, 2, 3)));
 char* ralloc_vasprintf(const void* parent, const char* format, va_list args);
 bool ralloc_asprintf_append(char** dest, const char* format, ...) __attribute__((format(printf, 2, 3)));

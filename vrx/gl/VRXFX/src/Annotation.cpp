@@ -1,19 +1,10 @@
 #include "vrx/gl/VRXFX/Annotation.h"
+#include "vrx/gl/VRXFX/EffectTypes.h"
 
 #include <cstdint>
 #include <cstring>
 
 namespace VRX::Devices::VRXFX {
-
-namespace {
-char* CopyText(const char* text) {
-    if (!text) return nullptr;
-    size_t n = std::strlen(text) + 1;
-    char* copy = new char[n];
-    std::memcpy(copy, text, n);
-    return copy;
-}
-}  // namespace
 
 AnnotationItem::AnnotationItem(AnnotationType kind, const char* name) : mKind(kind), mName(CopyText(name)) {}
 

@@ -13,10 +13,6 @@ void IConstantBuffer::Semantic(const char* text) { mSemantic = text ? Objects::I
 
 void IConstantBuffer::Instance(const char* text) { mInstance = text ? Objects::InternA(text) : nullptr; }
 
-void IConstantBuffer::SetAnnotations(FXAnnotation* annotations) {
-    if (annotations == mAnnotations) return;
-    delete mAnnotations;
-    mAnnotations = annotations;
-}
+void IConstantBuffer::SetAnnotations(FXAnnotation* annotations) { ReplaceAnnotations(mAnnotations, annotations); }
 
 }  // namespace VRX::Devices::VRXFX

@@ -1,8 +1,18 @@
 #include "vrx/gl/VRXFX/EffectTypes.h"
 
+#include <cstring>
+
 #include "vrx/objects/UString.h"
 
 namespace VRX::Devices::VRXFX {
+
+char* CopyText(const char* text) {
+    if (!text) return nullptr;
+    const size_t n = std::strlen(text) + 1;
+    char* copy = new char[n];
+    std::memcpy(copy, text, n);
+    return copy;
+}
 
 unsigned NameHash(const char* name) { return Objects::UStringA::HashCodeOfString(name); }
 

@@ -40,7 +40,10 @@ void FxParsererror(FXPARSERLTYPE*, VRXFXParser_t* ctx, const char* format, ...) 
     va_start(args, format);
     std::vsnprintf(message, sizeof message, format, args);
     va_end(args);
-    if (ctx->errorLog) ralloc_asprintf_append(&ctx->errorLog, "\nError %s in line %i \n", message, int(ctx->line));
+    if (ctx->errorLog) {
+        ralloc_asprintf_rewrite_tail(&ctx->errorLog, &ctx->errorLogLength, "\nError %s in line %i \n", message,
+                                     int(ctx->line));
+    }
     ++ctx->errorCount;
 }
 

@@ -26,11 +26,7 @@ Attribute::Attribute(const char* name, const char* semantic, IUniform::Type type
 
 Attribute::~Attribute() { delete mAnnotations; }
 
-void Attribute::SetAnnotations(FXAnnotation* annotations) {
-    if (annotations == mAnnotations) return;
-    delete mAnnotations;
-    mAnnotations = annotations;
-}
+void Attribute::SetAnnotations(FXAnnotation* annotations) { ReplaceAnnotations(mAnnotations, annotations); }
 
 AttributeBlock::AttributeBlock(const char* name) : mName(Objects::InternA(name ? name : "")) {}
 
@@ -39,11 +35,7 @@ AttributeBlock::~AttributeBlock() {
     delete mAnnotations;
 }
 
-void AttributeBlock::SetAnnotations(FXAnnotation* annotations) {
-    if (annotations == mAnnotations) return;
-    delete mAnnotations;
-    mAnnotations = annotations;
-}
+void AttributeBlock::SetAnnotations(FXAnnotation* annotations) { ReplaceAnnotations(mAnnotations, annotations); }
 
 Attribute* AttributeBlock::AddAttribute(const char* name, const char* semantic, IUniform::Type type,
                                         unsigned arraySize, IUniform::PrecisionType precision, bool flat) {
@@ -106,11 +98,7 @@ Pass::~Pass() {
     delete mAnnotations;
 }
 
-void Pass::SetAnnotations(FXAnnotation* annotations) {
-    if (annotations == mAnnotations) return;
-    delete mAnnotations;
-    mAnnotations = annotations;
-}
+void Pass::SetAnnotations(FXAnnotation* annotations) { ReplaceAnnotations(mAnnotations, annotations); }
 
 void Pass::AddState(StateType stage, VRXShaderBlock* const* blocks, unsigned count, AttributeBlock* inBlock,
                     const char* inName, AttributeBlock* outBlock, const char* outName) {

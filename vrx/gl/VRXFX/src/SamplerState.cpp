@@ -21,11 +21,7 @@ SamplerState::~SamplerState() { delete mAnnotations; }
 
 void SamplerState::SetName(const char* name) { mName = Objects::InternA(name ? name : ""); }
 
-void SamplerState::SetAnnotations(FXAnnotation* annotations) {
-    if (annotations == mAnnotations) return;
-    delete mAnnotations;
-    mAnnotations = annotations;
-}
+void SamplerState::SetAnnotations(FXAnnotation* annotations) { ReplaceAnnotations(mAnnotations, annotations); }
 
 State* SamplerState::FindFirst(unsigned state) {
     for (State& s : mStates) {
@@ -153,11 +149,7 @@ StateGroupBase::StateGroupBase(const char* name) : mName(Objects::InternA(name ?
 
 StateGroupBase::~StateGroupBase() { delete mAnnotations; }
 
-void StateGroupBase::SetAnnotations(FXAnnotation* annotations) {
-    if (annotations == mAnnotations) return;
-    delete mAnnotations;
-    mAnnotations = annotations;
-}
+void StateGroupBase::SetAnnotations(FXAnnotation* annotations) { ReplaceAnnotations(mAnnotations, annotations); }
 
 namespace {
 State Unsigned(unsigned state, unsigned v) {

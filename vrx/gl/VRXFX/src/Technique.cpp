@@ -23,11 +23,7 @@ VRXShaderBlock::VRXShaderBlock(const char* name, TargetType)
 
 VRXShaderBlock::~VRXShaderBlock() { delete mAnnotations; }
 
-void VRXShaderBlock::SetAnnotations(FXAnnotation* annotations) {
-    if (annotations == mAnnotations) return;
-    delete mAnnotations;
-    mAnnotations = annotations;
-}
+void VRXShaderBlock::SetAnnotations(FXAnnotation* annotations) { ReplaceAnnotations(mAnnotations, annotations); }
 
 bool VRXShaderBlock::DefinesMain(const char* code) {
     if (!code) return false;
@@ -73,11 +69,7 @@ Technique::~Technique() {
     delete mAnnotations;
 }
 
-void Technique::SetAnnotations(FXAnnotation* annotations) {
-    if (annotations == mAnnotations) return;
-    delete mAnnotations;
-    mAnnotations = annotations;
-}
+void Technique::SetAnnotations(FXAnnotation* annotations) { ReplaceAnnotations(mAnnotations, annotations); }
 
 Pass* Technique::AddPass(const char* name) {
     if (!name) return nullptr;

@@ -6,18 +6,12 @@
 #include "glslopt/glslopt.h"
 #include "vrx/gl/GLCoreProfile/GLHeaders.h"
 #include "vrx/gl/VRXFX/Annotation.h"
+#include "vrx/gl/VRXFX/EffectTypes.h"
 #include "vrx/gl/VRXFX/SamplerState.h"
 
 namespace VRX::Devices::VRXFX {
 
 namespace {
-char* CopyText(const char* text) {
-    if (!text) return nullptr;
-    size_t n = std::strlen(text) + 1;
-    char* copy = new char[n];
-    std::memcpy(copy, text, n);
-    return copy;
-}
 
 unsigned TextureTarget(int type) {
     switch (type) {
@@ -118,26 +112,6 @@ void UniformRuntime::ClearDirty(unsigned pass) {
     if (pass < kMaxPasses) mDirty[pass / 64] &= ~(uint64_t(1) << (pass % 64));
 }
 
-void UniformRuntime::SetAllDirty() { mDirty[0] = mDirty[1] = mDirty[2] = ~uint64_t(0); }
-
-void UniformRuntime::CopyValue(const void* values, unsigned components, unsigned count) {
-    if (!values || !mValue || !TypeComponents(mType)) return;
-    const uint64_t wanted = uint64_t(components) * count * 4u;
-    const size_t n = size_t(std::min<uint64_t>(wanted, mByteLength));
-    std::memcpy(mValue, values, n);
-    SetAllDirty();
-}
-
-void UniformRuntime::SetValuefv(const float* values, unsigned components, unsigned count) {
-    CopyValue(values, components, count);
-}
-void UniformRuntime::SetValueiv(const int* values, unsigned components, unsigned count) {
-    CopyValue(values, components, count);
-}
-void UniformRuntime::SetValuebv(const unsigned* values, unsigned components, unsigned count) {
-    CopyValue(values, components, count);
-}
-
 void UniformRuntime::SetInternalBuffer(uint8_t* base, unsigned offset, unsigned* rangeStart, unsigned* rangeEnd,
                                        uint8_t* dirty) {
     mValue = base + offset;
@@ -227,21 +201,7 @@ void Uniform::SetCBName(const char* name) {
     mCBName = CopyText(name);
 }
 
-void Uniform::SetAnnotations(FXAnnotation* annotations) {
-    if (annotations == mAnnotations) return;
-    delete mAnnotations;
-    mAnnotations = annotations;
-}
-
-void Uniform::SetValuefv(const float* values, unsigned components, unsigned count) {
-    mRuntime->SetValuefv(values, components, count);
-}
-void Uniform::SetValueiv(const int* values, unsigned components, unsigned count) {
-    mRuntime->SetValueiv(values, components, count);
-}
-void Uniform::SetValuebv(const unsigned* values, unsigned components, unsigned count) {
-    mRuntime->SetValuebv(values, components, count);
-}
+void Uniform::SetAnnotations(FXAnnotation* annotations) { ReplaceAnnotations(mAnnotations, annotations); }
 
 void Uniform::SetMaxPasses(unsigned n) {
     mMaxPasses = n;
@@ -282,11 +242,7 @@ Structure::~Structure() {
     delete mAnnotations;
 }
 
-void Structure::SetAnnotations(FXAnnotation* annotations) {
-    if (annotations == mAnnotations) return;
-    delete mAnnotations;
-    mAnnotations = annotations;
-}
+void Structure::SetAnnotations(FXAnnotation* annotations) { ReplaceAnnotations(mAnnotations, annotations); }
 
 structField* Structure::AddField(const char* typeName, const char* name, IUniform::Type type, int arraySize) {
     auto* field = static_cast<structField*>(ralloc_size(mMemCtx, sizeof(structField)));

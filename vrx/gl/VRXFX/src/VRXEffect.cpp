@@ -46,14 +46,6 @@ int printf(const char* format, ...) {
 }
 
 namespace {
-char* HeapCopy(const char* text) {
-    if (!text) return nullptr;
-    size_t n = std::strlen(text) + 1;
-    char* copy = new char[n];
-    std::memcpy(copy, text, n);
-    return copy;
-}
-
 std::mutex gProbeLock;
 bool gProbeDone = false;
 }  // namespace
@@ -288,9 +280,9 @@ bool VRXEffect::Realize() {
     if (mCompileSucceeded) return true;
     if (mDevice) {
         delete[] mDevice->ErrorSource();
-        mDevice->ErrorSource(HeapCopy(mFailingSource));
+        mDevice->ErrorSource(CopyText(mFailingSource));
         delete[] mDevice->ErrorString();
-        mDevice->ErrorString(HeapCopy(mErrorLog));
+        mDevice->ErrorString(CopyText(mErrorLog));
     }
     return false;
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <random>
 #include <algorithm>
@@ -10,6 +11,8 @@
 #include <vector>
 
 #include "vrx/gl/VRXFX/ParseContext.h"
+#include "vrx/gl/VRXFX/Technique.h"
+#include "vrx/gl/VRXFX/Uniform.h"
 #include "vrx/gl/VRXFX/VRXEffect.h"
 
 using namespace VRX::Devices::VRXFX;
@@ -18,19 +21,43 @@ namespace {
 
 std::string ReadTestFile(const char* name) {
     const char* dir = std::getenv("CG_TESTDATA_DIR");
-    std::ifstream in(std::string(dir ? dir : "testdata") + "/vrxfx/" + name, std::ios::binary);
+    std::ifstream in(std::string(dir ? dir : VRXFX_TESTDATA_DIR) + "/vrxfx/" + name, std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
 }
 
-// A small effect close to the device's probe: one block pair, one technique.
+// The device's probe effect (29 lines, 415 bytes).
 const char* kProbe =
-    "attribute VIn { vec4 position : POSITION; };\nattribute POut { vec4 color : COLOR0; };\n"
-    "uniform mat4 wvp : WORLDVIEWPROJECTION;\n"
-    "GLSLShader VS { void main() { gl_Position = wvp * position; } }\n"
-    "GLSLShader PS { void main() { color = vec4(1.0); } }\n"
-    "technique Probe { pass P0 { VertexShader (in VIn) = VS; PixelShader (out POut) = PS; } }\n";
+    "#pragma FullCompileOnLoad:true; \n"
+    "GLSLShader {\n"
+    "    precision mediump float; \n"
+    "}\n"
+    "uniform lowp int gDummy;\n"
+    "attribute VS_INPUT {\n"
+    " vec4 pos:POSITION;  \n"
+    "}\n"
+    "attribute PS_OUT {\n"
+    " vec4 colorOut;  \n"
+    "}\n"
+    "GLSLShader MainVS {\n"
+    "void main() \n"
+    "{\n"
+    " gl_Position= pos;\n"
+    "}\n"
+    "}\n"
+    "GLSLShader MainPS {\n"
+    "void main() \n"
+    "{\n"
+    " colorOut=vec4(0.0, 0.0, 0.0, 1.0);\n"
+    "}\n"
+    "}\n"
+    "Technique T1 {\n"
+    "Pass P1 {\n"
+    "VertexShader(in VS_INPUT)=MainVS;\n"
+    "PixelShader(out PS_OUT)=MainPS;\n"
+    "}\n"
+    "}\n";
 
 std::vector<std::string> Tokens(const std::string& text) {
     std::vector<std::string> out;
@@ -126,6 +153,20 @@ TEST(FxBadInputTest, MutatedEffectsAreReportedNotFatal) {
     }
     testing::internal::GetCapturedStdout();
     testing::internal::GetCapturedStderr();
+}
+
+TEST(FxBadInputTest, TheProbeEffectParses) {
+    ASSERT_EQ(std::strlen(kProbe), 415u);
+    VRXEffect effect(nullptr);
+    const ParseResult r = ParseEffectSource(&effect, kProbe);
+    EXPECT_EQ(r.errorCount, 0) << r.report;
+    EXPECT_TRUE(effect.FlagBits() & VRXEffect::kPragmaFullCompileOnLoad);
+    ASSERT_NE(effect.GlobalShaderBlock(), nullptr);
+    EXPECT_EQ(effect.ShaderBlocks().size(), 2u);
+    ASSERT_EQ(effect.TechniqueCount(), 1u);
+    EXPECT_EQ(effect.GetTechniqueAt(0)->PassCount(), 1u);
+    ASSERT_NE(effect.FindUniform("gDummy"), nullptr);
+    EXPECT_EQ(effect.FindUniform("gDummy")->Precision(), IUniform::kLowp);
 }
 
 TEST(FxBadInputTest, ExtremeShapes) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "FxGrammar.hpp"
+#include "glslopt/glslopt.h"
 #include "vrx/gl/VRXFX/Annotation.h"
 #include "vrx/gl/VRXFX/ParseContext.h"
 #include "vrx/gl/VRXFX/Pass.h"
@@ -546,4 +547,22 @@ TEST(FxFlattenTest, GLEnumValuesByToken) {
     EXPECT_EQ(getGLEnumValue(GLSTENCILBACKFUNC), 0x8800u);
     EXPECT_EQ(getGLEnumValue(GLBLENDFUNC), unsigned(GLBLENDFUNC));  // compound: unchanged
     EXPECT_EQ(getGLEnumValue(GLZERO), 0u);
+}
+
+TEST(FxLexerTest, PoppingAnEmptyConditionStackIsACountedError) {
+    VRXEffect fx(nullptr);
+    VRXFXParser_t* ctx = VRXFX_parser_create();
+    ASSERT_NE(ctx->scanner, nullptr);
+    ctx->memCtx = fx.MemoryContext();
+    ctx->errorLog = static_cast<char*>(ralloc_size(ctx->memCtx, 1));
+    lex_pop_state(ctx->scanner);
+    EXPECT_EQ(ctx->errorCount, 1);
+    EXPECT_STREQ(ctx->errorLog, "\nError start-condition stack underflow in line 1 \n");
+    VRXFX_parser_destroy(ctx);
+}
+
+TEST(FxDiagnosticsTest, UnknownCharactersAreUndefinedTokens) {
+    auto p = Parse("uniform float a;\n$\n");
+    EXPECT_EQ(p.result.report, Line("syntax error, unexpected $undefined", 2));
+    EXPECT_NE(p.effect->FindUniform("a"), nullptr);
 }

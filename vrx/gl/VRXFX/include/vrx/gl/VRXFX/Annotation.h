@@ -66,4 +66,11 @@ private:
     std::vector<AnnotationItem*> mItems;
 };
 
+// Hands an object its annotation list, releasing the one it held.
+inline void ReplaceAnnotations(FXAnnotation*& slot, FXAnnotation* annotations) {
+    if (annotations == slot) return;
+    delete slot;
+    slot = annotations;
+}
+
 }  // namespace VRX::Devices::VRXFX

@@ -60,6 +60,8 @@ int TypeComponents(int type);
 unsigned TypeByteSize(int type);
 // The GLSL type word with a trailing blank ("vec4 "), "" for other types.
 const char* GLSLTypeWord(int type);
+// A heap copy (new[]) of text, null for null.
+char* CopyText(const char* text);
 // True for the sampler codes 25 to 31, and for the texture codes 19 to 24.
 inline bool IsSamplerType(int type) { return type >= IUniform::kSampler1D && type <= IUniform::kSamplerCube; }
 inline bool IsTextureType(int type) { return type >= IUniform::kTexture1D && type <= IUniform::kTextureCube; }

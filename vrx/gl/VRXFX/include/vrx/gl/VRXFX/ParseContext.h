@@ -34,6 +34,7 @@ struct VRXFXParser_t {
     size_t textLength = 0;
     VRX::Devices::VRXFX::VRXEffect* effect = nullptr;
     char* errorLog = nullptr;
+    size_t errorLogLength = 0;  // bytes in errorLog, so reports append without a scan
     int errorCount = 0;
     float glVersion = 1.0f;
     void* memCtx = nullptr;

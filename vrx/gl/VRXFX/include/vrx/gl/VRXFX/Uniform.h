@@ -5,6 +5,7 @@
 // (UniformCBuffer).
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "vrx/gl/VRXFX/ConstantBuffer.h"
@@ -41,9 +42,13 @@ public:
     void SetMaxPasses(unsigned n);
     // Copy components x count values, at most the value's byte length, and
     // mark every pass dirty.
-    void SetValuefv(const float* values, unsigned components, unsigned count);
-    void SetValueiv(const int* values, unsigned components, unsigned count);
-    void SetValuebv(const unsigned* values, unsigned components, unsigned count);
+    void SetValuefv(const float* values, unsigned components, unsigned count) {
+        CopyValue(values, components, count);
+    }
+    void SetValueiv(const int* values, unsigned components, unsigned count) { CopyValue(values, components, count); }
+    void SetValuebv(const unsigned* values, unsigned components, unsigned count) {
+        CopyValue(values, components, count);
+    }
 
     void SetInternalBuffer(uint8_t* base, unsigned offset, unsigned* rangeStart, unsigned* rangeEnd, uint8_t* dirty);
     void SetPackedStructure(const void* data, unsigned size);
@@ -58,7 +63,7 @@ public:
     // Dirty bit of a pass; passes at or past 192 have none.
     bool IsDirty(unsigned pass) const;
     void ClearDirty(unsigned pass);
-    void SetAllDirty();
+    void SetAllDirty() { mDirty[0] = mDirty[1] = mDirty[2] = ~uint64_t(0); }
 
     int Location(unsigned pass) const;
     void SetLocation(unsigned pass, int location);
@@ -86,7 +91,13 @@ public:
     static uint8_t& PhonyDirty();
 
 private:
-    void CopyValue(const void* values, unsigned components, unsigned count);
+    // Values are copied for the numeric types only, never past the value.
+    void CopyValue(const void* values, unsigned components, unsigned count) {
+        if (!values || !mValue || mType < IUniform::kFloat || mType > IUniform::kMat4) return;
+        const uint64_t wanted = uint64_t(components) * count * 4u;
+        std::memcpy(mValue, values, size_t(wanted < mByteLength ? wanted : mByteLength));
+        SetAllDirty();
+    }
     void RaiseRangeEnd(unsigned end) {
         if (*mRangeEnd < end) *mRangeEnd = end;
     }
@@ -126,9 +137,15 @@ public:
     ~Uniform();
 
     void SetCBName(const char* name);
-    void SetValuefv(const float* values, unsigned components, unsigned count);
-    void SetValueiv(const int* values, unsigned components, unsigned count);
-    void SetValuebv(const unsigned* values, unsigned components, unsigned count);
+    void SetValuefv(const float* values, unsigned components, unsigned count) {
+        mRuntime->SetValuefv(values, components, count);
+    }
+    void SetValueiv(const int* values, unsigned components, unsigned count) {
+        mRuntime->SetValueiv(values, components, count);
+    }
+    void SetValuebv(const unsigned* values, unsigned components, unsigned count) {
+        mRuntime->SetValuebv(values, components, count);
+    }
     void SetMaxPasses(unsigned n);
     void AddStructField(UniformRuntime* field, unsigned offset);
     bool PackStructureFields();
