@@ -181,6 +181,24 @@ TEST(HostileWideDashes, PiecesAlongTheLineBesideTheWindowAreNotWalked)
     }
 }
 
+// A line type laid as one dash without gaps gives a polyline of many short
+// collinear segments; each segment ended the run of repeats, so the caps and
+// round dots of a line a million pixels wide, each covering the window, were
+// drawn again in every segment. The run goes on across a vertex where no join
+// is drawn.
+TEST(HostileWideDashes, CoversRepeatAcrossVerticesWithoutJoins)
+{
+    auto rec = Recording_Renderer::make(64, 48, {PX_Action::Draw_2D_Polygon, PX_Action::Draw_2D_Ellipse});
+    PX_Rendition r(rec.get());
+    r.set_hard_clip(PX_Int_Rectangle{1, 1, 0, 8});
+    dashed(r, INT_MAX, 30, 1.27f, false, 2);
+    std::vector<PX_DCI_Point> pts;
+    for (int i = 0; i < 1000; ++i)
+        pts.push_back(PX_DCI_Point{100 + 45 * i, 11, 0});
+    PV_Standard_Draw_2DI_Polyline(rec.get(), &r, int(pts.size()), pts.data());
+    EXPECT_LT(rec->calls.size(), 100u);
+}
+
 namespace {
 
 // Line styles whose short pieces repeat dots and dash caps, some of them
@@ -252,8 +270,13 @@ TEST(HostileWideDashes, RepeatedCapsOfShortPiecesAreDrawnOncePerRun)
             planes[blending] = styled_picture(
                 c, blending == 1,
                 [](Canvas_Device* canvas, PX_Rendition const* r) {
-                    PX_Point const line[3] = {{-3, 2, 0}, {20, 9, 0}, {40, 30, 0}};
-                    PV_Standard_Draw_2D_Polyline(canvas, r, 3, line);
+                    // Far past the canvas at both ends: the walk passes over
+                    // cycles that only repeat the calls before them.
+                    PX_Point const line[4] = {{-900, -200, 0}, {-3, 2, 0}, {20, 9, 0}, {700, 300, 0}};
+                    PX_RGB32 const colours[3] = {PX_RGB32(0, 120, 0), PX_RGB32(90, 0, 160), PX_RGB32(0, 0, 250)};
+                    PV_Standard_Draw_2D_Polyline(canvas, r, 4, line);
+                    PX_Point const shifted[4] = {{-900, -180, 0}, {-3, 12, 0}, {20, 19, 0}, {700, 310, 0}};
+                    PV_Standard_Draw_2D_Colorized_Polyline(canvas, r, 4, shifted, colours, false);
                 },
                 &calls[blending]);
         }

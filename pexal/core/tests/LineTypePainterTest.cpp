@@ -250,3 +250,18 @@ TEST(LineTypes, PassesBeyondTheReachOfTheWindowAreNotLaid)
         }
     }
 }
+
+// Lengths run along the line in depth too: a segment that runs mostly in
+// depth holds many passes within a few pixels of the screen. A pass shorter
+// across the screen than can be drawn lays the part solid, as a pattern that
+// fine on the screen itself does.
+TEST(LineTypes, PassesFinerThanAPixelAcrossTheScreenLaySolid)
+{
+    PX_Line_Type const t(0, 0, 0, 1, pattern({3, -1}));
+    Drawn const deep = lay(single(t), std::vector<PX_Point>{{0, 0, 0}, {10, 0, 1e6f}});
+    ASSERT_EQ(deep.lines.size(), 1u);
+    EXPECT_EQ(deep.lines[0].back().x, 10.0f);
+    // A slant in depth that leaves passes of a pixel or more still lays them.
+    Drawn const slant = lay(single(t), std::vector<PX_Point>{{0, 0, 0}, {40, 0, 30}});
+    EXPECT_EQ(slant.lines.size(), 13u);  // 50 units along the line: 12.5 passes
+}

@@ -743,6 +743,9 @@ int RecordingVirtualDevice::NewTexture(ASimpleTexture*& out, ETextureType type, 
     texture->mCreationUsage = usage;
     texture->mCreationAccess = access;
     if (type == VRX::Objects::eTextureCube) texture->mArraySlices = 6;
+    // As a device does: the texture carries the usage and access it was made with.
+    texture->Usage(usage);
+    texture->Access(access);
     const int bits = AFormatConvertor::BitsPerPixel(format);
     const size_t faces = type == VRX::Objects::eTextureCube ? 6 : static_cast<size_t>(depth > 0 ? depth : 1);
     if (data && bits >= 8 && width > 0 && height > 0) {

@@ -507,13 +507,13 @@ TEST_F(BuffersTest, SetActivationAndSafeSwaps) {
         stop = true;
     });
     int seen = 0;
-    while (!stop) {
+    do {
         AVertexBuffer* e = set->SafeBuffer(0);
         if (e) {
             seen += e->VertexCount() == 4;
             e->ReleaseRef();
         }
-    }
+    } while (!stop);
     swapper.join();
     EXPECT_GT(seen, 0);
 }

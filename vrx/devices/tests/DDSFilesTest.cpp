@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <FreeImage.h>
 #include <dirent.h>
 
 #include <cstdio>
@@ -379,6 +380,36 @@ TEST_F(PatchedHeader, SeededMutationsOfWriterOutputStayBounded) {
     }
     EXPECT_GT(accepted, 50);
     EXPECT_EQ(OpenFiles(), open + 0);
+}
+
+// An independent reader agrees on the block files and the 32-bit layout.
+TEST_F(DDSFilesTest, FreeImageReadsTheBlockAndThirtyTwoBitFilesWritten) {
+    FreeImage_Initialise(FALSE);
+    struct Case {
+        EFormat format;
+        size_t bytes;
+    };
+    for (const Case& c : {Case{EFORMAT_X1_UNORM, 4 * 8}, Case{EFORMAT_X2_UNORM_PREALPHA, 4 * 16},
+                          Case{EFORMAT_X3_UNORM_PREALPHA, 4 * 16}, Case{EFORMAT_B8G8R8A8, 8 * 8 * 4}}) {
+        std::vector<unsigned char> data(c.bytes, 0);
+        for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<unsigned char>(i * 3);
+        DDSWriter writer{};
+        writer.Construct(eTexture2D, c.format, 8, 8, 1, 1, static_cast<int>(data.size()), 0);
+        ASSERT_TRUE(writer.Write(Path("x.dds"), data.data()));
+        const std::string path = (folder / "x.dds").string();
+        EXPECT_EQ(FreeImage_GetFileType(path.c_str(), 0), FIF_DDS);
+        FIBITMAP* bitmap = FreeImage_Load(FIF_DDS, path.c_str(), 0);
+        ASSERT_NE(bitmap, nullptr) << c.format;
+        EXPECT_EQ(FreeImage_GetWidth(bitmap), 8u);
+        EXPECT_EQ(FreeImage_GetHeight(bitmap), 8u);
+        if (c.format == EFORMAT_B8G8R8A8) {
+            // Top row first in the file, bottom-up scan lines in the library.
+            const BYTE* top = FreeImage_GetScanLine(bitmap, 7);
+            EXPECT_EQ(std::memcmp(top, data.data(), 32), 0);
+        }
+        FreeImage_Unload(bitmap);
+    }
+    FreeImage_DeInitialise();
 }
 
 TEST(DDSPitch, BlockPackedAndLegacyRules) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "DevicesTestSupport.h"
+#include "vrx/devices/Resources/Bitmaps/TextureInstance.h"
 #include "vrx/devices/draw/DrawContext.h"
 #include "vrx/devices/effects/Material.h"
 #include "vrx/devices/effects/ShaderStageSet.h"
@@ -78,7 +79,13 @@ TEST_F(DrawContextTest, CloneKeepsItemBitsAndFreshCaches) {
     for (int i = 0; i < 6; ++i) c->mViewPlaneOctants[i] = octants[i];
     c->AddVoidAttachment(Intern(L"tag"), &octants);
 
+    AutoPtr<TextureInstance> depth(new TextureInstance());
+    c->DepthPeelingTexture(depth);
+    EXPECT_EQ(depth->RefCount(), 2);
+
     AutoPtr<ADrawContext> copy(static_cast<ADrawContext*>(c->Clone()));
+    EXPECT_EQ(copy->mDepthPeelingTexture, depth.Get());
+    EXPECT_EQ(depth->RefCount(), 3);
     EXPECT_TRUE(Bit(*copy, 1));
     EXPECT_TRUE(Bit(*copy, 2));
     EXPECT_TRUE(Bit(*copy, 9));

@@ -128,6 +128,16 @@ TEST_F(PerlinNoiseTexturesTest, OneSetPerDeviceNewestFirstUntilShutdown) {
     EXPECT_EQ(TextureInstance::NetObjectCount(), instances - 8);
 }
 
+TEST_F(PerlinNoiseTexturesTest, ResetFreesTheSetsWhileTheDevicesLive) {
+    ASSERT_NE(PerlinNoiseTextureCache::Acquire(*device), nullptr);
+    const int instances = TextureInstance::NetObjectCount();
+    const int textures = TestTexture::mLive;
+    EXPECT_TRUE(Sys::Reset());
+    EXPECT_EQ(PerlinNoiseTextureCache::mHead.load(), nullptr);
+    EXPECT_EQ(TextureInstance::NetObjectCount(), instances - 4);
+    EXPECT_EQ(TestTexture::mLive, textures - 4);
+}
+
 TEST_F(PerlinNoiseTexturesTest, FailedSetsAreNotKeptAndTheNextRequestTriesAgain) {
     device->mConfig.mTextureCode = 3;
     EXPECT_EQ(PerlinNoiseTextureCache::Acquire(*device), nullptr);

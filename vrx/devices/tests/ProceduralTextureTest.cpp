@@ -15,6 +15,9 @@
 #include "vrx/devices/Resources/Bitmaps/TextureInstance.h"
 #include "vrx/devices/Resources/Procedural/TextureFunction.h"
 #include "vrx/devices/caches/TextureCache.h"
+#include "vrx/devices/effects/EffectInstance.h"
+#include "vrx/devices/effects/Parameter.h"
+#include "vrx/devices/effects/ParameterValues.h"
 #include "vrx/devices/geometry/RenderGeom.h"
 #include "vrx/objects/StringBuilder.h"
 
@@ -330,6 +333,29 @@ TEST_F(ProceduralTextureTest, FillRefusesWhatItCannotWrite) {
     EXPECT_EQ(errors.Count(L"Unable to map texture for writing in AMappableRaster.Fill()."), 1);
     EXPECT_EQ(plane->mEvaluations, 0);
     raster->Delete();
+
+    // A format the device does not store natively has no texel size to write.
+    AutoPtr<TestTexture> foreign(new TestTexture(device, EFORMAT_R8G8B8A8_UNORM, 2, 2));
+    foreign->mPixels.assign(16, 0xCD);
+    device->mConvertor.mAllNative = false;
+    AMappableRaster* foreignRaster = foreign->SubTexture(0);
+    ASSERT_NE(foreignRaster, nullptr);
+    const size_t before = errors.messages.size();
+    EXPECT_FALSE(foreignRaster->Fill(plane, lo, hi));
+    EXPECT_EQ(errors.messages.size(), before + 1);
+    foreignRaster->Delete();
+    device->mConvertor.mAllNative = true;
+    EXPECT_EQ(foreign->mPixels, std::vector<unsigned char>(16, 0xCD));
+
+    // A texture of no device: nothing to prepare the bake with.
+    AutoPtr<TestTexture> loose(new TestTexture(nullptr, EFORMAT_R8G8B8A8_UNORM, 2, 2));
+    loose->mPixels.assign(16, 0);
+    AMappableRaster* looseRaster = loose->SubTexture(0);
+    ASSERT_NE(looseRaster, nullptr);
+    EXPECT_FALSE(looseRaster->Fill(plane, lo, hi));
+    EXPECT_FALSE(looseRaster->FillCube(cube, 0));
+    looseRaster->Delete();
+    EXPECT_EQ(plane->mEvaluations, 0);
 }
 
 TEST_F(ProceduralTextureTest, InstancesTakeTheBakeAndTheirMatrixOnce) {
@@ -402,6 +428,36 @@ TEST_F(ProceduralTextureTest, AGeometryGivesTheDomainOfTheBake) {
     const vec4<float> first = Texel(static_cast<ASimpleTexture*>(instance->TheTexture()), 0, 0);
     EXPECT_FLOAT_EQ(first.x, -1.5f);
     EXPECT_FLOAT_EQ(first.y, 2.75f);
+}
+
+TEST_F(ProceduralTextureTest, TheMatrixGoesIntoTheRecordedEffectParameter) {
+    AutoPtr<cgtest::TestEffect> effect(new cgtest::TestEffect(nullptr));
+    effect->AddParameter(*new AParameter(Intern(L"alpha"), 0.0f, true, false));
+    effect->AddParameter(*new AParameter(Intern(L"textureMatrix"), AParameter::Float4x4, 0, AParameter::SubNone));
+    AutoPtr<EffectInstance> values(effect->NewInstance());
+    ASSERT_NE(values->Values(), nullptr);
+    AutoPtr<PointFunction> f(new PointFunction);
+    AutoPtr<TextureInstance> instance(new TextureInstance);
+    auto data = Data(f, {4, 4, 1});
+    data->mDomainMax = {2, 4, 1};
+    instance->AddIDeleteAttachment(ProceduralTextureData::InterfaceID(), data.release());
+    instance->AddIDeleteAttachment(ParameterDependencyInfo::InterfaceID(), new ParameterDependencyInfo(1));
+    BuildProceduralTexture(*device, instance, nullptr, values, vec3<int>{0, 0, 0});
+    const mat4<float>* stored = values->Values()->AsMatrix(1);
+    ASSERT_NE(stored, nullptr);
+    EXPECT_FLOAT_EQ(stored->m[0], 0.5f);
+    EXPECT_FLOAT_EQ(stored->m[5], 0.25f);
+    EXPECT_FALSE(values->Values()->HasValue(0));
+
+    // An index outside the effect's parameters writes nothing.
+    AutoPtr<TextureInstance> stray(new TextureInstance);
+    stray->AddIDeleteAttachment(ProceduralTextureData::InterfaceID(), Data(f, {4, 4, 1}).release());
+    stray->AddIDeleteAttachment(ParameterDependencyInfo::InterfaceID(), new ParameterDependencyInfo(9));
+    AutoPtr<EffectInstance> other(effect->NewInstance());
+    BuildProceduralTexture(*device, stray, nullptr, other, vec3<int>{0, 0, 0});
+    EXPECT_NE(stray->TheTexture(), nullptr);
+    EXPECT_FALSE(other->Values()->HasValue(0));
+    EXPECT_FALSE(other->Values()->HasValue(1));
 }
 
 TEST_F(ProceduralTextureTest, ConcurrentBakesOfOneTreeAreSerialised) {

@@ -200,8 +200,12 @@ public:
         if (!(n > 0.0))
             return n;
         // A pattern that cannot advance, or one finer than can be drawn,
-        // lays the part solid.
-        if (!(m_sum >= Finest_Pattern) || !std::isfinite(m_sum) || n / m_sum > Max_Passes) {
+        // lays the part solid. Lengths run along the line in depth too; what
+        // is drawn is a pass's extent across the screen (a segment that runs
+        // mostly in depth shows its whole pattern within a few pixels).
+        double const across = m_sum * std::sqrt(d.x * d.x + d.y * d.y);
+        if (!(m_sum >= Finest_Pattern) || !(across >= Finest_Pattern) || !std::isfinite(m_sum) ||
+            n / m_sum > Max_Passes) {
             PX_Point_D const old = c;
             c = PX_Point_D{c.x + d.x * n, c.y + d.y * n, c.z + d.z * n};
             m_position += n;

@@ -220,6 +220,10 @@ public:
         if (m_def) {
             m_parity = m_def[1] & 1;
             m_entries = m_def[1];
+            for (int k = 0; k < m_entries; ++k) {
+                m_entry_sum += m_def[2 + k];
+                m_longest = std::max(m_longest, int(m_def[2 + k]));
+            }
         }
     }
 
@@ -291,6 +295,7 @@ public:
             join(i + 1, n);
             i = j;
         }
+        end_repeats();
         if (closed) {
             if (!join(m_count - 1, v_start) && m_codes[0] == 0)
                 PV_Draw_Line_Cap(m_renderer, m_plain, line.dash_start_cap, to_float(m_points[0]), v_start, m_h,
@@ -359,6 +364,7 @@ private:
                 angle = -angle;
             if (angle != 0.0f) {
                 PX_RGB32 const* colour = (m_drawing || line.solid_joins) ? line_colour(k - 1) : &m_contrast;
+                end_repeats();
                 PV_Draw_Line_Join(m_renderer, m_plain, line.line_join, to_float(m_points[k]), m_v, angle, n, m_h,
                                   colour);
                 drawn = true;
@@ -462,27 +468,22 @@ private:
         // pieces across the window's projection on the line can be seen.
         // Whole cycles before it are skipped; the walk ends past it.
         double along_end = std::numeric_limits<double>::infinity();
+        double window_lo = 0.0, window_hi = 0.0;
+        if (m_wide)
+            window_along(S, v, window_lo, window_hi);
         if (m_wide && !m_dash_caps) {
-            PX_Int_Rectangle const& clip = m_rendition->transform().hard_clip;
-            double lo = along_end, hi = -along_end;
-            for (double const x : {clip.left - 1.0, clip.right + 1.0}) {
-                for (double const y : {clip.bottom - 1.0, clip.top + 1.0}) {
-                    double const t = (x - S.x) * v.x + (y - S.y) * v.y;
-                    lo = std::min(lo, t);
-                    hi = std::max(hi, t);
-                }
-            }
-            lo = std::min(lo - 3.0, double(len));
+            double const lo = std::min(window_lo - 3.0, double(len));
             if (lo > period) {
                 double const k = std::trunc(lo / period);
                 float const dist = static_cast<float>(k) * period;
                 S = PX_Point{S.x + v.x * dist, S.y + v.y * dist, S.z + v.z * dist};
                 len -= dist;
-                hi -= dist;
+                window_lo -= dist;
+                window_hi -= dist;
                 if (m_parity && odd(k))
                     m_drawing = !m_drawing;
             }
-            along_end = hi + 3.0;
+            along_end = window_hi + 3.0;
         }
         PX_Point const S0 = S;
         if (m_wide)
@@ -493,7 +494,20 @@ private:
         // advances in single precision also ends the loop.
         double const limit = 4.0 * (m_entries + 1) * (m_diagonal / std::max<double>(period, 1e-6) + 2.0);
         double pieces = 0;
+        Steady steady;
+        if (m_wide && m_dash_caps && m_repeats.holds() && float(m_longest) * unit <= 1.25f) {
+            // Every piece is short and keeps the segment's start.
+            steady.active = true;
+            steady.span = 2.0f * float(m_entry_sum) * unit;
+            if (m_colours) {
+                double const margin = 4.0 + 1e-4 * std::fabs(double(m_h));
+                steady.window_lo = window_lo - margin;
+                steady.window_hi = window_hi + margin;
+            }
+        }
         while (m_M <= len && pieces++ < limit) {
+            if (steady.check(m_repeats.changes(), m_M))
+                pass_repeats(steady, S0, v, len, unit);
             float const at = m_M;
             PX_Point const E{S0.x + v.x * m_M, S0.y + v.y * m_M, S0.z + v.z * m_M};
             bool const passed_over = m_wide && !(e > 0.0f || !m_both_round);
@@ -572,12 +586,75 @@ private:
                 set_end(b);
                 draw_piece(rest, m_drawing);
             }
-            end_repeats();
+            // The run goes on across the vertex unless a join is drawn there.
         } else {
             draw_thin_piece(S, b, e, m_drawing);
         }
         if (!m_adapt)
             carry(len);
+    }
+
+    // The window (grown by a pixel) projected on the line S + v t: [lo, hi].
+    void window_along(PX_Point const& S, PX_Vector const& v, double& lo, double& hi) const
+    {
+        PX_Int_Rectangle const& clip = m_rendition->transform().hard_clip;
+        lo = std::numeric_limits<double>::infinity();
+        hi = -lo;
+        for (double const x : {clip.left - 1.0, clip.right + 1.0}) {
+            for (double const y : {clip.bottom - 1.0, clip.top + 1.0}) {
+                double const t = (x - S.x) * v.x + (y - S.y) * v.y;
+                lo = std::min(lo, t);
+                hi = std::max(hi, t);
+            }
+        }
+    }
+
+    // Short pieces with dash caps keep their start, so the dots and caps of
+    // each cycle repeat the ones before; so do the outlines of colorized
+    // pieces (which run from the kept start to the piece's end) while that
+    // end lies before the window's projection on the line, or past it, and
+    // their far part beside the window. The walk watches the repeat run:
+    // after two cycles without a new call, whole pairs of cycles up to a few
+    // before the walk's end (or the window) are passed over in one step; the
+    // run is left as they would leave it, since they repeat its calls in the
+    // same order.
+    struct Steady {
+        bool active = false;
+        float span = 0.0f;  // two cycles
+        // Where outlines may change: the window's projection, with a margin.
+        double window_lo = std::numeric_limits<double>::infinity(), window_hi = -window_lo;
+        long changes = -1;
+        float since = 0.0f;
+        // Whether the run has not changed over the last two cycles.
+        bool check(long now, float at)
+        {
+            if (!active)
+                return false;
+            if (now != changes || (at >= window_lo && at <= window_hi)) {
+                changes = now;
+                since = at;
+                return false;
+            }
+            return at - since >= span;
+        }
+    };
+
+    void pass_repeats(Steady& steady, PX_Point const& S0, PX_Vector const& v, float len, float unit)
+    {
+        // The walk ends at the segment's end or where it leaves the reach.
+        double end = len;
+        if (v.x != 0.0f)
+            end = std::min(end, ((v.x < 0.0f ? m_L : m_R) - double(S0.x)) / v.x);
+        if (v.y != 0.0f)
+            end = std::min(end, ((v.y < 0.0f ? m_B : m_T) - double(S0.y)) / v.y);
+        if (m_M < steady.window_lo)
+            end = std::min(end, steady.window_lo);
+        double const pair = 2.0 * m_entry_sum * unit;
+        double const k = std::floor((end - m_M) / pair) - 2.0;
+        steady.changes = -1;  // watched afresh
+        if (!(k >= 1.0))
+            return;
+        m_M += static_cast<float>(k * pair);
     }
 
     // Carries the pattern position across the vertex at the end of a segment.
@@ -790,6 +867,8 @@ private:
     int16_t const* m_def = nullptr;
     int m_parity = 0;
     int m_entries = 0;
+    double m_entry_sum = 0.0;  // of the entries, a cycle as the walk reads it
+    int m_longest = 0;         // entry
     PX_RGB32 m_front;
     PX_RGB32 m_contrast;
     bool m_adapt = false;

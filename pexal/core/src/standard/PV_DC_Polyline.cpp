@@ -481,8 +481,8 @@ void wide_line(Line_Setup const& s, PX_Line_Data const& line, int count, P const
             dashes.step_back();
             walk.p = walk.p - len - dashes.L;
         }
-        w.end_repeats();
-        // The join towards the next segment that moves.
+        // The join towards the next segment that moves (the run of repeats
+        // goes on across the vertex unless a join is drawn there).
         int j = i + 1;
         while (j + 1 < count && same_xy(points[j], points[j + 1]))
             ++j;
@@ -492,9 +492,11 @@ void wide_line(Line_Setup const& s, PX_Line_Data const& line, int count, P const
             float l2;
             PX_Vector const next = direction(point_of(points[j]), point_of(points[j + 1]), l2);
             float const a = turn_angle(d, next);
-            if (a != 0.0f)
+            if (a != 0.0f) {
+                w.end_repeats();
                 PV_Draw_Line_Join(s.renderer, w.plain, line.line_join, p1, d, a, next, w.h,
                                   (walk.drawing || line.solid_joins) ? s.colour(j - 1) : &s.contrast);
+            }
         }
         i = j - 1;
     }

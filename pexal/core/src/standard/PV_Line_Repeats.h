@@ -101,6 +101,9 @@ public:
     }
 
     bool holds() const { return m_hold; }
+    // Counts the calls drawn, held anew or hidden: it stays the same while
+    // every call repeats one in the run.
+    long changes() const { return m_changes; }
 
     // Draws c (through draw(call)) unless the run shows it was drawn
     // already, lies wholly beside the window or is hidden by a cover.
@@ -119,6 +122,7 @@ public:
         if (disc && covers_window(c)) {
             // A solid disc or cap over the whole window, its outline outside
             // it, leaves the window in one colour, hiding everything before.
+            ++m_changes;
             if (hidden_cover(c.colour))
                 return;
             end(draw);
@@ -136,6 +140,7 @@ public:
                 return;
             }
         }
+        ++m_changes;
         if (m_count == Size)
             end(draw);
         m_run[m_count] = c;
@@ -152,6 +157,7 @@ public:
     template <class Draw>
     void end(Draw&& draw)
     {
+        ++m_changes;
         if (m_held) {
             int const first = int(std::find(m_pending, m_pending + m_count, true) - m_pending);
             for (int i = first; i < m_count; ++i)
@@ -290,6 +296,7 @@ private:
     Call m_run[Size] = {};
     bool m_pending[Size] = {};  // held back at its last use
     int m_count = 0;
+    long m_changes = 0;
     bool m_held = false;
     // The last call drawn filled the window with this colour.
     bool m_covered = false;

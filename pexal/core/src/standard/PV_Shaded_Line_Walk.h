@@ -520,6 +520,7 @@ private:
         PX_RGB32 const colour = (m_drawing || m_line.solid_joins)
                                     ? shaded(*m_plain, value(colour_point), position(colour_point))
                                     : m_contrast;
+        end_repeats();
         PV_Draw_Line_Join(m_renderer, *m_plain, m_line.line_join, vertex, d, a, next, m_h, &colour);
         return true;
     }
@@ -749,9 +750,9 @@ void Shaded_Line_Walk<P>::wide()
                 m_p = m_p - len - m_dashes.L;
             }
         }
-        end_repeats();
         // The join towards the next segment that moves, in the colour of the
-        // vertex (lit: of the last of the points equal to it).
+        // vertex (lit: of the last of the points equal to it); the run of
+        // repeats goes on across the vertex unless a join is drawn there.
         int j = i + 1;
         while (j + 1 < m_count && same_xy(m_points[j], m_points[j + 1]))
             ++j;

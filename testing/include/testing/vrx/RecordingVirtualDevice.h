@@ -43,6 +43,7 @@ public:
     float mPixelCenter = 0.5f;
     bool mDepthFromZero = false;
     bool mMultithreading = true;
+    bool mSixteenBitOnly = false;
     int mMaxTextures = 16;
     vec3<int> mMaxTextureSize{8192, 8192, 2048};
     int mArbitrarySize = 0;
@@ -71,7 +72,7 @@ public:
     bool SupportsMSAAFormat(EFormat format, ERasterUsage usage, int samples, int quality) override;
     bool SupportsSRGBRead(EFormat) override { return true; }
     bool SupportsSRGBWrite(EFormat) override { return true; }
-    bool SixteenBitIndicesOnly() const override { return false; }
+    bool SixteenBitIndicesOnly() const override { return mSixteenBitOnly; }
     unsigned long MaxBufferSize() const override { return LargeDeviceBufferSize; }
     int MaxVertexIndex() const override { return 1 << 24; }
     int MaxPrimitives() const override { return 1 << 24; }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <mutex>
 
+#include "vrx/devices/Resources/Bitmaps/TextureInstance.h"
 #include "vrx/devices/draw/RenderItem.h"
 #include "vrx/devices/geometry/RenderGeom.h"
 #include "vrx/devices/effects/Material.h"
@@ -169,7 +170,7 @@ ADrawContext::ADrawContext(ADrawContext& source)
     mDeviceDependentProjection = source.mDeviceDependentProjection;
     mDrawOrderZ = source.mDrawOrderZ;
     mDepthPriority = source.mDepthPriority;
-    mDepthPeelingTexture = source.mDepthPeelingTexture;
+    HoldRef(mDepthPeelingTexture, source.mDepthPeelingTexture);
     mSelectionRegion = source.mSelectionRegion;
     mAborted = source.mAborted;
     for (int i = 0; i < 2; ++i) {
@@ -183,7 +184,7 @@ ADrawContext::ADrawContext(ADrawContext& source)
     mSortedTransparency = source.mSortedTransparency;
     mLineWeight = source.mLineWeight;
     mTranslucency = source.mTranslucency;
-    mThicknessMap = source.mThicknessMap;
+    HoldRef(mThicknessMap, source.mThicknessMap);
 
     // Schemes have no copy of their own yet: the clone shares them.
     HoldRef(mGlobalScheme, source.mGlobalScheme);
@@ -238,6 +239,8 @@ ADrawContext::~ADrawContext() {
                              static_cast<APlaneSetBase*>(mClippingPlanesWorld)})
         if (p) p->ReleaseRef();
     delete[] mViewPlaneOctants;
+    if (mDepthPeelingTexture) mDepthPeelingTexture->ReleaseRef();
+    if (mThicknessMap) mThicknessMap->ReleaseRef();
     if (mRenderGeom) mRenderGeom->ReleaseRef();
     if (mRenderItem) mRenderItem->ReleaseRef();
     if (mDevice) mDevice->ReleaseRef();
@@ -278,6 +281,8 @@ void ADrawContext::SetRenderItem(IRenderItem* item) {
 }
 
 void ADrawContext::RenderGeom(IRenderGeom* geom) { HoldRef(mRenderGeom, geom); }
+void ADrawContext::DepthPeelingTexture(TextureInstance* texture) { HoldRef(mDepthPeelingTexture, texture); }
+void ADrawContext::ThicknessMap(TextureInstance* texture) { HoldRef(mThicknessMap, texture); }
 
 void ADrawContext::GlobalGraphicScheme(GraphicScheme* scheme) { HoldRef(mGlobalScheme, scheme); }
 
@@ -413,6 +418,10 @@ SharedMatrix* ADrawContext::Cached(EMatrixCache which, F&& compute) {
     return cache;
 }
 
+SharedMatrix* ADrawContext::StoreMatrix(EMatrixCache which, const ADevMatrix& value) {
+    return Cached(which, [&]() { return value; });
+}
+
 SharedMatrix* ADrawContext::ViewMatrix() {
     if (IsSet(17)) return mMatrixCaches[kViewCache];
     EnsureView();
@@ -527,10 +536,15 @@ const vec3<float>& ADrawContext::ViewDirection() {
     if (IsSet(14)) return mViewDirection;
     SharedMatrix* v = ViewMatrix();
     EnsureProjection();
-    vec3<float> d = UnitColumn(v->Matrix(), 2);
-    if (mProjMatrix->Matrix()(2, 2) < 0.0f) d = {-d.x, -d.y, -d.z};
-    mViewDirection = d;
-    SetBit(14);
+    // Under the lock like the camera position: contexts are read by several
+    // threads at once.
+    std::lock_guard<VRX::Objects::Threads::SpinMutex> lock(mSpinLock);
+    if (!IsSet(14)) {
+        vec3<float> d = UnitColumn(v->Matrix(), 2);
+        if (mProjMatrix->Matrix()(2, 2) < 0.0f) d = {-d.x, -d.y, -d.z};
+        mViewDirection = d;
+        SetBit(14);
+    }
     return mViewDirection;
 }
 

@@ -416,6 +416,27 @@ namespace {
 
 bool SameTexture(TextureInstance* a, TextureInstance* b) { return a == b || (a && a->ValueEquals(b)); }
 
+// The number, vector and matrix types, compared byte for byte.
+bool ComparedBytewise(int type) {
+    switch (type) {
+        case P::Bool:
+        case P::Int:
+        case P::Uint:
+        case P::Float:
+        case P::Float2:
+        case P::Int2:
+        case P::Float3:
+        case P::Color:
+        case P::Int3:
+        case P::Float4:
+        case P::ColorAlpha:
+        case P::Int4:
+        case P::Float4x4:
+        case P::Float4x4ColumnMajor: return true;
+        default: return false;
+    }
+}
+
 }  // namespace
 
 bool ParameterValues::ValueEquals(const ParameterValues* other) const {
@@ -436,26 +457,17 @@ bool ParameterValues::ValueEquals(const ParameterValues* other) const {
                         return false;
                 continue;
             }
-            unsigned int width = 0;
-            switch (type) {
-                case P::Bool:
-                case P::Int:
-                case P::Float:
-                case P::Uint:
-                case P::Float2:
-                case P::Int2:
-                case P::Float3:
-                case P::Color:
-                case P::Int3:
-                case P::Float4:
-                case P::ColorAlpha:
-                case P::Int4:
-                case P::Float4x4:
-                case P::Float4x4ColumnMajor: width = P::ElementSize(type); break;
-                default: Sys::Error(L"Unrecognized array parameter type."); return false;
+            if (!ComparedBytewise(type)) {
+                Sys::Error(L"Unrecognized array parameter type.");
+                return false;
             }
+            const unsigned int width = P::ElementSize(type);
             if (a == b) continue;
             if (!a || !b || std::memcmp(a, b, static_cast<size_t>(width) * count) != 0) return false;
+            continue;
+        }
+        if (ComparedBytewise(type)) {
+            if (a != b && (!a || !b || std::memcmp(a, b, P::ElementSize(type)) != 0)) return false;
             continue;
         }
         switch (type) {
@@ -466,22 +478,6 @@ bool ParameterValues::ValueEquals(const ParameterValues* other) const {
                 if (sa != sb && !(sa && sb && sa->ValueEquals(sb))) return false;
                 break;
             }
-            case P::Bool:
-            case P::Int:
-            case P::Uint:
-            case P::Float:
-            case P::Float2:
-            case P::Int2:
-            case P::Float3:
-            case P::Color:
-            case P::Int3:
-            case P::Float4:
-            case P::ColorAlpha:
-            case P::Int4:
-            case P::Float4x4:
-            case P::Float4x4ColumnMajor:
-                if (a != b && (!a || !b || std::memcmp(a, b, P::ElementSize(type)) != 0)) return false;
-                break;
             case P::Texture1:
             case P::Texture2:
             case P::Texture3:

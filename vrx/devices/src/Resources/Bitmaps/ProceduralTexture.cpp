@@ -12,6 +12,8 @@
 #include "vrx/devices/Resources/Procedural/TextureFunction.h"
 #include "vrx/devices/caches/TextureCache.h"
 #include "vrx/devices/caps/DeviceCaps.h"
+#include "vrx/devices/effects/EffectInstance.h"
+#include "vrx/devices/effects/ParameterValues.h"
 #include "vrx/devices/geometry/RenderGeom.h"
 #include "vrx/devices/system/Sys.h"
 #include "vrx/devices/system/VirtualDevice.h"
@@ -49,16 +51,10 @@ VRX::Objects::Threads::Mutex& BakeMutex() {
     return *mutex;
 }
 
-// Bytes per texel a fill writes: the table's size for the formats a colour
-// can be converted into, -1 for block-compressed and unknown formats.
-int FillBytesPerTexel(EFormat format) {
-    if (static_cast<unsigned>(format) >= 80u || (format >= 6 && format <= 17)) return -1;
-    const int bytes = AFormatConvertor::BitsPerPixel(format) / 8;
-    return bytes > 0 ? bytes : -1;
-}
-
-// Checks once that every texel can be written: a format without a
-// conversion is refused with one report instead of one per texel.
+// Checks once that every texel of `bytes` bytes (as the device stores the
+// format: -1 block-compressed or unknown, 0 not native) can be written: a
+// format without a conversion is refused with one report instead of one per
+// texel.
 bool CanFill(EFormat format, int bytes) {
     if (bytes <= 0 || bytes > 16) {
         VRX::Objects::ObjModel::Error(L"Currently not supported");
@@ -129,11 +125,13 @@ vec3<float> ThreadedFill::TransformToFaceDirection(const vec3<float>& p) const {
 
 bool AMappableRaster::Fill(ATextureFunction* function, const vec3<float>& min, const vec3<float>& max) {
     ASimpleTexture* parent = mParentTexture;
-    if (!function || !parent || function->mDimension == ATextureFunction::eCube) return false;
+    // The function prepares its bake through the parent's device.
+    if (!function || !parent || !parent->VirtualDevice() || function->mDimension == ATextureFunction::eCube)
+        return false;
     const int width = parent->mWidth, height = parent->mHeight, depth = parent->mDepth;
     if (width < 1 || height < 1 || depth < 1) return false;
     const EFormat format = parent->mFormat;
-    const int bytes = FillBytesPerTexel(format);
+    const int bytes = DeviceBytesPerTexel(parent->VirtualDevice(), format);
     if (!CanFill(format, bytes)) return false;
     int rowPitch = 0, slicePitch = 0;
     char* data = static_cast<char*>(Map(2, rowPitch, slicePitch));
@@ -171,12 +169,13 @@ bool AMappableRaster::Fill(ATextureFunction* function, const vec3<float>& min, c
 
 bool AMappableRaster::FillCube(ATextureFunction* function, int face) {
     ASimpleTexture* parent = mParentTexture;
-    if (!function || !parent || face < 0 || face > 5 || function->mDimension != ATextureFunction::eCube)
+    if (!function || !parent || !parent->VirtualDevice() || face < 0 || face > 5 ||
+        function->mDimension != ATextureFunction::eCube)
         return false;
     const int size = parent->mWidth;
     if (size < 1) return false;
     const EFormat format = parent->mFormat;
-    const int bytes = FillBytesPerTexel(format);
+    const int bytes = DeviceBytesPerTexel(parent->VirtualDevice(), format);
     if (!CanFill(format, bytes)) return false;
     int rowPitch = 0, slicePitch = 0;
     char* data = static_cast<char*>(Map(2, rowPitch, slicePitch));
@@ -363,15 +362,14 @@ void BuildProceduralTexture(AVirtualDevice& device, TextureInstance* instance, I
     if (!data) return;
     if (size.x > 0 && size.y > 0 && size.z != 0) data->mSize = size;
     if (geometry) geometry->GetTextureDomain(data->mDomainMin, data->mDomainMax);
-    // The effect's matrix parameter is written through the render-effect
-    // parameter values, which this library does not hold yet: the matrix
-    // goes into the instance only.
-    (void)effect;
     mat4<float> matrix = mat4<float>::Identity();
     AutoPtr<ASimpleTexture> texture = BuildProceduralTexture(device, *data, matrix);
     instance->TheTexture(texture.Get());
-    if (instance->GetAttachmentIDeleteData(ParameterDependencyInfo::InterfaceID())) {
+    if (auto* dependency = dynamic_cast<ParameterDependencyInfo*>(
+            instance->GetAttachmentIDeleteData(ParameterDependencyInfo::InterfaceID()))) {
         instance->Transform(matrix);
+        if (ParameterValues* values = effect ? effect->Values() : nullptr)
+            values->AsMatrix(dependency->mParameterIndex, matrix);
         instance->RemoveAttachment(ProceduralTextureData::InterfaceID());
     }
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "vrx/devices/Resources/Bitmaps/Atlas.h"
 #include "vrx/devices/Resources/Bitmaps/TextureDesc.h"
 
 #include "vrx/devices/caches/TargetCache.h"
@@ -48,17 +49,50 @@ AResourceCache* ATarget::Owner() const {
     return TargetCacheOf(mDevice);
 }
 
+UString* ATarget::InterfaceID() {
+    static UString* id = Intern(L"VRX.Devices.ATarget");
+    return id;
+}
+
+IBaseInterface* ATarget::GetInterface(UString* name) {
+    if (name == InterfaceID()) return this;
+    return IBaseRaster::GetInterface(name);
+}
+
 void ATarget::ReleaseToCache() {
     TargetCache* cache = TargetCacheOf(mDevice);
     if (!cache || !cache->Contains(static_cast<ICacheableResource*>(this))) return;
-    if (BitmapType() == 2 && !(mFlags & kShareable))
-        cache->Remove(this);
-    else
-        cache->ReleaseToCache(this);
+    cache->ReleaseToCache(this);
+}
+
+void ATarget::Atlas(AAtlas* atlas) {
+    if (atlas) atlas->AddRef();
+    if (mAtlas) mAtlas->ReleaseRef();
+    mAtlas = atlas;
 }
 
 ATarget::~ATarget() {
+    Atlas(nullptr);
     if (mBackup) mBackup->ReleaseRef();
+}
+
+UString* ASwapChain::InterfaceID() {
+    static UString* id = Intern(L"VRX.Devices.ASwapChain");
+    return id;
+}
+
+IBaseInterface* ASwapChain::GetInterface(UString* name) {
+    if (name == InterfaceID() || name == ATarget::InterfaceID()) return this;
+    return IBaseRaster::GetInterface(name);
+}
+
+void ASwapChain::ReleaseToCache() {
+    TargetCache* cache = TargetCacheOf(mDevice);
+    if (!cache || !cache->Contains(static_cast<ICacheableResource*>(this))) return;
+    if (mFlags & kShareable)
+        cache->ReleaseToCache(this);
+    else
+        cache->Remove(this);
 }
 
 bool ATarget::IsBoundToDevice() const {

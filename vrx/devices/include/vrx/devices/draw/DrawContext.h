@@ -161,6 +161,26 @@ public:
     SharedMatrix* ProjMatrix() const { return mProjMatrix; }
     SharedMatrix* InstalledViewMatrix() const { return mViewMatrix; }
     SharedMatrix* MatrixCache(EMatrixCache which) const { return mMatrixCaches[which]; }
+    // Stores a derived matrix into its cache unless another thread did
+    // (double-checked under the spin lock) and answers the cache.
+    SharedMatrix* StoreMatrix(EMatrixCache which, const VRX::Objects::ADevMatrix& value);
+    bool IsCached(EMatrixCache which) const { return IsSet(kMatrixCacheBits[which]); }
+    // Derived transforms of the system shader parameters (DrawContextTransforms.cpp).
+    SharedMatrix* WorldInverse();
+    SharedMatrix* WorldViewMatrix();
+    SharedMatrix* WorldViewProjMatrix();
+    SharedMatrix* DeviceDependentWorldViewProjMatrix();
+    SharedMatrix* DeviceDependentWorldViewProjAdjoint();
+    SharedMatrix* ViewInverse();
+    SharedMatrix* ProjInverse();
+    SharedMatrix* DeviceDependentViewProjInverse();
+    SharedMatrix* ViewProjAdjoint();
+    // The clipping planes in single precision and in the world locale
+    // (cached until the planes or the locale change).
+    VRX::Objects::XPlaneSet<float>* ClippingPlanesSingle() const;
+    VRX::Objects::XPlaneSet<float>* ClippingPlanesInWorldLocale() const;
+    // The current item's geometry, cached like the world matrix.
+    IRenderGeom* CurrentRenderGeom();
     // A missing view or projection is reported and replaced by the identity
     // (the set bit stays clear, so the report repeats).
     void EnsureView();
@@ -230,8 +250,7 @@ public:
     bool mDeviceDependentProjection = false;
     float mDrawOrderZ = 0.0f;
     int mDepthPriority = 0;
-    // Texture instances are borrowed until their class lands in this library.
-    TextureInstance* mDepthPeelingTexture = nullptr;
+    TextureInstance* mDepthPeelingTexture = nullptr;  // held
     ISelectionRegion* mSelectionRegion = nullptr;  // borrowed
     bool mAborted = false;
     bool mHasAbsoluteView = false;
@@ -246,7 +265,10 @@ public:
     bool mSortedTransparency = false;
     float mLineWeight = 1.0f;
     bool mTranslucency = false;
-    TextureInstance* mThicknessMap = nullptr;
+    TextureInstance* mThicknessMap = nullptr;  // held
+    // Replace the two held textures (reference taken on the new one).
+    void DepthPeelingTexture(TextureInstance* texture);
+    void ThicknessMap(TextureInstance* texture);
 
 private:
     // A new identity for each of the derived caches.

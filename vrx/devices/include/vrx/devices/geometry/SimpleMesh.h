@@ -6,6 +6,7 @@
 
 #include "vrx/devices/geometry/Buffers.h"
 #include "vrx/devices/geometry/RenderGeom.h"
+#include "vrx/devices/selection/Selection.h"
 #include "vrx/objects/BaseInterface.h"
 
 namespace VRX::Objects {
@@ -17,6 +18,7 @@ struct _Range;
 namespace VRX::Devices {
 
 class MeshSupplement;
+class ISelectionRegion;
 
 // Geometry whose buffers can be read out safely for merging.
 class IConsolidateableGeom : public IRenderGeom {
@@ -60,6 +62,13 @@ public:
     bool ComputeMissingVertexData(AVertexFormat* required, int) override;
     bool ConvertPrimitiveType(EPrimitiveType target) override;
     bool GetTextureDomain(vec3<float>& min, vec3<float>& max) override;
+    // Selection at object, facet, edge or vertex level against the draw
+    // context's selection region (SimpleMeshSelection.cpp).
+    bool SelectTest(ADrawContext& context, const SelectionContext& selection, NodeState& node,
+                    VRX::Objects::ADevMatrix* model, const VRX::Objects::ALocale* locale, IRenderItem* item,
+                    IIntersectionList* list) override;
+    // A simple mesh has no acceleration grid.
+    void* GetAccGrid(float*) { return nullptr; }
 
     VRX::Objects::AutoPtr<AVertexBuffer> SafeVertexBuffer() override;
     VRX::Objects::AutoPtr<AIndexBuffer> SafeIndexBuffer() override;
@@ -76,6 +85,22 @@ public:
 
 protected:
     void RecomputeCount();
+    bool ObjectTest(ISelectionRegion& region, const SelectionContext& sc, NodeState& ns, VRX::Objects::ADevMatrix& model,
+                    const VRX::Objects::ALocale* locale, IRenderItem* item, IIntersectionList* list,
+                    ADrawContext& context);
+    bool CollectFacets(ISelectionRegion& region, const SelectionContext& sc, NodeState& ns,
+                       VRX::Objects::ADevMatrix& model, const VRX::Objects::ALocale* locale, IRenderItem* item,
+                       IIntersectionList* list, ADrawContext& context);
+    bool CollectEdges(ISelectionRegion& region, const SelectionContext& sc, NodeState& ns,
+                      VRX::Objects::ADevMatrix& model, const VRX::Objects::ALocale* locale, IRenderItem* item,
+                      IIntersectionList* list, ADrawContext& context);
+    bool CollectVertices(ISelectionRegion& region, const SelectionContext& sc, NodeState& ns,
+                         VRX::Objects::ADevMatrix& model, const VRX::Objects::ALocale* locale, IRenderItem* item,
+                         IIntersectionList* list, ADrawContext& context);
+    // Shared walk of the three collections: level 2 facets, 4 edges, 8 vertices.
+    bool Collect(int level, ISelectionRegion& region, const SelectionContext& sc, NodeState& ns,
+                 VRX::Objects::ADevMatrix& model, const VRX::Objects::ALocale* locale, IRenderItem* item,
+                 IIntersectionList* list, ADrawContext& context);
 
     EPrimitiveType mPrimitiveType = static_cast<EPrimitiveType>(0);
     std::atomic<int> mPrimitiveCount{0};

@@ -109,6 +109,19 @@ public:
     // (0, 0, 0, 0) when its pixels cannot be loaded.
     virtual vec4<float> GetAverageColor(const KString& file, bool flag);
     virtual vec4<float> GetAverageColor(const ImageDescription& description, const void* pixels, bool flag) = 0;
+    // Image-based lighting measures of an environment image: its intensity
+    // ((-999, -999, -999) from a handler that does not measure it) and its
+    // dominant light directions with their companion values (0 found).
+    virtual vec3<float> GetIBLIntensity(const ImageDescription& description, const void* pixels, bool flag,
+                                        vec3<float>* out) {
+        (void)description, (void)pixels, (void)flag, (void)out;
+        return vec3<float>{-999.0f, -999.0f, -999.0f};
+    }
+    virtual unsigned FindIBLLightDirections(const ImageDescription& description, const void* pixels,
+                                            vec3<float>* directions, vec3<float>* values, unsigned count) {
+        (void)description, (void)pixels, (void)directions, (void)values, (void)count;
+        return 0;
+    }
     virtual bool SupportLoad(const KString&, int, int, int, EFormat) { return false; }
     virtual bool SupportSave(const KString&, int, int, int, EFormat) { return false; }
     virtual bool writeImageOneLineAtATime(const KString&, double, IWriteImageLineProvider*, int, int,

@@ -108,7 +108,9 @@ protected:
     VRX::Objects::UString* mName = nullptr;
 };
 
-class ATarget : public IBaseRaster {
+class AAtlas;
+
+class ATarget : public IBaseRaster, public VRX::Objects::NetObjectCountImpl<ATarget> {
 public:
     // Bit of the flag byte: the target's pixels are on the device.
     static constexpr unsigned char kResident = 1;
@@ -117,8 +119,35 @@ public:
         mFlags = kInUse | kShareable;
         mFlagByte = kResident;
     }
+    // Releases the atlas and the backup texture.
     ~ATarget() override;
+    VRX::Objects::IBaseInterface* GetInterface(VRX::Objects::UString* name) override;
+    VRX::Objects::UString* ClassName() const override { return InterfaceID(); }
+    static VRX::Objects::UString* InterfaceID();
+    int CurObjectCount() const override { return VRX::Objects::NetObjectCountImpl<ATarget>::NetObjectCount(); }
     int BitmapType() const override { return eBitmapTarget; }
+
+    // The native object without creating or restoring it.
+    void* DeviceObject() { return DeviceObject(false, false, false); }
+    // ---- What the device implementation provides (none here: null, false).
+    // The native object, created or restored as asked.
+    virtual void* DeviceObject(bool create, bool restore, bool flag) {
+        (void)create, (void)restore, (void)flag;
+        return nullptr;
+    }
+    virtual bool Initialize(void* object, int kind) {
+        (void)object, (void)kind;
+        return false;
+    }
+    // A new mappable surface of the target's pixels (the caller deletes it), or null.
+    virtual class AMappableRaster* MappableSurface(int index) {
+        (void)index;
+        return nullptr;
+    }
+
+    // The atlas the target carries (one reference held).
+    AAtlas* Atlas() const { return mAtlas; }
+    void Atlas(AAtlas* atlas);
     // The target cache of the target's device.
     AResourceCache* Owner() const override;
     // Hands the target back to its device's target cache when it is there; a
@@ -152,12 +181,38 @@ public:
 
 private:
     ASimpleTexture* mBackup = nullptr;  // one reference while set
+    AAtlas* mAtlas = nullptr;           // one reference while set
 };
 
-class ASwapChain : public ATarget {
+class ASwapChain : public ATarget, public VRX::Objects::NetObjectCountImpl<ASwapChain> {
 public:
     explicit ASwapChain(AVirtualDevice* device = nullptr) : ATarget(device) {}
+    VRX::Objects::IBaseInterface* GetInterface(VRX::Objects::UString* name) override;
+    VRX::Objects::UString* ClassName() const override { return InterfaceID(); }
+    static VRX::Objects::UString* InterfaceID();
+    int CurObjectCount() const override { return VRX::Objects::NetObjectCountImpl<ASwapChain>::NetObjectCount(); }
     int BitmapType() const override { return eBitmapSwapChain; }
+    // A swap chain belongs to its window: it never matches another request.
+    bool Matches(const IBaseRaster&) const override { return false; }
+    bool Matches(int, int, EFormat, EFlags) const override { return false; }
+    // Back to the target cache when shareable (0x2000), else out of it.
+    void ReleaseToCache() override;
+
+    // ---- What the device implementation provides (none here: false).
+    virtual void SetDeviceObjects(void* surface, void* context) {
+        (void)surface, (void)context;
+    }
+    virtual const ACreationParameters* CreationParameters() const { return &mParameters; }
+    virtual bool Present() { return false; }
+    virtual bool Present(const vec2<int>& from, const vec2<int>& to) {
+        (void)from, (void)to;
+        return false;
+    }
+    virtual bool Resize(int width, int height) {
+        (void)width, (void)height;
+        return false;
+    }
+
     // The parameters naming the swap chain's native window.
     ACreationParameters mParameters;
 };
@@ -383,6 +438,17 @@ public:
 
     // Numbers handed to new textures so far.
     static unsigned int UniqueID() { return mUniqueID.load(); }
+
+    // ---- Analysis of two-dimensional textures: the top level is read back
+    // (through a staging copy unless the CPU may read the texture) and handed
+    // to the image handler. Other texture types give the default result.
+    // The average colour, cached; (-999, -999, -999, -999) when it cannot be read.
+    vec4<float> AverageColor(AVirtualDevice& device, bool flag);
+    // The image-based lighting intensity; (-999, -999, -999) when it cannot be read.
+    vec3<float> IBLIntensity(AVirtualDevice& device, bool flag, vec3<float>* out);
+    // The dominant light directions found (0 when the texture cannot be read).
+    unsigned FindIBLLightDirections(AVirtualDevice& device, vec3<float>* first, vec3<float>* second,
+                                    unsigned count);
 
     int mPriority = 0;
     int mMipLevels = 1;

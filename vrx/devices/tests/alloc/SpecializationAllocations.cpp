@@ -1,0 +1,95 @@
+// Counts the heap allocations of the calling thread while a flag is set: the
+// common path of a specialization update (same key as the current variant,
+// no dirty values, the thread's nested instance present) allocates nothing.
+// A program of its own, because it replaces the global allocation functions.
+
+#include <cstdlib>
+#include <new>
+
+#include <gtest/gtest.h>
+
+#include "../DevicesTestSupport.h"
+#include "vrx/devices/draw/DrawContext.h"
+#include "vrx/devices/effects/SpecializedEffect.h"
+
+namespace {
+thread_local bool gCounting = false;
+thread_local int gAllocations = 0;
+
+void* Allocate(std::size_t size) {
+    if (gCounting) ++gAllocations;
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+}  // namespace
+
+namespace {
+void* AllocateAligned(std::size_t size, std::align_val_t align) {
+    if (gCounting) ++gAllocations;
+    const auto a = static_cast<std::size_t>(align);
+    if (void* p = std::aligned_alloc(a, (size + a - 1) / a * a)) return p;
+    throw std::bad_alloc();
+}
+}  // namespace
+
+// Every form, so that no block crosses between two allocators.
+void* operator new(std::size_t size) { return Allocate(size); }
+void* operator new[](std::size_t size) { return Allocate(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return std::malloc(size ? size : 1); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return std::malloc(size ? size : 1); }
+void* operator new(std::size_t size, std::align_val_t align) { return AllocateAligned(size, align); }
+void* operator new[](std::size_t size, std::align_val_t align) { return AllocateAligned(size, align); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+
+namespace devtest {
+namespace {
+
+const char kSource[] = "float4 main() { return 1; }";
+const KStringA kMacros[1] = {KStringA("USE_A")};
+
+class CountedEffect : public ASpecializationEffect {
+public:
+    explicit CountedEffect(AVirtualDevice* device) : ASpecializationEffect(device) {
+        InitializeSpecializationTable(kSource, sizeof(kSource), kMacros, 1, nullptr, 0);
+        AddParameter(*new AParameter(Intern(L"alpha"), 0.0f, true, false));
+    }
+    void Update(ADrawContext& context, const EffectInstance& instance) override {
+        UpdateVariant(context, static_cast<const ASpecializationEffectInstance&>(instance), 1, nullptr);
+    }
+    void TranslateValues(ADrawContext&, const EffectInstance&, EffectInstance&, bool) override {}
+    AVertexFormat* RequiredVertexFormat(const EffectInstance*, ShaderStageSet*) override { return nullptr; }
+    IRenderEffect* CloneEffect(AVirtualDevice&) override { return nullptr; }
+    EffectInstance* NewInstance() override { return new ASpecializationEffectInstance(*this, GetNextInstanceID()); }
+};
+
+TEST_F(DeviceFixture, UnchangedSpecializationUpdatesAllocateNothing) {
+    AutoPtr<ADrawContext> context(new ADrawContext(device));
+    AutoPtr<CountedEffect> effect(new CountedEffect(device));
+    AutoPtr<EffectInstance> instance(effect->NewInstance());
+    const auto& outer = static_cast<const ASpecializationEffectInstance&>(*instance);
+    AutoPtr<EffectInstance> nested;
+    ASSERT_TRUE(effect->UpdateSpecialization(nested, *context, outer, 1, nullptr));  // compiles, makes the nested
+    gAllocations = 0;
+    gCounting = true;
+    for (int i = 0; i < 100; ++i) effect->UpdateSpecialization(nested, *context, outer, 1, nullptr);
+    gCounting = false;
+    EXPECT_EQ(gAllocations, 0);
+    // The counter sees the libraries' allocations: a new key allocates.
+    gCounting = true;
+    effect->UpdateSpecialization(nested, *context, outer, 0, nullptr);
+    gCounting = false;
+    EXPECT_GT(gAllocations, 0);
+    effect->Terminate();
+}
+
+}  // namespace
+}  // namespace devtest
