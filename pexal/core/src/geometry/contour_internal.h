@@ -70,6 +70,19 @@ struct Edge_Chain_Node_T {
 };
 
 template <class P>
+struct Edge_T;
+
+// Node of the order index: a treap whose in-order is the active list order.
+template <class P>
+struct Order_Node_T {
+    Edge_T<P>* edge = nullptr;
+    Order_Node_T* up = nullptr;
+    Order_Node_T* lo = nullptr;
+    Order_Node_T* hi = nullptr;
+    uint32_t rank = 0;
+};
+
+template <class P>
 struct Edge_T {
     Edge_T* next = nullptr;
     Edge_T* prev = nullptr;
@@ -78,11 +91,7 @@ struct Edge_T {
     Vertex_T<P> bottom;
     int32_t side = 0;
     bool listed = false;  // on the active edge list (and so in its indexes)
-    // Node of the order index: a treap whose in-order is the active list order.
-    Edge_T* up = nullptr;
-    Edge_T* lo = nullptr;
-    Edge_T* hi = nullptr;
-    uint32_t rank = 0;
+    Order_Node_T<P>* order = nullptr;  // its node while in the order index
 
     bool dead() const { return top.point == nullptr; }
     void free_chain() {
@@ -92,7 +101,10 @@ struct Edge_T {
             chain = n;
         }
     }
-    ~Edge_T() { free_chain(); }
+    ~Edge_T() {
+        free_chain();
+        delete order;
+    }
 };
 
 // Base of the processing state kept by a contour-set body.
@@ -171,63 +183,71 @@ public:
             }
     }
     // The leftmost listed edge whose top is p: of the edges the top index holds
-    // for p, the first in the order index.
+    // for p, the first in the order index. Small runs (no index) walk.
     Edge* edge_with_top(P const* p) const {
-        if (p && indexed) {
-            auto range = top_index.equal_range(p);
-            if (range.first == range.second) return nullptr;
-            Edge* best = range.first->second;
-            if (std::next(range.first) == range.second) return best;
-            if (ordered) {
-                for (auto it = std::next(range.first); it != range.second; ++it)
-                    if (order_before(it->second, best)) best = it->second;
-                return best;
-            }
-        }
+        Edge* found = nullptr;
+        if (p && indexed && indexed_edge_with_top(p, found)) return found;
         for (Edge* e = edges; e; e = e->next)
             if (e->top.point == p) return e;
         return nullptr;
     }
+    // Whether the indexes decide; kept out of the walk's way in small runs.
+    [[gnu::noinline]] bool indexed_edge_with_top(P const* p, Edge*& found) const {
+        auto range = top_index.equal_range(p);
+        if (range.first == range.second) return true;
+        found = range.first->second;
+        if (std::next(range.first) == range.second) return true;
+        if (!ordered) return false;
+        for (auto it = std::next(range.first); it != range.second; ++it)
+            if (order_before(it->second, found)) found = it->second;
+        return true;
+    }
 
     // Order index of the active list, kept in step by the sweep's insert and
     // unlink when ordered: e goes in just before at (at null: last).
-    void order_insert(Edge* at, Edge* e) {
-        e->up = e->lo = e->hi = nullptr;
+    [[gnu::noinline]] void order_insert(Edge* at, Edge* e) {
+        Order_Node* x = new Order_Node();
+        x->edge = e;
+        e->order = x;
         order_seed = order_seed * 1664525u + 1013904223u;
-        e->rank = order_seed;
+        x->rank = order_seed;
         if (!order_root) {
-            order_root = e;
+            order_root = x;
             return;
         }
-        Edge* p = at ? at->lo : order_root;
-        bool below_left = at && !p;
+        Order_Node* p = at ? at->order->lo : order_root;
+        bool const below_left = at && !p;
         if (below_left) {
-            p = at;
+            p = at->order;
         } else {
             while (p->hi) p = p->hi;
         }
-        e->up = p;
-        (below_left ? p->lo : p->hi) = e;
-        while (e->up && e->up->rank < e->rank) rotate_up(e);
+        x->up = p;
+        (below_left ? p->lo : p->hi) = x;
+        while (x->up && x->up->rank < x->rank) rotate_up(x);
     }
-    void order_erase(Edge* e) {
-        while (e->lo || e->hi) {
-            Edge* c = !e->lo ? e->hi : !e->hi ? e->lo : (e->lo->rank > e->hi->rank ? e->lo : e->hi);
+    [[gnu::noinline]] void order_erase(Edge* e) {
+        Order_Node* x = e->order;
+        while (x->lo || x->hi) {
+            Order_Node* c = !x->lo ? x->hi : !x->hi ? x->lo : (x->lo->rank > x->hi->rank ? x->lo : x->hi);
             rotate_up(c);
         }
-        if (!e->up)
+        if (!x->up)
             order_root = nullptr;
         else
-            (e->up->lo == e ? e->up->lo : e->up->hi) = nullptr;
-        e->up = nullptr;
+            (x->up->lo == x ? x->up->lo : x->up->hi) = nullptr;
+        delete x;
+        e->order = nullptr;
     }
     // Whether a comes before b in the list (both in the order index, a != b).
-    static bool order_before(Edge const* a, Edge const* b) {
+    static bool order_before(Edge const* ea, Edge const* eb) {
+        Order_Node const* a = ea->order;
+        Order_Node const* b = eb->order;
         int da = 0, db = 0;
-        for (Edge const* x = a; x->up; x = x->up) ++da;
-        for (Edge const* x = b; x->up; x = x->up) ++db;
-        Edge const* ca = nullptr;
-        Edge const* cb = nullptr;
+        for (Order_Node const* x = a; x->up; x = x->up) ++da;
+        for (Order_Node const* x = b; x->up; x = x->up) ++db;
+        Order_Node const* ca = nullptr;
+        Order_Node const* cb = nullptr;
         for (; da > db; --da) ca = a, a = a->up;
         for (; db > da; --db) cb = b, b = b->up;
         if (a == b) return ca ? ca == a->lo : cb == a->hi;  // one lies under the other
@@ -235,9 +255,9 @@ public:
         return a == a->up->lo;
     }
     Edge* order_last() const {
-        Edge* p = order_root;
+        Order_Node* p = order_root;
         while (p && p->hi) p = p->hi;
-        return p;
+        return p ? p->edge : nullptr;
     }
     // The first live edge of the list for which left_of holds, found by descent:
     // left_of holds for the live edges right of a level position and for none
@@ -245,8 +265,8 @@ public:
     template <class F>
     Edge* order_first(F&& left_of) const {
         Edge* best = nullptr;
-        for (Edge* n = order_root; n;) {
-            Edge* l = n;
+        for (Order_Node* n = order_root; n;) {
+            Edge* l = n->edge;
             while (l && l->dead()) l = l->next;
             if (!l || left_of(l)) {
                 best = l;
@@ -266,12 +286,13 @@ public:
 
 private:
     std::unordered_multimap<P const*, Edge*> top_index;
-    Edge* order_root = nullptr;
+    typedef Order_Node_T<P> Order_Node;
+    Order_Node* order_root = nullptr;
     uint32_t order_seed = 0;
 
-    void rotate_up(Edge* x) {
-        Edge* p = x->up;
-        Edge* g = p->up;
+    void rotate_up(Order_Node* x) {
+        Order_Node* p = x->up;
+        Order_Node* g = p->up;
         if (p->lo == x) {
             p->lo = x->hi;
             if (x->hi) x->hi->up = p;
