@@ -213,6 +213,7 @@ Repeat_Style const Repeat_Styles[] = {
     {"round caps", 29, 33, 2, 0, 0},
     {"dots with round caps, covering", 401, 31, 2, 2, 0},
     {"square caps, covering", 301, 33, 1, 1, 2},
+    {"long dashes, square caps, covering", 301, 9, 1, 1, 0},
     {"opaque pattern", 41, 33, 1, 0, 1},
 };
 

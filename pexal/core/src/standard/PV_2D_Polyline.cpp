@@ -508,6 +508,8 @@ private:
         while (m_M <= len && pieces++ < limit) {
             if (steady.check(m_repeats.changes(), m_M))
                 pass_repeats(steady, S0, v, len, unit);
+            else if (m_wide && m_dash_caps && m_repeats.holds())
+                pass_covered(S0, v, len, unit, window_lo, window_hi);
             float const at = m_M;
             PX_Point const E{S0.x + v.x * m_M, S0.y + v.y * m_M, S0.z + v.z * m_M};
             bool const passed_over = m_wide && !(e > 0.0f || !m_both_round);
@@ -639,14 +641,21 @@ private:
         }
     };
 
-    void pass_repeats(Steady& steady, PX_Point const& S0, PX_Vector const& v, float len, float unit)
+    // Where the walk along S0 + v t ends: at the segment's end or where it
+    // leaves the reach.
+    double walk_end(PX_Point const& S0, PX_Vector const& v, float len) const
     {
-        // The walk ends at the segment's end or where it leaves the reach.
         double end = len;
         if (v.x != 0.0f)
             end = std::min(end, ((v.x < 0.0f ? m_L : m_R) - double(S0.x)) / v.x);
         if (v.y != 0.0f)
             end = std::min(end, ((v.y < 0.0f ? m_B : m_T) - double(S0.y)) / v.y);
+        return end;
+    }
+
+    void pass_repeats(Steady& steady, PX_Point const& S0, PX_Vector const& v, float len, float unit)
+    {
+        double end = walk_end(S0, v, len);
         if (m_M < steady.window_lo)
             end = std::min(end, steady.window_lo);
         double const pair = 2.0 * m_entry_sum * unit;
@@ -655,6 +664,48 @@ private:
         if (!(k >= 1.0))
             return;
         m_M += static_cast<float>(k * pair);
+    }
+
+    // The dash caps of a very wide line may each fill the window. Where the
+    // window lies ahead of the walk (before [lo, hi] on the line from S0),
+    // end caps point towards it and fill it while start caps and pieces lie
+    // beside it; where it lies behind, start caps fill it and end caps and
+    // pieces lie beside it. The caps that fill it lie in one stretch of the
+    // line (within a radius of every corner, on one side), so when the caps
+    // at both ends of some pairs of cycles fill it in the colour of the last
+    // cover, every call between them changes nothing: those cycles are
+    // passed over in one step, with what was held since the last cover.
+    void pass_covered(PX_Point const& S0, PX_Vector const& v, float len, float unit, double lo, double hi)
+    {
+        PX_RGB32 const* colour = line_colour(m_segment);
+        double const pair = 2.0 * m_entry_sum * unit;
+        if (!m_repeats.covered_by(colour) || !(pair > 0.0))
+            return;
+        PX_Point const& at = m_piece[1];
+        double const t = (double(at.x) - S0.x) * v.x + (double(at.y) - S0.y) * v.y;
+        double const margin = 4.0 + 1e-4 * std::fabs(double(m_h));
+        bool const ahead = t < lo - margin && double(m_M) < lo - margin;
+        if (!ahead && !(t > hi + margin))
+            return;
+        PX_Line_Data const& line = m_rendition->line();
+        Repeat const here = ahead ? Repeat::cap_at(line.dash_end_cap, at, v, -m_h, colour)
+                                  : Repeat::cap_at(line.dash_start_cap, at, v, m_h, colour);
+        if (!m_repeats.covers_window(here))
+            return;
+        double const stop = std::min(walk_end(S0, v, len), ahead ? lo - margin : std::numeric_limits<double>::infinity());
+        for (double k = std::floor((stop - m_M) / pair) - 2.0; k >= 1.0; k = std::floor(k * 0.5)) {
+            double const far = double(m_M) + k * pair;  // the farthest cap passed over
+            Repeat there = here;
+            there.at = PX_Point{float(S0.x + v.x * far), float(S0.y + v.y * far), float(S0.z + v.z * far)};
+            if (!m_repeats.covers_window(there))
+                continue;
+            float const dist = static_cast<float>(k * pair);
+            m_M += dist;
+            for (int i = 0; i < 3; ++i)
+                m_piece[i] = PX_Point{m_piece[i].x + v.x * dist, m_piece[i].y + v.y * dist, m_piece[i].z + v.z * dist};
+            m_repeats.hidden_cover(colour);
+            return;
+        }
     }
 
     // Carries the pattern position across the vertex at the end of a segment.

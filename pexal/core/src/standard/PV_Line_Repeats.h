@@ -179,6 +179,9 @@ public:
         m_held = false;
         return true;
     }
+    // Whether the last cover drawn filled the window in colour fill, and
+    // the run holds only calls drawn since.
+    bool covered_by(Colour const& fill) const { return m_covered && m_covered_colour == fill; }
     // The call just drawn (after end) filled the window in colour fill.
     void covered(Colour const& fill)
     {
