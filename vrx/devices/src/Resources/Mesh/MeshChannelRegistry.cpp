@@ -1,5 +1,7 @@
 #include "MeshChannelRegistry.h"
 
+#include "vrx/devices/Resources/Mesh/MeshDualVerticesChannel.h"
+#include "vrx/devices/Resources/Mesh/MeshEdgeDetectionChannel.h"
 #include "vrx/devices/Resources/Mesh/MeshEdgeMatchChannel.h"
 #include "vrx/devices/Resources/Mesh/MeshPolygonEdgeChannel.h"
 #include "vrx/devices/Resources/Mesh/MeshPolygonIDChannel.h"
@@ -30,6 +32,12 @@ bool ListChannel(MeshData& data, AMeshChannel*& slot) {
 }  // namespace
 
 bool Build(MeshData& data, VRX::Objects::UString* name, AMeshChannel*& slot) {
+    if (name == MeshEdgeDetectionChannel::InterfaceID()) {
+        // Built later by its user, with its parameters.
+        Store<MeshEdgeDetectionChannel>(slot);
+        return true;
+    }
+    if (name == MeshDualVerticesChannel::InterfaceID()) return Store<MeshDualVerticesChannel>(slot)->ConstructData(&data);
     if (name == MeshEdgeMatchChannel::InterfaceID()) {
         if (data.mPrimitiveType != 4) return false;
         auto* channel = Store<MeshEdgeMatchChannel>(slot);
