@@ -284,19 +284,21 @@ TEST_F(MeshChannelsTest, PerimetersWalkPolygonOutlines) {
     auto* q = plain->Channel<MeshPolygonPerimeterChannel>();
     EXPECT_EQ(std::vector<int>(q->mEntries, q->mEntries + 6), (std::vector<int>{0, 1, 2, 3, 4, 5}));
 
-    // Only the corner-1 edge is a polygon edge: the walk starts there.
-    AutoPtr<MeshData> single = Mesh({0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 1, 2});
+    // Triangle 0's corner-0 and corner-2 edges are diagonals shared with
+    // triangles 1 and 2: its walk starts at its corner-1 edge.
+    AutoPtr<MeshData> single =
+        Mesh({0, 0, 0, 1, 0, 0, 0, 1, 0, 1, -1, 0, -1, 1, 0}, {0, 1, 2, 1, 0, 3, 0, 2, 4});
     ASSERT_TRUE(single->BuildChannel(Intern(L"MeshEdgeMatchChannel")));
     AutoPtr<MeshPolygonEdgeChannel> only(new MeshPolygonEdgeChannel());
-    only->NumEdges(3);
-    only->Set(0, false);
-    only->Set(2, false);
+    only->NumEdges(9);
+    for (int e : {0, 3, 2, 6}) only->Set(e, false);
     single->PolygonEdge(only.Get());
-    // Borders always count as polygon edges, so clear them through a twin-less
-    // check: the channel sees every border edge as a polygon edge.
     ASSERT_TRUE(single->BuildChannel(Intern(L"MeshPolygonIDChannel")));
+    ASSERT_EQ(single->Channel<MeshPolygonIDChannel>()->mNumPolygons, 1);
     ASSERT_TRUE(single->BuildChannel(Intern(L"MeshPolygonPerimeterChannel")));
-    EXPECT_EQ(single->Channel<MeshPolygonPerimeterChannel>()->mEntries[0], 0);
+    auto* walk = single->Channel<MeshPolygonPerimeterChannel>();
+    EXPECT_EQ(walk->mEntries[0], 1);
+    EXPECT_EQ(walk->mOffsets[1], 5);  // the outline of the three triangles
     // Without the polygon-ID channel: false, and the dump says so.
     AutoPtr<MeshPolygonPerimeterChannel> lone(new MeshPolygonPerimeterChannel());
     AutoPtr<MeshData> none = Pair();

@@ -11,8 +11,62 @@
 #include "DevicesTestSupport.h"
 #include "vrx/devices/caches/BufferCache.h"
 #include "vrx/devices/caches/ResourceCache.h"
+#include "vrx/devices/views/RenderCamera.h"
+#include "vrx/objects/primitives/SharedMatrix.h"
 
 namespace devtest {
+
+// A camera of fixed eye, direction and projection kind; view and projection
+// matrices are given by the test (identity by default).
+class TestCamera : public IRenderCamera {
+public:
+    TestCamera(vec3<float> eye, vec3<float> direction, bool perspective)
+        : mEye(eye), mDirection(direction), mPerspective(perspective), mView(new SharedMatrix()),
+          mProjection(new SharedMatrix()) {}
+    int CurObjectCount() const override { return 0; }
+    UString* Name() const override { return nullptr; }
+    void Name(UString*) override {}
+    void Activate(ADrawContext&) override {}
+    SharedMatrix* WorldMatrix() const override { return nullptr; }
+    VRX::Objects::ALocale* Locale() const override { return nullptr; }
+    void WorldMatrix(SharedMatrix*) override {}
+    void WorldMatrix(const VRX::mat4<double>&, VRX::Objects::ALocaleStrategy*) override {}
+    const VRX::mat4<double>* WorldMatrixDouble() const override { return nullptr; }
+    SharedMatrix* ViewMatrix() const override { return mView.Get(); }
+    void ViewMatrix(SharedMatrix* m) override { mView = m; }
+    void ViewMatrix(const VRX::mat4<double>&, VRX::Objects::ALocaleStrategy*) override {}
+    const VRX::mat4<double>* ViewMatrixDouble() const override { return nullptr; }
+    SharedMatrix* ProjectionMatrix() const override { return mProjection.Get(); }
+    void ProjectionMatrix(SharedMatrix* m) override { mProjection = m; }
+    void ProjectionMatrix(const VRX::mat4<double>&) override {}
+    const VRX::mat4<double>* ProjectionMatrixDouble() const override { return nullptr; }
+    vec3<float> Position() const override { return mEye; }
+    vec3<float> Direction() const override { return mDirection; }
+    vec3<float> Up() const override { return {0, 1, 0}; }
+    vec3<float> Right() const override { return {1, 0, 0}; }
+    float TargetDistance() const override { return 1; }
+    void TargetDistance(float) override {}
+    vec3<float> Target() const override { return mEye; }
+    float HorizontalExtent() const override { return 1; }
+    float VerticalExtent() const override { return 1; }
+    vec2<float> Extents() const override { return {1, 1}; }
+    float HorizontalFieldOfView() const override { return 1; }
+    float VerticalFieldOfView() const override { return 1; }
+    vec2<float> FieldOfView() const override { return {1, 1}; }
+    bool IsPerspective() const override { return mPerspective; }
+    bool IsLeftHanded() override { return true; }
+    float AspectRatio() const override { return 1; }
+    float NearClip() const override { return 0.1f; }
+    float FarClip() const override { return 100; }
+    void CopyView(const IRenderCamera&) override {}
+    bool ComputeSplitLocations(int, float*) override { return false; }
+    SBox3 ComputeBoundingBox(const SharedMatrix&, float, float) override { return SBox3(); }
+    void Dump() override {}
+
+    vec3<float> mEye, mDirection;
+    bool mPerspective;
+    AutoPtr<SharedMatrix> mView, mProjection;
+};
 
 class MeshFixture : public StartedSystem {
 protected:
