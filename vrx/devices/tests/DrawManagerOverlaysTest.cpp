@@ -514,5 +514,47 @@ TEST_F(OverlayTest, BitmapsOverARegionMapItOntoTheViewport) {
     EXPECT_TRUE(seen->empty());
 }
 
+TEST_F(OverlayTest, SeededOddInputsAlwaysReturn) {
+    // Boxes, pixel rectangles, regions, positions and opacities drawn from
+    // a seeded generator, with non-finite and extreme values among them:
+    // every call returns, restores what it saved, and leaves the references
+    // as they were.
+    SetTarget(128, 64);
+    RegisterSolid(L"Stock_Solid");
+    RegisterSolid(L"Stock_SolidT");
+    AutoPtr<cgtest::TestTexture> image(new cgtest::TestTexture(device, VRX::Objects::EFORMAT_R8G8B8A8_UNORM, 16, 8));
+    item = MakeItem();
+    context->SetRenderItem(item.Get());
+    AutoPtr<SharedMatrix> view(new SharedMatrix());
+    context->SetViewMatrix(view.Get(), nullptr);
+    context->SetProjMatrix(view.Get());
+    const float odd[] = {0.0f, -1.0f, 1e30f, -1e30f, std::numeric_limits<float>::infinity(),
+                         std::numeric_limits<float>::quiet_NaN(), 0.5f, 3.0f};
+    const int oddInts[] = {0, -1, 1, 64, 128, std::numeric_limits<int>::max(), std::numeric_limits<int>::min()};
+    unsigned seed = 12345;
+    auto next = [&](unsigned n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % n;
+    };
+    auto f = [&]() { return odd[next(8)]; };
+    auto i = [&]() { return oddInts[next(7)]; };
+    context->CurrentRenderGeom();
+    const int itemRefs = item->RefCount(), geomRefs = geometry->RefCount();
+    for (int round = 0; round < 200; ++round) {
+        SBox3 box({f(), f(), f()}, {f(), f(), f()});
+        manager.DrawBox(*context, box, next(2) == 0, next(2) == 0, vec4<float>{f(), f(), f(), f()});
+        manager.DrawBox(*context, box, next(2) == 0, next(2) == 0, *drawn);
+        _Box2 b{{f(), f(), f(), f()}};
+        manager.DrawScreenQuad(*context, next(2) == 0, *drawn, {i(), i()}, {i(), i()}, f(), next(2) == 0, b);
+        manager.DrawBitmap(*context, {f(), f()}, image.Get(), f(), next(2) == 0);
+        _Box2 v{{f(), f(), f(), f()}}, r{{f(), f(), f(), f()}};
+        manager.DrawBitmap(*context, v, r, *drawn, next(2) == 0 ? geometry.Get() : nullptr, next(2) == 0);
+        ASSERT_EQ(device->StackDepth(0) + device->StackDepth(1) + device->StackDepth(2), 0) << round;
+    }
+    EXPECT_EQ(context->mOverrideEffectInstance, nullptr);
+    EXPECT_EQ(item->RefCount(), itemRefs);
+    EXPECT_EQ(geometry->RefCount(), geomRefs);
+}
+
 }  // namespace
 }  // namespace devtest
