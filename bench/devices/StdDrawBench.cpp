@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "testing/vrx/RecordingVirtualDevice.h"
+#include "testing/vrx/TestGeometry.h"
 #include "vrx/devices/draw/DrawContext.h"
 #include "vrx/devices/draw/DrawManager.h"
 #include "vrx/devices/draw/RenderItem.h"
@@ -29,28 +30,7 @@ public:
     IRenderEffect* CloneEffect(AVirtualDevice& d) override { return new OnePassEffect(&d); }
 };
 
-class CountingGeometry : public IRenderGeom {
-public:
-    int CurObjectCount() const override { return 0; }
-    UString* Name() const override { return nullptr; }
-    void Name(UString*) override {}
-    EPrimitiveType PrimitiveType() const override { return static_cast<EPrimitiveType>(4); }
-    void PrimitiveType(EPrimitiveType) override {}
-    int PrimitiveCount() const override { return 1; }
-    int VertexCount() override { return 3; }
-    int SizeInMemory(EMemoryScope) override { return 0; }
-    void StampSubResource(int, int) override {}
-    bool Draw(ADrawContext& c, int lod, int, int) override { return Draw(c, lod); }
-    bool Draw(ADrawContext&, int) override {
-        benchmark::DoNotOptimize(++mDraws);
-        return true;
-    }
-    AVertexFormat* VertexFormat() override { return nullptr; }
-    const Box3& ModelBox() override { return mBox; }
-    void ModelBox(const Box3& b) override { mBox = b; }
-    long long mDraws = 0;
-    Box3 mBox;
-};
+using CountingGeometry = cgtest::TestGeometry;
 
 struct Scene {
     Scene() {
