@@ -15,6 +15,7 @@
 #include "vrx/devices/geometry/VertexFormat.h"
 #include "vrx/devices/system/Sys.h"
 #include "vrx/devices/system/VirtualDevice.h"
+#include "VertexWriter.h"
 
 namespace VRX::Devices {
 
@@ -24,6 +25,10 @@ const vec3<float> DrawManager::defaultBiTangent(1, 0, 0);
 const vec4<float> DrawManager::defaultColor(0, 0, 0, 0);
 const vec2<float> DrawManager::defaultUV(0, 0);
 const vec3<float> DrawManager::defaultPosition(0, 0, 0);
+
+using detail::ReadStream;
+using detail::TransformPoint;
+using detail::VertexWriter;
 
 namespace {
 
@@ -116,39 +121,6 @@ bool CopyIndexData(const CopyTarget& t, const InputAssembler& ia, const void* in
         CopyIndices<unsigned, D>(destination, source, count, baseVertex);
     t.buffer->UnMapIndices();
     return true;
-}
-
-// Writes `floats` floats of `value` (then zeros) into a field of `size` floats.
-void PutField(float* at, int size, const float* value, int floats) {
-    for (int i = 0; i < size; ++i) at[i] = i < floats ? value[i] : 0.0f;
-}
-
-void Transform(const VRX::Objects::ADevMatrix& m, const float* p, float* out) {
-    for (int k = 0; k < 3; ++k) out[k] = p[0] * m.m[k] + p[1] * m.m[4 + k] + p[2] * m.m[8 + k] + m.m[12 + k];
-}
-
-// A colour of four floats packed into one 32-bit word (A, R, G, B bytes).
-float PackColor(const float* c) {
-    auto byte = [](float v) {
-        v = v < 0 ? 0 : (v > 1 ? 1 : v);
-        return static_cast<unsigned>(v * 255.0f + 0.5f);
-    };
-    const unsigned word = byte(c[3]) << 24 | byte(c[0]) << 16 | byte(c[1]) << 8 | byte(c[2]);
-    float f;
-    std::memcpy(&f, &word, sizeof f);
-    return f;
-}
-
-// Element v of a stream as `floats` floats, or the default when the stream
-// lacks it. A one-component channel reads as (u, u).
-void ReadStream(const InputStream& s, long long v, int floats, const float* fallback, float* out) {
-    if (s.Empty() || v < 0 || v >= s.mCount || s.mElementSize < 4) {
-        for (int i = 0; i < floats; ++i) out[i] = fallback[i];
-        return;
-    }
-    const int have = std::min(floats, s.mElementSize / 4);
-    std::memcpy(out, s.At(v), static_cast<size_t>(have) * 4);
-    for (int i = have; i < floats; ++i) out[i] = out[have - 1];
 }
 
 }  // namespace
@@ -304,64 +276,16 @@ bool DrawManager::CopyVerticesFromIA(Target* target, int firstVertex, int vertex
         t.buffer->UnMapVertices(0);
         return false;
     }
-    struct Field {
-        int usage;
-        int offset = -1;
-        int size = 0;
-    };
-    Field fields[9] = {{0}, {1}, {7}, {3}, {4}, {2}, {258}, {514}, {770}};
-    for (Field& f : fields) {
-        const int i = format->IndexOf(f.usage);
-        if (i < 0) continue;
-        f.offset = format->Field(i).mOffset;
-        f.size = format->Field(i).SizeInMemory() / 4;
-    }
+    const VertexWriter writer(format, VertexWriter::kImmediate);
     const bool transform = mConsolidating && mConsolidate && mPreTransform && mWorldMatrix;
+    const VRX::Objects::ADevMatrix* world = transform ? &mWorldMatrix->Matrix() : nullptr;
     const int perAssembler = vertexCount / a;
     const int first = firstVertex / a;
-    for (int i = 0; i < perAssembler; ++i) {
-        for (int k = 0; k < a; ++k) {
-            const InputAssembler& ia = mInputAssemblers[k];
-            const long long v = static_cast<long long>(first) + i;
-            float* out = reinterpret_cast<float*>(reinterpret_cast<unsigned char*>(base) +
-                                                  (static_cast<long long>(i) * a + k) * stride);
-            float value[4];
-            if (fields[0].offset >= 0) {
-                ReadStream(ia.mPositions, v, 3, &defaultPosition.x, value);
-                if (transform) {
-                    float p[3];
-                    Transform(mWorldMatrix->Matrix(), value, p);
-                    std::memcpy(value, p, sizeof p);
-                }
-                PutField(out + fields[0].offset, fields[0].size, value, 3);
-            }
-            if (fields[1].offset >= 0) {
-                ReadStream(ia.mNormals, v, 3, &defaultNormal.x, value);
-                PutField(out + fields[1].offset, fields[1].size, value, 3);
-            }
-            if (fields[2].offset >= 0) {
-                ReadStream(ia.mColors, v, 4, &defaultColor.x, value);
-                if (fields[2].size == 1)
-                    out[fields[2].offset] = PackColor(value);
-                else
-                    PutField(out + fields[2].offset, fields[2].size, value, 4);
-            }
-            if (fields[3].offset >= 0) {
-                ReadStream(ia.mTangents, v, 3, &defaultTangent.x, value);
-                PutField(out + fields[3].offset, fields[3].size, value, 3);
-            }
-            if (fields[4].offset >= 0) {
-                ReadStream(ia.mBinormals, v, 3, &defaultBiTangent.x, value);
-                PutField(out + fields[4].offset, fields[4].size, value, 3);
-            }
-            for (int c = 0; c < 4; ++c) {
-                const Field& f = fields[5 + c];
-                if (f.offset < 0) continue;
-                ReadStream(ia.mTexCoords[c], v, 2, &defaultUV.x, value);
-                PutField(out + f.offset, f.size, value, 2);
-            }
-        }
-    }
+    for (int i = 0; i < perAssembler; ++i)
+        for (int k = 0; k < a; ++k)
+            writer.Write(mInputAssemblers[k], static_cast<long long>(first) + i, world,
+                         reinterpret_cast<float*>(reinterpret_cast<unsigned char*>(base) +
+                                                  (static_cast<long long>(i) * a + k) * stride));
     t.buffer->UnMapVertices(0);
     return true;
 }
@@ -403,7 +327,7 @@ bool DrawManager::CopyVerticesFromIAToMultiStreamBuffer(Target* target, int firs
         for (int i = 0; i < vertexCount; ++i) {
             float value[4];
             ReadStream(*source, static_cast<long long>(firstVertex) + i, floats, fallback, value);
-            if (usage == 0 && transform) Transform(mWorldMatrix->Matrix(), value, out + i * 3);
+            if (usage == 0 && transform) TransformPoint(mWorldMatrix->Matrix(), value, out + static_cast<long long>(i) * 3);
             else std::memcpy(out + static_cast<long long>(i) * floats, value, static_cast<size_t>(floats) * 4);
         }
         t.buffer->UnMapVertices(stream);

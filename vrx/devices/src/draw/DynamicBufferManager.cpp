@@ -265,7 +265,8 @@ ConsolidateDynamicBuffer* DynamicBufferManager::RequestConsolidateBuffer(ADrawCo
                                                                          int vertexBytes, int indexBytes,
                                                                          bool identityWorld, bool multiStream) {
     if (ConsolidateDynamicBuffer* found =
-            FindConsolidateBuffer(context, instance, type, format, vertexBytes, indexBytes, multiStream))
+            FindConsolidateBuffer(context, instance, type, format, vertexBytes, indexBytes, multiStream,
+                                  identityWorld ? 1 : 0))
         return found;
     ConsolidateDynamicBuffer* wrapper = nullptr;
     if (mConsolidated.Count() >= mMaxConsolidatedBuffers)
@@ -295,7 +296,8 @@ ConsolidateDynamicBuffer* DynamicBufferManager::RequestConsolidateBuffer(ADrawCo
 ConsolidateDynamicBuffer* DynamicBufferManager::FindConsolidateBuffer(ADrawContext& context,
                                                                       EffectInstance* instance, EPrimitiveType type,
                                                                       AVertexFormat* format, int vertexBytes,
-                                                                      int indexBytes, bool multiStream) {
+                                                                      int indexBytes, bool multiStream,
+                                                                      int identityWorld) {
     for (int i = 0; i < mConsolidated.Count(); ++i) {
         ConsolidateDynamicBuffer* w = mConsolidated[i];
         if (!w || !w->mBuffer || w->mEffectInstance != instance || w->mPrimitiveType != type ||
@@ -303,6 +305,7 @@ ConsolidateDynamicBuffer* DynamicBufferManager::FindConsolidateBuffer(ADrawConte
             continue;
         if (FreeVertexRoom(w->mBuffer) < vertexBytes || FreeIndexRoom(w->mBuffer) < indexBytes) continue;
         if (w->mIndexed != (indexBytes != 0) || w->mBuffer->mMultiStream != multiStream) continue;
+        if (identityWorld >= 0 && w->mStates.mIdentityWorld != (identityWorld != 0)) continue;
         if (!w->mStates.ConsolidateStatesEqual(context)) continue;
         mConsolidated.RemoveAt(i);
         mConsolidated.Append(w);

@@ -190,11 +190,6 @@ private:
                     bool multiStream, int vertexCount, const void* indices, int sourceIndexBytes,
                     int destinationIndexBytes, int indexElementBytes);
     bool ValidateIndices(int inputAssembler) const;
-    VertexBufferBuilder& VertexBuilder();
-    IndexBufferBuilder& IndexBuilder();
-    // The per-vertex copy of the stream builders.
-    void AddVertex(int inputAssembler, long long vertex, AVertexFormat* format, bool transform);
-    AVertexBuffer* NewSystemVertexBuffer(long long floats);
     AIndexBuffer* NewSystemIndexBuffer(long long count);
 };
 

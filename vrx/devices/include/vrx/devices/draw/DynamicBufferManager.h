@@ -88,9 +88,11 @@ public:
                                                        EPrimitiveType type, AVertexFormat* format,
                                                        int vertexBytes, int indexBytes, bool identityWorld,
                                                        bool multiStream);
+    // With identityWorld 0 or 1, a group whose world mode differs does not
+    // match: pre-transformed and model-space draws never share a group.
     ConsolidateDynamicBuffer* FindConsolidateBuffer(ADrawContext& context, EffectInstance* instance,
                                                     EPrimitiveType type, AVertexFormat* format, int vertexBytes,
-                                                    int indexBytes, bool multiStream);
+                                                    int indexBytes, bool multiStream, int identityWorld = -1);
     ConsolidateDynamicBuffer* FlushLeastUsed(ADrawContext& context, int vertexBytes, int indexBytes,
                                              bool multiStream);
     int FlushConsolidated(ADrawContext& context);
