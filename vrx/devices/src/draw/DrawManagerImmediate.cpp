@@ -23,16 +23,6 @@ namespace VRX::Devices {
 using VRX::Objects::AutoPtr;
 using VRX::Objects::SharedMatrix;
 
-DrawManager::~DrawManager() {
-    if (mWorldMatrix) mWorldMatrix->ReleaseRef();
-    mWorldMatrix = nullptr;
-    std::free(mConvertedIndices);
-    std::free(mStripIndexScratch);
-    std::free(mStreamScratch);
-    delete mVertexBufferBuilder;
-    delete mIndexBufferBuilder;
-}
-
 namespace {
 
 EPrimitiveType AsType(int t) { return static_cast<EPrimitiveType>(t); }
