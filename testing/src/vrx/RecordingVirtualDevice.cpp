@@ -530,7 +530,7 @@ bool RecordingVirtualDevice::VertexFormat(AVertexFormat* format, bool) {
 }
 
 bool RecordingVirtualDevice::SetVertexStreams(int count, AVertexBuffer** streams, int*) {
-    Record("SetVertexStreams " + std::to_string(count));
+    if (mRecording) Record("SetVertexStreams " + std::to_string(count));
     mStream0 = count > 0 && streams ? streams[0] : nullptr;
     return true;
 }
@@ -657,7 +657,9 @@ IBaseInterface* RecordingVirtualDevice::NewDeviceContext(int number) {
 }
 
 void RecordingVirtualDevice::FinishCommands(EFinishCommandOptions options) {
-    Record("FinishCommands " + std::to_string(options));
+    // Texts are built only while recording, so that allocation counts see
+    // the drawing code alone.
+    if (mRecording) Record("FinishCommands " + std::to_string(options));
 }
 
 bool TestQuery::GetData(void* buffer, int size, bool) {

@@ -7,7 +7,9 @@
 #include "DevicesTestSupport.h"
 #include "vrx/devices/caches/BufferCache.h"
 #include "vrx/devices/draw/DrawContext.h"
+#include "vrx/devices/draw/DrawManager.h"
 #include "vrx/devices/draw/DynamicBuffer.h"
+#include "vrx/devices/draw/DynamicBufferManager.h"
 #include "vrx/devices/geometry/Buffers.h"
 
 using namespace devtest;
@@ -322,6 +324,56 @@ TEST_F(DynamicBufferTest, RequestEndRewindsASetBuffer) {
         r.mStreamBytes[3] = 8;
     }
     EXPECT_EQ(set.Buffer(0)->mStreamOffsets[0], 0);
+}
+
+// Eight drawing threads, each with a device context of its own, share a pool
+// of one buffer for draws larger than their sets: every draw finishes and
+// the buffer returns to the pool.
+class PoolEffect : public cgtest::TestEffect {
+public:
+    explicit PoolEffect(AVirtualDevice* device) : TestEffect(device) {}
+    unsigned int GetPassCount(ADrawContext&) override { return 1; }
+};
+
+TEST_F(DynamicBufferTest, PoolOfOneServesEightDrawingThreads) {
+    SharedDynamicBufferManager pool;
+    pool.Initialize(device, 1, 1 << 16, 1 << 14, false, false);
+    AutoPtr<VertexFormat> format = MakeFormat({{0, 2}});
+    std::atomic<int> draws{0};
+    std::vector<std::thread> threads;
+    std::vector<AutoPtr<AVirtualDevice>> contexts;
+    for (int t = 0; t < 8; ++t) {
+        AutoPtr<AVirtualDevice> clone(dynamic_cast<AVirtualDevice*>(device->NewDeviceContext(t + 1)));
+        ASSERT_TRUE(clone);
+        contexts.push_back(clone);
+    }
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([&, t] {
+            AVirtualDevice* mine = contexts[t];
+            mine->CreateDynamicBufferManager();
+            DynamicBufferManager* manager = mine->DynamicBuffers();
+            manager->AddDynamicBufferSet(mine, 1, 256, 64, false, false);
+            manager->mSharedPool = &pool;
+            AutoPtr<PoolEffect> effect(new PoolEffect(mine));
+            effect->mRequired = format;
+            AutoPtr<EffectInstance> instance(effect->NewInstance());
+            AutoPtr<ADrawContext> context(new ADrawContext(mine));
+            DrawManager dm;
+            std::vector<vec3<float>> p(300);
+            for (int i = 0; i < 40; ++i) {
+                dm.DrawPrimitive(*context, static_cast<EPrimitiveType>(4), 300, p.data(), instance, true, nullptr,
+                                 nullptr, 0);
+                ++draws;
+            }
+            manager->RemoveAllDynamicBufferSets();
+            manager->mSharedPool = nullptr;
+            effect->Terminate();
+        });
+    }
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(draws.load(), 320);
+    EXPECT_EQ(pool.FreeCount(), 1);
+    EXPECT_EQ(pool.TotalCount(), 1);
 }
 
 }  // namespace
