@@ -74,6 +74,8 @@ void DrawManager::Destroy() {
     std::free(mStreamScratch);
     mStreamScratch = nullptr;
     mStreamScratchSize = 0;
+    std::free(mConvertedIndices);
+    mConvertedIndices = nullptr;
     delete mVertexBufferBuilder;
     mVertexBufferBuilder = nullptr;
     delete mIndexBufferBuilder;
