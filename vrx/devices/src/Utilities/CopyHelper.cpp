@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include <xmmintrin.h>
+
 namespace VRX::Utilities {
 
 using VRX::Objects::ADevMatrix;
@@ -65,17 +67,23 @@ bool CopyHelper::IsTranslationOnlyMatrix(const ADevMatrix* m) {
 }
 
 void CopyTransformPositionTask::operator()(const tbb::blocked_range<int>& range) const {
-    const VectorizedMatrix& m = mMatrix;
+    // One four-wide multiply and add per row, in the order of the scalar
+    // formula, so that the results equal it bit for bit.
+    const __m128 r0 = _mm_load_ps(mMatrix.r[0].v), r1 = _mm_load_ps(mMatrix.r[1].v);
+    const __m128 r2 = _mm_load_ps(mMatrix.r[2].v), r3 = _mm_load_ps(mMatrix.r[3].v);
     for (int i = range.begin(); i != range.end(); ++i) {
         const float* s = In(i);
-        const float x = s[0], y = s[1], z = s[2];
-        float h[4];
-        for (int k = 0; k < 4; ++k) h[k] = x * m.r[0].v[k] + y * m.r[1].v[k] + z * m.r[2].v[k] + m.r[3].v[k];
-        const float scale = h[3] == 0.0f ? 1.0f : 1.0f / h[3];
+        __m128 h = _mm_mul_ps(_mm_set1_ps(s[0]), r0);
+        h = _mm_add_ps(h, _mm_mul_ps(_mm_set1_ps(s[1]), r1));
+        h = _mm_add_ps(h, _mm_mul_ps(_mm_set1_ps(s[2]), r2));
+        h = _mm_add_ps(h, r3);
+        alignas(16) float v[4];
+        _mm_store_ps(v, h);
+        const float scale = v[3] == 0.0f ? 1.0f : 1.0f / v[3];
         float* d = Out(i);
-        d[0] = h[0] * scale;
-        d[1] = h[1] * scale;
-        d[2] = h[2] * scale;
+        d[0] = v[0] * scale;
+        d[1] = v[1] * scale;
+        d[2] = v[2] * scale;
     }
 }
 

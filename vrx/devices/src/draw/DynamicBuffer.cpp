@@ -379,9 +379,8 @@ bool SharedDynamicBufferManager::RequestBuffer(DynamicBufferRequest& request, in
                                                bool multiStream) {
     DynamicBuffer* b = nullptr;
     // Waiting is safe only while another thread can give a buffer back.
-    if (tPoolBuffersHeld > 0 || mTotal.load() <= 0) {
-        if (!mFreeBuffers.try_pop(b)) return false;
-    } else {
+    if (!mFreeBuffers.try_pop(b)) {
+        if (tPoolBuffersHeld > 0 || mTotal.load() <= 0) return false;
         mFreeBuffers.pop(b);
     }
     ++tPoolBuffersHeld;
