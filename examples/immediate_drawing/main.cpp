@@ -105,6 +105,10 @@ int main() {
         std::printf("consolidation merged %d immediate draws into %d device draws\n", copies * 4, merged);
 
         std::printf("a box and a screen quad:\n");
+        // A screen quad covers pixels of the device's first render target.
+        AutoPtr<ATarget> target(new cgtest::TestTarget(device, EFORMAT_R8G8B8A8_UNORM, 320, 240));
+        ATarget* targets[1] = {target.Get()};
+        device->SetTargets(1, targets, nullptr, false, false);
         device->ClearCalls();
         context->mOverrideEffectInstance = instance;
         dm.DrawBox(*context, SBox3(VRX::vec3<double>(0, 0, 0), VRX::vec3<double>(1, 1, 1)), true, false);

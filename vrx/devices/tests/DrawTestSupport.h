@@ -9,6 +9,7 @@
 
 #include "DevicesTestSupport.h"
 #include "testing/vrx/RecordingEffect.h"
+#include "testing/vrx/TestGeometry.h"
 #include "vrx/devices/draw/DrawContext.h"
 #include "vrx/devices/draw/DrawManager.h"
 #include "vrx/devices/draw/RenderItem.h"
@@ -17,36 +18,23 @@
 
 namespace devtest {
 
-class RecordingGeometry : public IRenderGeom {
+class RecordingGeometry : public cgtest::TestGeometry {
 public:
     explicit RecordingGeometry(std::shared_ptr<cgtest::CallLog> log, std::string name = "geom")
         : mLog(std::move(log)), mLabel(std::move(name)) {}
-    int CurObjectCount() const override { return 0; }
-    UString* Name() const override { return nullptr; }
-    void Name(UString*) override {}
-    EPrimitiveType PrimitiveType() const override { return static_cast<EPrimitiveType>(4); }
-    void PrimitiveType(EPrimitiveType) override {}
-    int PrimitiveCount() const override { return 1; }
-    int VertexCount() override { return 3; }
-    int SizeInMemory(EMemoryScope) override { return 0; }
-    void StampSubResource(int, int) override {}
-    bool Draw(ADrawContext& context, int lod, int, int) override { return Draw(context, lod); }
+    using TestGeometry::Draw;
     bool Draw(ADrawContext& context, int lod) override {
         mLog->Add("Draw " + mLabel + " " + std::to_string(lod));
         mUnlitScales.push_back(context.mUnlitScale);
         SharedMatrix* w = context.CurrentWorldMatrix();
         mWorlds.push_back(w ? w->Matrix() : ADevMatrix());
-        return true;
+        return TestGeometry::Draw(context, lod);
     }
-    AVertexFormat* VertexFormat() override { return nullptr; }
-    const Box3& ModelBox() override { return mBox; }
-    void ModelBox(const Box3& box) override { mBox = box; }
 
     std::shared_ptr<cgtest::CallLog> mLog;
     std::string mLabel;
     std::vector<float> mUnlitScales;
     std::vector<ADevMatrix> mWorlds;
-    Box3 mBox;
 };
 
 class DrawFixture : public DeviceFixture {

@@ -32,12 +32,12 @@ void Release(SharedMatrix*& m) {
     m = nullptr;
 }
 
-// The member of a level-of-detail instance for the context's effect level,
-// a layered instance as it is; null when a level has no member.
+// The instance as a T when its class name is T's, else null.
 template <class T>
-T* As(EffectInstance* instance) {
-    if (instance->ClassName() != T::InterfaceID()) return nullptr;
-    return dynamic_cast<T*>(instance->GetInterface(T::InterfaceID()));
+T* As(EffectInstance* instance, VRX::Objects::UString* className) {
+    static VRX::Objects::UString* const id = T::InterfaceID();
+    if (className != id) return nullptr;
+    return dynamic_cast<T*>(instance->GetInterface(id));
 }
 
 }  // namespace
@@ -125,20 +125,23 @@ void DrawManager::DrawEffectPasses(ADrawContext& context, const EffectInstance& 
 }
 
 void DrawManager::StdDraw(ADrawContext& context) {
-    // Held for the call: a pass may replace the context's geometry.
-    AutoPtr<IRenderGeom> geometry(context.CurrentRenderGeom());
+    // The context holds the geometry (and its item holds it too) for the call.
+    IRenderGeom* geometry = context.CurrentRenderGeom();
     if (!geometry) return;
     EffectInstance* instance = CurrentEffectInstance(context);
     if (!instance) return;
-    if (auto* lod = As<LODEffectInstance>(instance)) {
+    VRX::Objects::UString* className = instance->ClassName();
+    if (auto* lod = As<LODEffectInstance>(instance, className)) {
+        // A level without a member draws nothing.
         instance = lod->EffectInstanceByLOD(context.mEffectLOD);
         if (!instance) return;
+        className = instance->ClassName();
     }
-    if (auto* layered = As<LayeredEffectInstance>(instance)) {
+    if (auto* layered = As<LayeredEffectInstance>(instance, className)) {
         layered->Draw(context);
         return;
     }
-    DrawWithLightPasses(context, *instance, [&]() { DrawEffectPasses(context, *instance, geometry.Get()); });
+    DrawWithLightPasses(context, *instance, [&]() { DrawEffectPasses(context, *instance, geometry); });
 }
 
 void DrawManager::StdDrawPass(ADrawContext& context, const EffectInstance& instance) {

@@ -193,12 +193,13 @@ void DrawManager::DrawScreenQuadEffect(ADrawContext& context, const EffectInstan
             if (targets == n) slot = kUprightQuad;
         }
     }
-    IRenderGeom* quad = nullptr;
+    // Held for the draw: another draw manager may rebuild the quads.
+    AutoPtr<IRenderGeom> quad;
     {
         std::lock_guard<std::mutex> lock(Overlay::SlotMutex());
         quad = dynamic_cast<IRenderGeom*>(device->Settings().mScreenQuadMeshes[slot]);
     }
-    DrawEffectPasses(context, instance, quad);
+    DrawEffectPasses(context, instance, quad.Get());
     device->FinishCommands(0);
 }
 
@@ -274,7 +275,7 @@ void DrawManager::DrawBitmap(ADrawContext& context, vec2<float> position, ARende
             w(3, 0) = position.x / W - 0.5f;
             w(3, 1) = -position.y / H - static_cast<float>(imageHeight) / H + 0.5f;
             InstallWorld(context, mBitmapWorld);
-            IRenderGeom* quad = nullptr;
+            AutoPtr<IRenderGeom> quad;
             {
                 std::lock_guard<std::mutex> lock(Overlay::SlotMutex());
                 quad = dynamic_cast<IRenderGeom*>(
@@ -282,7 +283,7 @@ void DrawManager::DrawBitmap(ADrawContext& context, vec2<float> position, ARende
             }
             context.mEffectInstance = instance.Get();
             context.SetBit(1);
-            DrawWithLightPasses(context, *instance, [&]() { DrawEffectPasses(context, *instance, quad); });
+            DrawWithLightPasses(context, *instance, [&]() { DrawEffectPasses(context, *instance, quad.Get()); });
         }
         RestoreViewAndProjection(context);
     }
