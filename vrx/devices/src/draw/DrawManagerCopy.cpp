@@ -201,18 +201,21 @@ void DrawManager::RemoveAllSharedDynamicBuffers() { mSharedDynamicBuffers.Remove
 
 // ------------------------------------------------------------- the copies
 
-template <class S, class D>
-bool DrawManager::CopyData(DynamicBufferRequest* request, const void* vertices, const void* indices,
-                           long long byteOffset, int count, int elementSize, int baseVertex, AVertexFormat* format) {
-    const CopyTarget t = TargetOf(request);
+namespace {
+
+// The copy shared by both target kinds. `iaToMultiStream` says whether
+// vertices from the input assemblers go one stream per field.
+template <class S, class D, class Target>
+bool CopyInto(DrawManager& dm, Target* target, bool iaToMultiStream, const void* vertices, const void* indices,
+              long long byteOffset, int count, int elementSize, int baseVertex, AVertexFormat* format) {
+    const CopyTarget t = TargetOf(target);
     if (!t.buffer) return false;
     if constexpr (std::is_same_v<S, void>) {
         if (!vertices) {
-            if (t.buffer->mMultiStream && mInputAssemblerCount == 1)
-                return CopyVerticesFromIAToMultiStreamBuffer(request, static_cast<int>(byteOffset / elementSize),
-                                                             count, elementSize, format);
-            return CopyVerticesFromIA(request, static_cast<int>(byteOffset / elementSize), count, elementSize,
-                                      format);
+            if (elementSize <= 0) return false;
+            const int first = static_cast<int>(byteOffset / elementSize);
+            if (iaToMultiStream) return dm.CopyVerticesFromIAToMultiStreamBuffer(target, first, count, elementSize, format);
+            return dm.CopyVerticesFromIA(target, first, count, elementSize, format);
         }
         const long long bytes = static_cast<long long>(count) * elementSize;
         if (count < 0 || bytes > StreamRoom(t.buffer, 0)) return false;
@@ -225,41 +228,25 @@ bool DrawManager::CopyData(DynamicBufferRequest* request, const void* vertices, 
         t.buffer->UnMapVertices(0);
         return true;
     } else {
-        (void)vertices;
-        (void)format;
-        return CopyIndexData<std::make_unsigned_t<D>>(t, mInputAssemblers[0], indices, byteOffset, count,
+        return CopyIndexData<std::make_unsigned_t<D>>(t, dm.mInputAssemblers[0], indices, byteOffset, count,
                                                        elementSize, baseVertex);
     }
+}
+
+}  // namespace
+
+template <class S, class D>
+bool DrawManager::CopyData(DynamicBufferRequest* request, const void* vertices, const void* indices,
+                           long long byteOffset, int count, int elementSize, int baseVertex, AVertexFormat* format) {
+    const bool multi = request && request->mBuffer && request->mBuffer->mMultiStream && mInputAssemblerCount == 1;
+    return CopyInto<S, D>(*this, request, multi, vertices, indices, byteOffset, count, elementSize, baseVertex, format);
 }
 
 template <class S, class D>
 bool DrawManager::CopyData(ConsolidateDynamicBuffer* buffer, const void* vertices, const void* indices,
                            long long byteOffset, int count, int elementSize, int baseVertex, AVertexFormat* format) {
-    const CopyTarget t = TargetOf(buffer);
-    if (!t.buffer) return false;
-    if constexpr (std::is_same_v<S, void>) {
-        if (!vertices) {
-            if (t.buffer->mMultiStream)
-                return CopyVerticesFromIAToMultiStreamBuffer(buffer, static_cast<int>(byteOffset / elementSize),
-                                                             count, elementSize, format);
-            return CopyVerticesFromIA(buffer, static_cast<int>(byteOffset / elementSize), count, elementSize, format);
-        }
-        const long long bytes = static_cast<long long>(count) * elementSize;
-        if (count < 0 || bytes > StreamRoom(t.buffer, 0)) return false;
-        float* destination = t.buffer->MapVertices(static_cast<int>(bytes), 0);
-        if (!destination) {
-            t.buffer->UnMapVertices(0);
-            return false;
-        }
-        std::memcpy(destination, static_cast<const unsigned char*>(vertices) + byteOffset, static_cast<size_t>(bytes));
-        t.buffer->UnMapVertices(0);
-        return true;
-    } else {
-        (void)vertices;
-        (void)format;
-        return CopyIndexData<std::make_unsigned_t<D>>(t, mInputAssemblers[0], indices, byteOffset, count,
-                                                       elementSize, baseVertex);
-    }
+    const bool multi = buffer && buffer->mBuffer && buffer->mBuffer->mMultiStream;
+    return CopyInto<S, D>(*this, buffer, multi, vertices, indices, byteOffset, count, elementSize, baseVertex, format);
 }
 
 template <class Target>
@@ -337,6 +324,11 @@ bool DrawManager::CopyVerticesFromIAToMultiStreamBuffer(Target* target, int firs
     return true;
 }
 
+template bool DrawManager::CopyVerticesFromIA(DynamicBufferRequest*, int, int, int, AVertexFormat*);
+template bool DrawManager::CopyVerticesFromIA(ConsolidateDynamicBuffer*, int, int, int, AVertexFormat*);
+template bool DrawManager::CopyVerticesFromIAToMultiStreamBuffer(DynamicBufferRequest*, int, int, int, AVertexFormat*);
+template bool DrawManager::CopyVerticesFromIAToMultiStreamBuffer(ConsolidateDynamicBuffer*, int, int, int,
+                                                                 AVertexFormat*);
 template bool DrawManager::CopyData<int, int>(DynamicBufferRequest*, const void*, const void*, long long, int, int,
                                               int, AVertexFormat*);
 template bool DrawManager::CopyData<short, short>(DynamicBufferRequest*, const void*, const void*, long long, int,
