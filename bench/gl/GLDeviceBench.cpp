@@ -127,6 +127,8 @@ void BM_DeviceIndexedDraws(benchmark::State& state) {
     AVertexBuffer* streams[1] = {buffer};
     for (auto _ : state) {
         for (int i = 0; i < kDraws; ++i) {
+            // As a render loop does per item: format, streams, draw.
+            device->VertexFormat(format, false);
             device->SetVertexStreams(1, streams, nullptr);
             device->Draw(kTriangleList, 0, 1);
         }

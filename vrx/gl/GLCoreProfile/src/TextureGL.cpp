@@ -718,16 +718,17 @@ void* MappableRasterGL::MapImpl(EAccessFlags access, int& rowPitch, int& slicePi
         }
         source = temporary;
     }
-    std::vector<unsigned char> rows(static_cast<size_t>(mCapacity));
-    const bool read =
-        GLFrameBuffer::ReadFrameBuffer(mContext, source, rows.data(), temporary ? 0 : mSubTextureIndex, 0);
-    if (read) {
-        // GL rows start at the bottom; the copy starts at the top.
-        for (std::uint32_t j = 0; j < height; ++j) {
-            const long long to = static_cast<long long>(j) * row;
-            const long long from = static_cast<long long>(height - 1 - j) * row;
-            if (to + row > mCapacity || from + row > mCapacity) break;
-            std::memcpy(mBuffer + to, rows.data() + from, static_cast<size_t>(row));
+    const bool read = GLFrameBuffer::ReadFrameBuffer(mContext, source, mBuffer, temporary ? 0 : mSubTextureIndex, 0);
+    if (read && static_cast<long long>(height) * row <= mCapacity) {
+        // GL rows start at the bottom; the copy starts at the top: rows are
+        // swapped in place, pairwise from both ends.
+        std::vector<unsigned char> swap(static_cast<size_t>(row));
+        for (std::uint32_t j = 0; j < height / 2; ++j) {
+            unsigned char* top = mBuffer + static_cast<long long>(j) * row;
+            unsigned char* bottom = mBuffer + static_cast<long long>(height - 1 - j) * row;
+            std::memcpy(swap.data(), top, static_cast<size_t>(row));
+            std::memcpy(top, bottom, static_cast<size_t>(row));
+            std::memcpy(bottom, swap.data(), static_cast<size_t>(row));
         }
     }
     if (temporary) temporary->ReleaseRef();

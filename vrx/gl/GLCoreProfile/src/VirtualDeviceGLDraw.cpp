@@ -62,12 +62,18 @@ void HoldObject(T*& field, T* value) {
     if (old) old->ReleaseRef();
 }
 
+// Device buffers that name an OpenGL device as theirs were made by it: they
+// are this library's, so the per-draw paths need no dynamic cast.
 GLBufferObject* BufferObjectOf(const ADeviceBuffer* buffer) {
-    auto* gl = dynamic_cast<const DeviceBufferGL*>(buffer);
-    return gl ? gl->BufferObject() : nullptr;
+    AVirtualDevice* device = buffer ? buffer->VirtualDevice() : nullptr;
+    if (!device || device->Name() != VirtualDeviceNames::VirtualDeviceGLCore()) return nullptr;
+    return static_cast<const DeviceBufferGL*>(buffer)->BufferObject();
 }
 
 ADeviceBuffer* DeviceBufferOf(AVertexBuffer* stream) {
+    if (!stream) return nullptr;
+    // The class name tells a plain vertex buffer without a dynamic cast.
+    if (stream->ClassName() == VertexBuffer::InterfaceID()) return static_cast<VertexBuffer*>(stream)->DeviceBuffer();
     auto* buffer = dynamic_cast<VertexBuffer*>(stream);
     return buffer ? buffer->DeviceBuffer() : nullptr;
 }

@@ -109,12 +109,13 @@ TEST_F(DeviceFixture, PresentRestoresOtherTargetsOrStaysBound) {
     EXPECT_EQ(mDevice->TargetCount(), 3);
     EXPECT_EQ(mDevice->Target(2), others[2]);
     EXPECT_EQ(mDevice->ZBuffer(), depth);
-    ASSERT_TRUE(mDevice->SetTargets(0, nullptr, nullptr, false, false));
     // With no targets bound the swap chain stays bound afterwards.
-    ATarget* none[1] = {nullptr};
-    (void)none;
+    mDevice->ClearDeviceStates();
+    ASSERT_EQ(mDevice->TargetCount(), 0);
     EXPECT_EQ(chain->PresentFrame(), SwapChainGL::kPresented);
-    mDevice->SetTargets(0, nullptr, nullptr, false, false);
+    EXPECT_EQ(mDevice->TargetCount(), 1);
+    EXPECT_EQ(mDevice->Target(0), chain);
+    mDevice->ClearDeviceStates();
     for (auto* t : others) t->ReleaseRef();
 }
 
