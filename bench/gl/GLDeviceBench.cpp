@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "nsgl/NSGL.h"
+#include "GLBenchDevice.h"
 #include "vrx/devices/geometry/Buffers.h"
 #include "vrx/devices/geometry/VertexFormat.h"
 #include "vrx/devices/states/DeviceStates.h"
@@ -30,13 +30,8 @@ namespace {
 // target bound, made on first use and left to the process's end.
 VirtualDeviceGL* Device() {
     static VirtualDeviceGL* device = [] {
-        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-        if (!nsgl::DisplayAvailable()) return static_cast<VirtualDeviceGL*>(nullptr);
-        ACreationParameters parameters;
-        parameters.mWindow = nsgl::NSView::Create(64, 64);
-        auto* created = new VirtualDeviceGL();
-        created->AddRef();
-        if (!created->CreateDevice(&parameters) || !created->SetDefaultState()) return static_cast<VirtualDeviceGL*>(nullptr);
+        VirtualDeviceGL* created = glbench::CreateBenchDevice();
+        if (!created || !created->SetDefaultState()) return static_cast<VirtualDeviceGL*>(nullptr);
         auto* target = new TargetGL(created, 64, 64, EFORMAT_R8G8B8A8_UNORM, 1, 0);
         target->AddRef();
         target->Initialize(nullptr, 0);

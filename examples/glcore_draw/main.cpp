@@ -8,11 +8,10 @@
 // drawn, and Present shows the back buffer in the view. The view is read
 // back and written to glcore_draw.png.
 
-#include <png.h>
-
 #include <cstdio>
 #include <vector>
 
+#include "RgbaPng.h"
 #include "nsgl/NSGL.h"
 #include "vrx/devices/geometry/Buffers.h"
 #include "vrx/devices/geometry/VertexFormat.h"
@@ -64,28 +63,6 @@ GLuint ColourProgram() {
     glDeleteShader(v);
     glDeleteShader(f);
     return program;
-}
-
-bool WritePNG(const char* path, const std::vector<unsigned char>& rgba, int width, int height) {
-    FILE* file = std::fopen(path, "wb");
-    if (!file) return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!png || !info || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(file);
-        return false;
-    }
-    png_init_io(png, file);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-                 PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    // The view's rows run bottom to top; the image's top row is written first.
-    for (int y = height - 1; y >= 0; --y)
-        png_write_row(png, const_cast<png_bytep>(rgba.data() + static_cast<std::size_t>(y) * width * 4));
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return std::fclose(file) == 0;
 }
 
 template <class T>
@@ -193,7 +170,7 @@ int main() {
 
     std::vector<unsigned char> pixels(static_cast<std::size_t>(kWidth) * kHeight * 4);
     ok = ok && view->ReadPixels(pixels.data(), pixels.size());
-    ok = ok && WritePNG("glcore_draw.png", pixels, kWidth, kHeight);
+    ok = ok && examples::WriteRgbaPNG("glcore_draw.png", pixels, kWidth, kHeight);
     auto at = [&](int x, int yFromTop) {
         const unsigned char* p = &pixels[(static_cast<std::size_t>(kHeight - 1 - yFromTop) * kWidth + x) * 4];
         std::printf("  pixel (%3d, %3d): %3d %3d %3d\n", x, yFromTop, p[0], p[1], p[2]);

@@ -124,6 +124,19 @@ void SwapChainGL::SetDeviceObjects(void*, void*) { Sys::Error(L"Not supported in
 
 void* SwapChainGL::DeviceObject(bool, bool, bool) { return Activate() ? mBackBuffer : nullptr; }
 
+bool SwapChainGL::RestorePair(GLRenderBuffer*& right) {
+    if (!SwapChainGL::OnDeviceRestored()) return false;
+    // Both back buffers must have a GL name, as the mono form checks its one.
+    right = MakeBackBuffer();
+    if (!right || right->Name() == 0) {
+        ReleaseField(right);
+        SwapChainGL::DisposeResource();
+        return false;
+    }
+    ObjModel::mMemoryMonitor.AddToDeviceMemory(BufferBytes(right));
+    return true;
+}
+
 AMappableRaster* SwapChainGL::MapBuffer(GLRenderBuffer* buffer) {
     auto* device = dynamic_cast<VirtualDeviceGL*>(mDevice);
     if (!buffer || !device) return nullptr;
@@ -194,18 +207,7 @@ SwapChainStereoGL::~SwapChainStereoGL() {
     ReleaseField(mBackBufferRight);
 }
 
-bool SwapChainStereoGL::OnDeviceRestored() {
-    if (!SwapChainGL::OnDeviceRestored()) return false;
-    // Both back buffers must have a GL name, as the mono form checks its one.
-    mBackBufferRight = MakeBackBuffer();
-    if (!mBackBufferRight || mBackBufferRight->Name() == 0) {
-        ReleaseField(mBackBufferRight);
-        SwapChainGL::DisposeResource();
-        return false;
-    }
-    ObjModel::mMemoryMonitor.AddToDeviceMemory(BufferBytes(mBackBufferRight));
-    return true;
-}
+bool SwapChainStereoGL::OnDeviceRestored() { return RestorePair(mBackBufferRight); }
 
 bool SwapChainStereoGL::DisposeResource() {
     if (!Resident()) return true;
@@ -296,17 +298,7 @@ void VRSwapChainGL::ReleaseEyeObjects() {
     ReleaseField(mEyeSampler);
 }
 
-bool VRSwapChainGL::OnDeviceRestored() {
-    if (!SwapChainGL::OnDeviceRestored()) return false;
-    mBackBufferRight = MakeBackBuffer();
-    if (!mBackBufferRight || mBackBufferRight->Name() == 0) {
-        ReleaseField(mBackBufferRight);
-        SwapChainGL::DisposeResource();
-        return false;
-    }
-    ObjModel::mMemoryMonitor.AddToDeviceMemory(BufferBytes(mBackBufferRight));
-    return true;
-}
+bool VRSwapChainGL::OnDeviceRestored() { return RestorePair(mBackBufferRight); }
 
 bool VRSwapChainGL::DisposeResource() {
     if (Resident()) SwapChainGL::DisposeResource();

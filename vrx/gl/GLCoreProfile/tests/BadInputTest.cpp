@@ -55,11 +55,7 @@ protected:
     }
     void TearDown() override {
         if (mDevice && !IsSkipped()) {
-            mDevice->SetVertexStreams(0, nullptr, nullptr);
-            mDevice->Indices(nullptr);
-            mDevice->VertexFormat(nullptr, false);
-            mDevice->SetTargets(0, nullptr, nullptr, false, false);
-            mDevice->SetDefaultState();
+            gltest::UnbindAll(mDevice);
             // Bound targets and buffers stay held until the states are cleared.
             mDevice->ClearDeviceStates();
             EXPECT_EQ(DeviceMemory(), start);

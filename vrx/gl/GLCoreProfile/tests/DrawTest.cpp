@@ -56,11 +56,7 @@ protected:
     }
     void TearDown() override {
         if (mDevice && !IsSkipped()) {
-            mDevice->SetVertexStreams(0, nullptr, nullptr);
-            mDevice->Indices(nullptr);
-            mDevice->VertexFormat(nullptr, false);
-            mDevice->SetTargets(0, nullptr, nullptr, false, false);
-            mDevice->SetDefaultState();
+            gltest::UnbindAll(mDevice);
         }
         delete program;
         if (format) format->ReleaseRef();

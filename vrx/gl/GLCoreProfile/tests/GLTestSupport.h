@@ -110,6 +110,15 @@ struct Held {
     T* p;
 };
 
+// Streams, indices, format and targets let go, default states applied.
+inline void UnbindAll(VRX::Devices::VirtualDeviceGL* device) {
+    device->SetVertexStreams(0, nullptr, nullptr);
+    device->Indices(nullptr);
+    device->VertexFormat(nullptr, false);
+    device->SetTargets(0, nullptr, nullptr, false, false);
+    device->SetDefaultState();
+}
+
 inline long DeviceMemory() { return VRX::Objects::ObjModel::mMemoryMonitor.DeviceMemoryInUse(); }
 
 // A program drawing position (location 0) in clip space with the colour of

@@ -26,6 +26,24 @@ TargetGL* MakeTarget(AVirtualDevice* device, int w, int h, EFormat format, int s
     return target;
 }
 
+// Clears a target's multisample texture through a frame buffer of the test's
+// own, then leaves it bound for further clears; the caller deletes it.
+GLuint ClearMultisample(TargetGL* target, float r, float g, float b) {
+    GLuint fbo = 0;
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D_MULTISAMPLE,
+                           target->MultisampleTexture()->Name(), 0);
+    glClearColor(r, g, b, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    return fbo;
+}
+
+void DeleteFrameBuffer(GLuint fbo) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &fbo);
+}
+
 }  // namespace
 
 TEST_F(DeviceFixture, TargetStorageBySampleCountAndFormat) {
@@ -99,17 +117,9 @@ TEST_F(DeviceFixture, TargetObjectResolvesOnlyForSampling) {
     Held<TargetGL> target(MakeTarget(mDevice, 16, 16, EFORMAT_R8G8B8A8_UNORM, 4));
     ASSERT_TRUE(target);
     target->ReleaseRef();
-    // Draw a colour into the multisample texture through a frame buffer of our own.
-    GLuint fbo = 0;
-    glGenFramebuffers(1, &fbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D_MULTISAMPLE,
-                           target->MultisampleTexture()->Name(), 0);
-    ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
-    glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glDeleteFramebuffers(1, &fbo);
+    const GLuint fbo = ClearMultisample(target.get(), 0.0f, 1.0f, 0.0f);
+    EXPECT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+    DeleteFrameBuffer(fbo);
     EXPECT_EQ(target->TargetObject(false, false), target->MultisampleTexture());
     EXPECT_EQ(target->TargetObject(true, true), target->MultisampleTexture());
     EXPECT_EQ(target->TargetObject(true, false), target->ResolveTexture());
@@ -176,20 +186,13 @@ TEST_F(DeviceFixture, MappingAMultisampledTargetResolvesTopRowFirst) {
     Held<TargetGL> target(MakeTarget(mDevice, 8, 4, EFORMAT_R8G8B8A8_UNORM, 4));
     ASSERT_TRUE(target);
     target->ReleaseRef();
-    GLuint fbo = 0;
-    glGenFramebuffers(1, &fbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D_MULTISAMPLE,
-                           target->MultisampleTexture()->Name(), 0);
-    glClearColor(0.0f, 0.0f, 1.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
+    const GLuint fbo = ClearMultisample(target.get(), 0.0f, 0.0f, 1.0f);
     glEnable(GL_SCISSOR_TEST);
     glScissor(0, 0, 8, 1);  // the bottom GL row becomes red
     glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     glDisable(GL_SCISSOR_TEST);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glDeleteFramebuffers(1, &fbo);
+    DeleteFrameBuffer(fbo);
     AMappableRaster* surface = target->MappableSurface(0);
     ASSERT_NE(surface, nullptr);
     int row = 0, slice = 0;

@@ -60,6 +60,9 @@ protected:
     // A back buffer of the parameters' size, format and samples (held), or null.
     GLRenderBuffer* MakeBackBuffer();
     void ReleaseBuffer(GLRenderBuffer*& buffer);
+    // The mono restore and a second back buffer in `right`; false (nothing
+    // kept) when either fails.
+    bool RestorePair(GLRenderBuffer*& right);
     AMappableRaster* MapBuffer(GLRenderBuffer* buffer);
 
     GLRenderBuffer* mBackBuffer = nullptr;
