@@ -187,3 +187,29 @@ TEST_F(DrawFixture, LocationTableAndFieldTypes) {
     }
     EXPECT_EQ(errors.Count(L"bad vertex field"), 32 - 12);
 }
+
+TEST_F(DrawFixture, LegacyEnableStateSwitchesTheBitsLocations) {
+    GLuint vao = 0;
+    glGenVertexArrays(1, &vao);
+    glBindVertexArray(vao);
+    auto enabled = [](GLuint location) {
+        GLint on = 0;
+        glGetVertexAttribiv(location, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &on);
+        return on != 0;
+    };
+    // Position, colour (the packed bit folds into 0x80), texture sets 0 and 9, a point size.
+    const EVertexFormat bits = 0x1u | 0x100u | 0x10000u | (0x10000u << 9) | (1u << 28);
+    ASSERT_TRUE(mDevice->SetVertexArrayEnableState(0, bits));
+    for (GLuint location : {0u, 9u, 10u, 11u, 2u, 7u, 6u}) EXPECT_TRUE(enabled(location)) << location;
+    EXPECT_FALSE(enabled(1));
+    EXPECT_EQ(gltest::DrainErrors(), static_cast<GLenum>(GL_NO_ERROR));  // set 9 is past the limit: untouched
+    ASSERT_TRUE(mDevice->SetVertexArrayEnableState(bits, 0x2u));
+    EXPECT_FALSE(enabled(0));
+    EXPECT_FALSE(enabled(7));
+    EXPECT_TRUE(enabled(6));  // point sizes are only ever enabled
+    EXPECT_TRUE(enabled(1));
+    glBindVertexArray(0);
+    glDeleteVertexArrays(1, &vao);
+    mContext->RefreshObjectBindings();
+    mDevice->VertexFormat(format, true);
+}

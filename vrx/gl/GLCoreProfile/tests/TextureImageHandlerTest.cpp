@@ -169,3 +169,64 @@ TEST_F(HandlerFixture, UnreadableFilesLoadNothing) {
     EXPECT_EQ(missing->Texture(), nullptr);
     EXPECT_EQ(errors.Count(L"texture is not loaded!"), 1);
 }
+
+namespace {
+
+// Answers a DDS file of 512 x 512 with 10 levels through the handler (as when
+// the DDS reader refuses the size asked for), recording the levels asked.
+class LevelHandler : public PngHandler {
+public:
+    IMemoryWrapper<void>* LoadTexture(ImageDescription& out, const KString&, int width, int height, int depth,
+                                      EFormat format, int frame, int, IImageFormatHandler*) override {
+        frames.push_back(frame);
+        sizes.push_back(width);
+        out.mWidth = width;
+        out.mHeight = height;
+        out.mDepth = depth;
+        out.mFormat = format;
+        out.mRowPitch = width * 4;
+        out.mFaceSize = width * height * 4;
+        out.mTextureType = VRX::Objects::eTexture2D;
+        return new Pixels(std::vector<unsigned char>(static_cast<size_t>(width) * height * 4, 0x40));
+    }
+    ImageDesc* GetImageDesc(const KString&) override {
+        auto* desc = new ImageDesc;
+        desc->mWidth = desc->mHeight = 512;
+        desc->mFormat = EFORMAT_R8G8B8A8_UNORM;
+        desc->mFrameCount = 10;
+        return desc;
+    }
+    std::vector<int> frames, sizes;
+};
+
+}  // namespace
+
+TEST_F(HandlerFixture, SmallerRequestsSkipTheFilesLargerLevels) {
+    LevelHandler levels;
+    Sys::ImageHandler(&levels);
+    // A DDS file the reader refuses at the size asked for: the magic is all it checks first.
+    const std::string path = Path("levels.dds");
+    FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fwrite("DDS ", 1, 4, file);
+    std::fclose(file);
+    struct Case {
+        int size;
+        std::vector<int> frames;
+        int levels;
+    } cases[] = {{128, {2, 3, 4, 5, 6, 7, 8, 9}, 8}, {100, {2, 3, 4, 5, 6, 7, 8}, 7}};
+    for (const Case& c : cases) {
+        levels.frames.clear();
+        levels.sizes.clear();
+        auto* texture = new TextureGL(mDevice, Wide(path), c.size, c.size, 1, EFORMAT_R8G8B8A8_UNORM, 0, 0, 3,
+                                      nullptr);
+        Held<TextureGL> hold(texture);
+        ASSERT_NE(texture->Texture(), nullptr) << c.size;
+        EXPECT_EQ(levels.frames, c.frames) << c.size;
+        EXPECT_EQ(levels.sizes.front(), c.size);
+        EXPECT_EQ(texture->Width(), c.size);
+        EXPECT_EQ(texture->MipLevels(), c.levels);
+    }
+    std::remove(path.c_str());
+    Sys::ImageHandler(&handler);
+}
