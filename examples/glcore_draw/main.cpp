@@ -153,6 +153,10 @@ int main() {
     // Pass 2: the swap chain with a scissor box and a cleared region.
     ATarget* window[1] = {chain};
     ok = ok && device->SetTargets(1, window, nullptr, false, true);
+    _Box2 viewport;
+    viewport.mValues[2] = kWidth;
+    viewport.mValues[3] = kHeight;
+    ok = ok && device->Viewport(&viewport);
     ok = ok && device->ClearRegion(vec2<int>{8, 8}, vec2<int>{40, 24}, 1, vec4<float>{1, 1, 1, 1}, 1.0f, 0);
     auto* scissor = Held(new ARasterizerState(device));
     scissor->CullMode = eCullNone;
