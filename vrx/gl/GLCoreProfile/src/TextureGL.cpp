@@ -6,6 +6,9 @@
 #include <memory>
 #include <vector>
 
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+
 #include "vrx/devices/Utilities/ImageResampler.h"
 #include "vrx/devices/caps/DeviceCaps.h"
 #include "vrx/devices/system/DDSFiles.h"
@@ -722,14 +725,19 @@ void* MappableRasterGL::MapImpl(EAccessFlags access, int& rowPitch, int& slicePi
     if (read && static_cast<long long>(height) * row <= mCapacity) {
         // GL rows start at the bottom; the copy starts at the top: rows are
         // swapped in place, pairwise from both ends.
-        std::vector<unsigned char> swap(static_cast<size_t>(row));
-        for (std::uint32_t j = 0; j < height / 2; ++j) {
-            unsigned char* top = mBuffer + static_cast<long long>(j) * row;
-            unsigned char* bottom = mBuffer + static_cast<long long>(height - 1 - j) * row;
-            std::memcpy(swap.data(), top, static_cast<size_t>(row));
-            std::memcpy(top, bottom, static_cast<size_t>(row));
-            std::memcpy(bottom, swap.data(), static_cast<size_t>(row));
-        }
+        unsigned char* const buffer = mBuffer;
+        const std::uint32_t rows = height;
+        tbb::parallel_for(tbb::blocked_range<std::uint32_t>(0, rows / 2, 16),
+                          [buffer, rows, row](const tbb::blocked_range<std::uint32_t>& range) {
+                              std::vector<unsigned char> swap(static_cast<size_t>(row));
+                              for (std::uint32_t j = range.begin(); j != range.end(); ++j) {
+                                  unsigned char* top = buffer + static_cast<long long>(j) * row;
+                                  unsigned char* bottom = buffer + static_cast<long long>(rows - 1 - j) * row;
+                                  std::memcpy(swap.data(), top, static_cast<size_t>(row));
+                                  std::memcpy(top, bottom, static_cast<size_t>(row));
+                                  std::memcpy(bottom, swap.data(), static_cast<size_t>(row));
+                              }
+                          });
     }
     if (temporary) temporary->ReleaseRef();
     return read ? mBuffer : nullptr;
