@@ -52,17 +52,24 @@ AFragment* AShaderStage::CreateFragment(UString* name) {
     IClone* made = factory->Create(name);
     auto* fragment = dynamic_cast<AFragment*>(made);
     if (made && !fragment) delete made;
+    if (fragment) mMadeFragments.insert(fragment);
     return fragment;
 }
 
-void AShaderStage::ConnectWithDuplicates(OutParameter* output, InParameter* input) {
+void AShaderStage::Link(OutParameter* output, InParameter* input) {
+    if (!output || !input) return;
     FragmentGraph::Connect(output, input);
+    if (input->Connection() == output) mMadeLinks.emplace_back(output, input);
+}
+
+void AShaderStage::ConnectWithDuplicates(OutParameter* output, InParameter* input) {
+    Link(output, input);
     InParameterList* duplicates = input->DuplicateList();
     if (!duplicates) return;
     for (int i = 0; i < duplicates->Count(); ++i) {
         InParameter* d = (*duplicates)[i];
         if (d && d != input && !d->Connection() && d->IsVaryingInput() && !d->Flag(AParameter::kRequirementOnly))
-            FragmentGraph::Connect(output, d);
+            Link(output, d);
     }
 }
 
@@ -141,7 +148,10 @@ bool AShaderStage::AnalyzeAutoInputs(FragmentGraph* graph, SShaderDesc& desc) {
             serving = owner;
         } else {
             serving = CreateFragment(p->Name());
-            if (!serving) return false;
+            if (!serving) {
+                desc.mErrors.Add("no fragment for automatic input\r\n");
+                return false;
+            }
             AutoPtr<AFragment> hold(serving);
             OutParameter* out = serving->Output(0);
             if (!out) return false;
@@ -172,7 +182,7 @@ bool AShaderStage::AnalyzeAutoInputs(FragmentGraph* graph, SShaderDesc& desc) {
                 g->DuplicateList(input);
             } else if (!input->Connection() && input->IsVaryingInput() &&
                        !input->Flag(AParameter::kRequirementOnly)) {
-                FragmentGraph::Connect(g->Connection(), input);
+                Link(g->Connection(), input);
                 desc.mOutputs.AddIfUnique(g->Connection());
             }
         }
@@ -198,6 +208,7 @@ bool AShaderStage::AnalyzeNonAutoInputs(FragmentGraph* graph, SShaderDesc& desc)
                 desc.mInputs.AddIfUnique(p);
             } else if (kind == FragmentInputs::eNotDefault && p->Semantic()) {
                 if (!AnalyzeUnknownSemanticInput(graph, p, desc)) {
+                    if (desc.mErrors.Length() == 0) desc.mErrors.Add("failed named usage channel\r\n");
                     Sys::Warning(L"Failed to check for named usage params.");
                     return false;
                 }
@@ -233,7 +244,7 @@ bool AShaderStage::AnalyzeNamedUsageInput(FragmentGraph* graph, InParameter* p, 
     }
     const int made = FindOutParam(desc.mOutputs, p->Name());
     if (made >= 0) {
-        FragmentGraph::Connect(static_cast<OutParameter*>(desc.mOutputs.At(made)), p);
+        Link(static_cast<OutParameter*>(desc.mOutputs.At(made)), p);
         return true;
     }
     const int row = desc.mNamedUsageCount;
@@ -244,7 +255,10 @@ bool AShaderStage::AnalyzeNamedUsageInput(FragmentGraph* graph, InParameter* p, 
     }
     ++desc.mNamedUsageCount;
     AFragment* channel = CreateFragment(mNamedUsageFragNames[row][column]);
-    if (!channel) return false;
+    if (!channel) {
+        desc.mErrors.Add("no fragment for named usage channel\r\n");
+        return false;
+    }
     AutoPtr<AFragment> hold(channel);
     OutParameter* out = channel->Output(0);
     InParameter* in = channel->Input(0);
@@ -257,7 +271,7 @@ bool AShaderStage::AnalyzeNamedUsageInput(FragmentGraph* graph, InParameter* p, 
     in->IsInstancedVector(p->IsInstancedVector());
     desc.mInputs.Add(out);
     if (!graph->Contains(channel)) graph->AddFragment(channel);
-    FragmentGraph::Connect(out, p);
+    Link(out, p);
     desc.mOutputs.AddIfUnique(out);
     return true;
 }

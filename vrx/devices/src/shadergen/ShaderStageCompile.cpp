@@ -508,7 +508,7 @@ bool AShaderStage::ParseAsUnknownInput(OutParameter*, InParameter* input, SShade
     }
     if (!input->Semantic()) {
         const int made = FindOutParam(desc.mOutputs, input->Name());
-        if (made >= 0) FragmentGraph::Connect(static_cast<OutParameter*>(desc.mOutputs.At(made)), input);
+        if (made >= 0) Link(static_cast<OutParameter*>(desc.mOutputs.At(made)), input);
     }
     return true;
 }

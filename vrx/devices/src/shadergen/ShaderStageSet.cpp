@@ -1,6 +1,7 @@
 #include "vrx/devices/shadergen/ShaderStageSet.h"
 
 #include <string>
+#include <vector>
 
 #include "vrx/devices/draw/DrawContext.h"
 #include "vrx/devices/effects/GraphicScheme.h"
@@ -203,8 +204,13 @@ AFragment* ShaderStageSet::ConnectFragments(MaterialInstance* material, InputLis
 }
 
 void ShaderStageSet::DisconnectFragments(AFragment* fragment, InputList& connected) {
+    // The links include inputs of the stage clones, which leave the graph
+    // first: they are held until they are disconnected.
+    std::vector<AutoPtr<InParameter>> held;
+    for (int i = 0; i < connected.Count(); ++i) held.emplace_back(connected[i]);
     if (auto* graph = dynamic_cast<FragmentGraph*>(fragment)) graph->RemoveDisconnectedFragments(connected);
-    for (int i = connected.Count() - 1; i >= 0; --i) FragmentGraph::Disconnect(connected[i]);
+    for (int i = connected.Count() - 1; i >= 0; --i)
+        if (connected[i]) FragmentGraph::Disconnect(connected[i]);
 }
 
 // ---------------------------------------------------------------- instance

@@ -262,8 +262,16 @@ OutParameter* AShaderStage::ConnectStageOutputStructure(OutParameter* output, SS
 }
 
 void AShaderStage::DisconnectAutoConnection(SShaderDesc& desc) {
-    for (int i = desc.mOutputs.Count() - 1; i >= 0; --i)
-        if (auto* out = dynamic_cast<OutParameter*>(desc.mOutputs.At(i))) FragmentGraph::Disconnect(out);
+    // Only what the stage connected: an output of the caller's graph that the
+    // analysis shared keeps the caller's own connections.
+    for (auto it = mMadeLinks.rbegin(); it != mMadeLinks.rend(); ++it)
+        if (it->second->Connection() == it->first.Get()) FragmentGraph::Disconnect(it->second.Get());
+    mMadeLinks.clear();
+    for (int i = desc.mOutputs.Count() - 1; i >= 0; --i) {
+        auto* out = dynamic_cast<OutParameter*>(desc.mOutputs.At(i));
+        if (out && mMadeFragments.count(out->Parent())) FragmentGraph::Disconnect(out);
+    }
+    mMadeFragments.clear();
 }
 
 void RemoveDuplicateSourceCode(AShaderStage* first, AShaderStage* second, bool glsl) {

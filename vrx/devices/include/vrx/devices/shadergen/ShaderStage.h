@@ -6,6 +6,10 @@
 // stage graph's inputs, building stage output structures and compiling the
 // analysed graph into the body of the stage's entry function.
 
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
 #include "vrx/devices/fragments/FragmentGraph.h"
 #include "vrx/devices/shadergen/ShaderDesc.h"
 #include "vrx/devices/shadergen/ShaderStageUtilities.h"
@@ -103,11 +107,15 @@ public:
     static int mNetObjectCount;
 
 protected:
-    // Connects a serving output to an input and to the input's unconnected,
+    // Connects an output to an input and records the connection, so that
+    // DisconnectAutoConnection undoes what the stage made and nothing else.
+    void Link(OutParameter* output, InParameter* input);
+    // Links a serving output to an input and to the input's unconnected,
     // varying, not requirement-only duplicates.
-    static void ConnectWithDuplicates(OutParameter* output, InParameter* input);
-    // A fragment the class factory makes under a name, or null.
-    static AFragment* CreateFragment(UString* name);
+    void ConnectWithDuplicates(OutParameter* output, InParameter* input);
+    // A fragment the class factory makes under a name, or null; remembered
+    // as made by the stage.
+    AFragment* CreateFragment(UString* name);
     bool IsGLSL() const;
 
     ShaderStageCompiler& mCompiler;
@@ -116,6 +124,10 @@ protected:
     Text mOwnText;
     // The depth of the running CompileFragments walk.
     int mCompileDepth = 0;
+    // Connections the analysis and the compile made, and the fragments they
+    // created (compared only, never dereferenced through this set).
+    std::vector<std::pair<VRX::Objects::AutoPtr<OutParameter>, VRX::Objects::AutoPtr<InParameter>>> mMadeLinks;
+    std::unordered_set<const AFragment*> mMadeFragments;
 };
 
 }  // namespace VRX::Devices
