@@ -60,13 +60,12 @@ inline void Register(const wchar_t* name, ShadeFragment* prototype) {
     factory->AddObject(id, prototype);
 }
 
-// Registers the fixtures once per process: position fragments, stage
+// Registers the fixtures in the class factory unless it has them (a
+// restarted device system starts a new factory): position fragments, stage
 // fragments, providers named after default inputs and the 8 x 6 named-usage
 // channels (each column's fixture under every row's name).
 inline void RegisterFixtures() {
-    static bool done = false;
-    if (done) return;
-    done = true;
+    if (ObjModel::Factory()->Contains(Intern(L"namedUsage7_I2"))) return;
     for (const char* name : {"PcPriority", "PcPriorityClip", "PcPriorityClipGLSL", "tangentBitangent", "PNHullShader",
                              "PNDomainShader", "Pw", "Nw", "Vw"}) {
         ShadeFragment* f = LoadFixture(name);
@@ -169,8 +168,8 @@ public:
     bool Run(FragmentGraph* graph, OutParameter* root) {
         mDesc.InitializeCompile();
         mDesc.mRoots->Add(root);
-        if (!AnalyzeGraph(graph, mDesc)) return false;
-        const bool ok = CompileFragments(root, nullptr, FragmentGraph::NextTraversalID(), mDesc);
+        const bool ok =
+            AnalyzeGraph(graph, mDesc) && CompileFragments(root, nullptr, FragmentGraph::NextTraversalID(), mDesc);
         DisconnectAutoConnection(mDesc);
         return ok;
     }
