@@ -880,6 +880,11 @@ TEST(SourceGenerator, SamePathExploresEachFragmentOnce) {
 TEST(SourceGenerator, MissingPiecesAreReportedNotDereferenced) {
     InParameter orphanStruct(Intern(L"s"), T::Struct);
     OutParameter orphanOut(nullptr, Intern(L"o"), T::Float3);
+    InParameter nameless(nullptr, T::Float3);
+    AutoPtr<ShadeFragment> noImplementation(Frag(L"bare", 2));
+    OutParameter* bareOut = Out(noImplementation, L"o", T::Float3);
+    InParameter* namelessMember = new InParameter(noImplementation, nullptr, T::Float3, 0);
+    noImplementation->Inputs().Add(namelessMember);
     AutoPtr<ShadeFragment> f(Frag(L"f", 1));
     OutParameter* out = Out(f, L"o", T::Float3);
     OutParameter* stream = Out(f, L"st", T::TriStream);
@@ -908,6 +913,16 @@ TEST(SourceGenerator, MissingPiecesAreReportedNotDereferenced) {
         g->EmitBeginShaderFunction(desc, eGeometryShader, out, nullptr, e.text);
         g->EmitEndShaderFunction(ePixelShader, nullptr, e.text, e.errors);
         g->EmitInputs(desc, eGeometryShader, true, e.text);
+        g->EmitParameterDeclInit(&nameless, nullptr, nullptr, e.text, e.errors);
+        g->EmitParameter(desc, &nameless, e.text, e.errors);
+        g->EmitNameAsVariable(T::Float3, ePixelShader, &nameless, true, e.text, e.errors);
+        g->EmitBeginFunctionCall(ePixelShader, eVarNewLocal, bareOut, nullptr, e.text, e.errors);
+        g->EmitParameter(desc, namelessMember, e.text, e.errors);
+        AParameterSet namelessMembers;
+        namelessMembers.Add(namelessMember);
+        AutoPtr<ShadeFragment> plumbing(
+            g->EmitStructure(desc, InternA("S"), namelessMembers, true, false, true, false, false, e.text, e.errors));
+        EXPECT_TRUE(plumbing);
         EXPECT_NE(e.Errors().find("missing"), std::string::npos);
     }
 }
