@@ -1,8 +1,10 @@
 #include "vrx/devices/fragments/FragmentInputs.h"
 
 #include <cwchar>
+#include <functional>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 
 #include "vrx/objects/OS.h"
 
@@ -30,7 +32,30 @@ std::recursive_mutex& TableLock() {
 using T = AParameter::EType;
 constexpr int kNoIndex = -1;
 
+// Look-ups already answered: by (stage, name, suffix) the default found by
+// name, by (stage, semantic) the default found by semantic, -1 for none.
+// Interned pointers name the texts, so equal keys give equal answers as long
+// as the sets stay as they are; every change of the sets empties it.
+struct LookupKey {
+    int stage;
+    const void* first;
+    const void* second;
+    bool operator==(const LookupKey& o) const { return stage == o.stage && first == o.first && second == o.second; }
+};
+struct LookupHash {
+    size_t operator()(const LookupKey& k) const {
+        const size_t a = std::hash<const void*>()(k.first);
+        const size_t b = std::hash<const void*>()(k.second);
+        return a ^ (b * 31u) ^ (static_cast<size_t>(k.stage) << 7);
+    }
+};
+std::unordered_map<LookupKey, int, LookupHash>& Lookups() {
+    static std::unordered_map<LookupKey, int, LookupHash> lookups;
+    return lookups;
+}
+
 void Row(AParameterSet& set, const wchar_t* name, UString* semantic, T type, bool varying, int index = kNoIndex) {
+    Lookups().clear();
     auto* p = new AParameter(Intern(name), semantic, type, false, 0, AParameter::SubNone);
     if (varying) p->IsVaryingInput(true);
     if (index != kNoIndex) p->Index(index);
@@ -202,6 +227,7 @@ void FragmentInputs::InitializeAll() {
 
 void FragmentInputs::UninitializeAll() {
     std::lock_guard<std::recursive_mutex> guard(TableLock());
+    Lookups().clear();
     mVertexInputs.Clear();
     mGeometryInputs.Clear();
     mPixelInputs.Clear();
@@ -223,24 +249,31 @@ AParameterSet* FragmentInputs::StageInputs(EShaderType stage) {
 }
 
 int FragmentInputs::ParseInput(EShaderType stage, AParameter* parameter, UString* suffix) {
-    {
-        std::lock_guard<std::recursive_mutex> guard(TableLock());
-        if (mVertexInputs.Count() == 0) InitializeAll();
-    }
+    std::lock_guard<std::recursive_mutex> guard(TableLock());
+    if (mVertexInputs.Count() == 0) InitializeAll();
     AParameterSet* set = StageInputs(stage);
     if (!set || !parameter) return eNotDefault;
 
     UString* own = parameter->Name();
-    // The key is the name followed by the suffix, cut to the key length.
-    UString* key = own;
-    if (suffix && suffix->Length() > 0) {
-        std::wstring text(own ? own->Text() : L"");
-        text.append(suffix->Text(), static_cast<size_t>(suffix->Length()));
-        if (text.size() > kKeyLength - 1) text.resize(kKeyLength - 1);
-        key = Intern(text.c_str());
+    auto& lookups = Lookups();
+    const LookupKey byName{stage, own, suffix};
+    auto known = lookups.find(byName);
+    int index = kNoIndex;
+    if (known != lookups.end()) {
+        index = known->second;
+    } else {
+        // The key is the name followed by the suffix, cut to the key length.
+        UString* key = own;
+        if (suffix && suffix->Length() > 0) {
+            std::wstring text(own ? own->Text() : L"");
+            text.append(suffix->Text(), static_cast<size_t>(suffix->Length()));
+            if (text.size() > kKeyLength - 1) text.resize(kKeyLength - 1);
+            key = Intern(text.c_str());
+        }
+        index = key ? set->IndexOfName(key) : kNoIndex;
+        if (index < 0 && own) index = set->IndexOfName(own);
+        lookups.emplace(byName, index);
     }
-    int index = key ? set->IndexOfName(key) : -1;
-    if (index < 0 && own) index = set->IndexOfName(own);
     if (index >= 0) {
         AParameter* found = set->At(index);
         parameter->IsVaryingInput(true);
@@ -250,26 +283,34 @@ int FragmentInputs::ParseInput(EShaderType stage, AParameter* parameter, UString
         return found->IsVaryingInput() ? eVaryingDefault : eProvidedDefault;
     }
     UString* semantic = parameter->Semantic();
-    if (semantic && semantic != S().texture) {
+    if (!semantic || semantic == S().texture) return eNotDefault;
+    const LookupKey bySemantic{stage, semantic, nullptr};
+    known = lookups.find(bySemantic);
+    if (known != lookups.end()) {
+        index = known->second;
+    } else {
         index = set->IndexOfSemantic(semantic);
-        if (index >= 0) {
-            AParameter* found = set->At(index);
-            parameter->IsVaryingInput(true);
-            parameter->ActivationFunction(found->ActivationFunction());
-            return found->IsVaryingInput() ? eVaryingDefault : eProvidedDefault;
-        }
+        lookups.emplace(bySemantic, index);
     }
-    return eNotDefault;
+    if (index < 0) return eNotDefault;
+    AParameter* found = set->At(index);
+    parameter->IsVaryingInput(true);
+    parameter->ActivationFunction(found->ActivationFunction());
+    return found->IsVaryingInput() ? eVaryingDefault : eProvidedDefault;
 }
 
 bool FragmentInputs::AddDefaultInput(AParameter* parameter, EShaderType stage) {
     if (stage < eVertexShader || stage > eDomainShader) return false;
+    std::lock_guard<std::recursive_mutex> guard(TableLock());
+    Lookups().clear();
     AParameterSet* set = StageInputs(stage);
     return set && parameter && set->AddIfUnique(parameter);
 }
 
 void FragmentInputs::RemoveDefaultInput(AParameter* parameter, EShaderType stage) {
     if (stage < eVertexShader || stage > eDomainShader) return;
+    std::lock_guard<std::recursive_mutex> guard(TableLock());
+    Lookups().clear();
     AParameterSet* set = StageInputs(stage);
     const int index = set ? set->IndexOf(parameter) : -1;
     if (index >= 0) set->RemoveAt(index);
