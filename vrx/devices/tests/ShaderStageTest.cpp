@@ -770,6 +770,16 @@ struct RandomGraph {
             }
         }
         root = pool.back();
+        if (Pick(3) == 0) {
+            // A stage-output structure over some of the outputs.
+            ShadeFragment* block = Add(L"vertOutS", eFragmentStructure);
+            const int members = 1 + Pick(3);
+            for (int m = 0; m < members; ++m)
+                FragmentGraph::Connect(pool[Pick(static_cast<int>(pool.size()))],
+                                       In(block, (L"m" + std::to_wstring(m)).c_str()));
+            root = Out(block, L"vertOutS", T::Struct);
+            root->StructName(InternA("vertOutS"));
+        }
         graph->AddGraph(root, false);
     }
 
@@ -789,7 +799,7 @@ TEST_F(Stages, SeededStageGraphs) {
     RecordingErrors quiet;
     const wchar_t* devices[] = {L"RecordingDevice", L"VirtualDeviceDx11", L"VirtualDeviceGL", L"VirtualDeviceGLCore"};
     int compiled = 0, failed = 0;
-    for (unsigned seed = 1; seed <= 60; ++seed) {
+    for (unsigned seed = 1; seed <= 90; ++seed) {
         SCOPED_TRACE(seed);
         RandomGraph g(seed);
         const auto before = g.Snapshot();
