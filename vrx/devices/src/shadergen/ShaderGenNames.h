@@ -1,4 +1,6 @@
 #pragma once
+
+#include <charconv>
 // Interned names the generators and stages compare against or write, made
 // once on first use (thread-safe) and kept for the life of the process.
 
@@ -65,6 +67,31 @@ struct Names {
 inline const Names& N() {
     static const Names names;
     return names;
+}
+
+// Appends an interned wide name: plain ASCII directly, any other text
+// through the builder's own conversion.
+inline void AddWide(VRX::Objects::StringBuilderA& text, VRX::Objects::UString* name) {
+    if (!name) return;
+    char buffer[128];
+    const int length = name->Length();
+    if (length < static_cast<int>(sizeof buffer)) {
+        const wchar_t* w = name->Text();
+        int i = 0;
+        for (; i < length && w[i] > 0 && w[i] < 0x80; ++i) buffer[i] = static_cast<char>(w[i]);
+        if (i == length) {
+            text.Add(buffer, 0, length);
+            return;
+        }
+    }
+    text.Add(name);
+}
+
+// Appends a decimal integer ("%d").
+inline void AddInt(VRX::Objects::StringBuilderA& text, int value) {
+    char buffer[16];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    text.Add(buffer, 0, static_cast<int>(result.ptr - buffer));
 }
 
 // Moves the system values behind the other members, in the reverse of

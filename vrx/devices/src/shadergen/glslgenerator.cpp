@@ -21,9 +21,7 @@ using T = AParameter::EType;
 
 namespace {
 
-void AddName(StringBuilderA& text, UString* name) {
-    if (name) text.Add(name);
-}
+void AddName(StringBuilderA& text, UString* name) { ShaderGen::AddWide(text, name); }
 
 void AddArray(StringBuilderA& text, AParameter* p) {
     if (p->ArraySize() == 0) return;

@@ -30,9 +30,7 @@ void AddName(StringBuilderA& text, UStringA* name, StringBuilderA& errors, const
     errors.Add("\r\n");
 }
 
-void AddName(StringBuilderA& text, UString* name) {
-    if (name) text.Add(name);
-}
+void AddName(StringBuilderA& text, UString* name) { ShaderGen::AddWide(text, name); }
 
 AFragmentParameter* AsFragmentParameter(AParameter* p) { return dynamic_cast<AFragmentParameter*>(p); }
 
@@ -951,11 +949,12 @@ void BaseSourceGenerator::EmitNameAsVariable(T wanted, EShaderType stage, AFragm
         errors.Add("missing parameter in variable name\r\n");
         return;
     }
-    StringBuilderA name;
+    StringBuilderA& name = mNameScratch;
+    name.Clear();
     if (AFragment* s = StructureOf(p, member)) {
         name.Add("s_");
         AddName(name, s->Name());
-        name.Add(s->FragmentUID());
+        ShaderGen::AddInt(name, s->FragmentUID());
         if (member) {
             if (stage == eGeometryShader) {
                 InParameter* first = s->Input(0);
@@ -983,7 +982,7 @@ void BaseSourceGenerator::EmitNameAsVariable(T wanted, EShaderType stage, AFragm
     }
     name.Add("v_");
     AddName(name, p->Name());
-    name.Add(fragment->FragmentUID());
+    ShaderGen::AddInt(name, fragment->FragmentUID());
     CheckForType(wanted, p, name);
     text.Add(name);
 }

@@ -191,6 +191,9 @@ protected:
     UString* mLanguage;
     float mLanguageVersion = 9.0f;
     bool mUseInputStructures = true;
+    // Reused for the variable names built before they are appended (a
+    // generator serves one compile on one thread).
+    VRX::Objects::StringBuilderA mNameScratch;
 };
 
 class GLSLSourceGenerator : public BaseSourceGenerator {
