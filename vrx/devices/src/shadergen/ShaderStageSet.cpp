@@ -121,20 +121,30 @@ void ShaderStageSet::UpdateCompositeKey(int stamp) {
                     {L"UseTessellationShader", eHullShader, eDomainShader},
                     {L"UsePositionShader", ePositionShader, eShaderNone}};
     const GraphicScheme& scheme = *ADrawContext::EmptyGraphicScheme();
+    // One look at each instance; the groups then walk the enabled ones.
+    std::vector<ShaderStageInstance*> stages;
+    stages.reserve(static_cast<size_t>(mInstances.Count()));
+    for (int i = 0; i < mInstances.Count(); ++i) {
+        ShaderStageInstance* stage = AsStageInstance(mInstances[i]);
+        if (stage && (ShaderTypeToFlag(stage->StageType()) & mFlagWord)) stages.push_back(stage);
+    }
     std::wstring key;
-    FragmentInstanceList group;
+    key.reserve(256);
     for (const Group& g : kGroups) {
-        group.Clear();
-        GetStageInstances(g.first, group);
-        if (g.second != eShaderNone) GetStageInstances(g.second, group);
-        if (group.Count() == 0) continue;
-        if (!key.empty()) key += L'_';
-        key += g.word;
-        for (int i = 0; i < group.Count(); ++i) {
-            if (!group[i]) continue;
-            key += L'_';
-            UString* part = group[i]->Key(stamp, scheme);
-            if (part) key.append(part->Text(), static_cast<size_t>(part->Length()));
+        bool opened = false;
+        for (EShaderType type : {g.first, g.second}) {
+            if (type == eShaderNone) continue;
+            for (ShaderStageInstance* stage : stages) {
+                if (stage->StageType() != type) continue;
+                if (!opened) {
+                    if (!key.empty()) key += L'_';
+                    key += g.word;
+                    opened = true;
+                }
+                key += L'_';
+                UString* part = stage->Key(stamp, scheme);
+                if (part) key.append(part->Text(), static_cast<size_t>(part->Length()));
+            }
         }
     }
     mCompositeKey = Intern(key.c_str());
