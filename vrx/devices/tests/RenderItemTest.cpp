@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "DrawTestSupport.h"
-#include "vrx/devices/effects/ShaderStageSet.h"
+#include "vrx/devices/shadergen/ShaderStageSet.h"
 #include "vrx/devices/geometry/GeometryHelper.h"
 #include "vrx/devices/geometry/SimpleMesh.h"
 #include "vrx/objects/surfaces/XPlaneSet.h"

@@ -4,7 +4,7 @@
 #include "vrx/devices/draw/DrawContext.h"
 #include "vrx/devices/effects/GraphicScheme.h"
 #include "vrx/devices/effects/LightSeparator.h"
-#include "vrx/devices/effects/ShaderStageSet.h"
+#include "vrx/devices/shadergen/ShaderStageSet.h"
 #include "vrx/devices/system/VirtualDevice.h"
 
 namespace VRX::Devices {

@@ -3,7 +3,7 @@
 #include "vrx/devices/draw/DrawContext.h"
 #include "vrx/devices/draw/DrawManager.h"
 #include "vrx/devices/effects/EffectInstance.h"
-#include "vrx/devices/effects/ShaderStageSet.h"
+#include "vrx/devices/shadergen/ShaderStageSet.h"
 #include "vrx/devices/geometry/RenderGeom.h"
 #include "vrx/objects/UString.h"
 #include "vrx/objects/primitives/SharedMatrix.h"
