@@ -24,6 +24,7 @@ struct PassView {
     ADevMatrix world, view, projection;
     _Box2 viewport;
     const EffectInstance* instance = nullptr;
+    const EffectInstance* contextInstance = nullptr;  // as the context reports it
 };
 
 class CapturingEffect : public cgtest::RecordingEffect {
@@ -39,6 +40,7 @@ public:
         if (context.ProjMatrix()) v.projection = context.ProjMatrix()->Matrix();
         v.viewport = context.VirtualDevice()->Viewport();
         v.instance = ActiveInstance();
+        v.contextInstance = DrawManager::CurrentEffectInstance(context);
         mSeen->push_back(v);
     }
     EffectInstance* NewInstance() override {
@@ -306,6 +308,20 @@ TEST_F(OverlayTest, ScreenQuadsMapThePixelRectangle) {
     manager.DrawScreenQuad(*context, false, *drawn, 0.0f, false);
     ASSERT_EQ(seen->size(), 1u);
     ExpectNear(seen->front().world, ADevMatrix());
+}
+
+TEST_F(OverlayTest, AScreenQuadLendsItsInstanceOnlyToAContextWithoutOne) {
+    SetTarget(64, 64);
+    manager.DrawScreenQuad(*context, false, *drawn, 0.0f, false);
+    ASSERT_EQ(seen->size(), 1u);
+    EXPECT_EQ(seen->back().contextInstance, drawn.Get());
+    EXPECT_EQ(context->mOverrideEffectInstance, nullptr);
+    item = MakeItem();
+    context->SetRenderItem(item.Get());
+    manager.DrawScreenQuad(*context, false, *drawn, 0.0f, false);
+    ASSERT_EQ(seen->size(), 2u);
+    EXPECT_EQ(seen->back().instance, drawn.Get());
+    EXPECT_EQ(seen->back().contextInstance, instance.Get());
 }
 
 TEST_F(OverlayTest, ScreenQuadsWithoutPixelsDrawNothing) {
