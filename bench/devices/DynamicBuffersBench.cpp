@@ -223,7 +223,7 @@ void PoolRequestRelease(benchmark::State& state) {
         gPool = nullptr;
     }
 }
-BENCHMARK(PoolRequestRelease)->Threads(8)->UseRealTime();
+BENCHMARK(PoolRequestRelease)->Threads(1)->Threads(8)->UseRealTime();
 
 std::mutex gMutex;
 std::vector<int*> gVectorPool;
@@ -248,6 +248,6 @@ void PoolMutexBaseline(benchmark::State& state) {
         gVectorPool.push_back(item);
     }
 }
-BENCHMARK(PoolMutexBaseline)->Threads(8)->UseRealTime();
+BENCHMARK(PoolMutexBaseline)->Threads(1)->Threads(8)->UseRealTime();
 
 }  // namespace

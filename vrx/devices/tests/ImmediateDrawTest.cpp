@@ -182,6 +182,19 @@ TEST_F(ImmediateFixture, PoolOfOneServesTwoManagersOnOneThread) {
     EXPECT_EQ(pool.FreeCount(), 1);
 }
 
+TEST_F(ImmediateFixture, DefaultSetsAndThePoolComeAndGoWithTheDrawManager) {
+    dm->InitializeDynamicBuffers(device);
+    EXPECT_EQ(dm->DynamicBufferSetCount(device), 2);
+    EXPECT_EQ(manager->mSharedPool, &dm->SharedDynamicBuffers());
+    EXPECT_EQ(manager->MaxVertexBufferSize(), 0x1400000);
+    dm->RemoveAllDynamicBufferSets(device);
+    EXPECT_EQ(dm->DynamicBufferSetCount(device), 0);
+    // A later draw manager's pool takes the place of this one's.
+    EXPECT_EQ(manager->mSharedPool, nullptr);
+    dm->RemoveAllSharedDynamicBuffers();
+    EXPECT_EQ(dm->SharedDynamicBuffers().FreeCount(), 0);
+}
+
 // ---------------------------------------------------------- stock context
 
 TEST_F(ImmediateFixture, StockContextInstallsAndRestoresWorldAndStates) {

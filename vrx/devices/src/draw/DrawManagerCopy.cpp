@@ -194,7 +194,11 @@ void DrawManager::ResetCurrentDynamicBuffer(AVirtualDevice* device) {
 
 void DrawManager::RemoveAllDynamicBufferSets(AVirtualDevice* device) {
     DynamicBufferManager* manager = device ? device->DynamicBuffers() : nullptr;
-    if (manager) manager->RemoveAllDynamicBufferSets();
+    if (!manager) return;
+    manager->RemoveAllDynamicBufferSets();
+    // The pool lives with this draw manager: the device forgets it, so that
+    // a later draw manager's pool takes its place.
+    if (manager->mSharedPool == &mSharedDynamicBuffers) manager->mSharedPool = nullptr;
 }
 
 void DrawManager::RemoveAllSharedDynamicBuffers() { mSharedDynamicBuffers.RemoveAllSharedBuffers(); }
