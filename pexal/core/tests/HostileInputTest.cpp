@@ -95,9 +95,9 @@ namespace {
 
 // A recorder of every 2D slot a line breaks down into; the pieces are only
 // counted (not drawn), so the count is the work the breakdown did.
-PX_Pointer<Recording_Renderer> piece_counter()
+PX_Pointer<Recording_Renderer> piece_counter(int width = 46)
 {
-    return Recording_Renderer::make(46, 8, {PX_Action::Draw_2D_Polytriangle, PX_Action::Draw_2D_Colorized_Polytriangle,
+    return Recording_Renderer::make(width, 8, {PX_Action::Draw_2D_Polytriangle, PX_Action::Draw_2D_Colorized_Polytriangle,
                                             PX_Action::Draw_2D_Gouraud_Polytriangle,
                                             PX_Action::Draw_2D_Phong_Polytriangle, PX_Action::Draw_2D_Polygon,
                                             PX_Action::Draw_2D_Ellipse, PX_Action::Draw_2D_Elliptical_Arc,
@@ -674,6 +674,29 @@ TEST(HostileWideDashes, PairsOfCyclesRepeatingTheirCallsAtTheKeptStartArePassedO
         EXPECT_EQ(planes[0], planes[1]);
         EXPECT_NE(std::count(planes[0].begin(), planes[0].end(), PX_RGB32(0xFFFFFFFFu)), long(planes[0].size()));
     }
+}
+
+// A hard clip whose right edge lies left of its left edge holds no pixel: a
+// heavy line with a fine pattern broke down into a million pieces against
+// it, each outlined in its own shade.
+TEST(HostileWideDashes, AnEmptyWindowTakesNoPiece)
+{
+    auto rec = piece_counter(64);
+    PX_Rendition r(rec.get());
+    r.set_hard_clip(PX_Int_Rectangle{63, 62, 1, 1});
+    dashed(r, INT_MAX, 31, 0.01f, true);
+    r.writeable_misc()->pattern_mode = 1;
+    PX_DCI_Point const ipts[3] = {{0, 0, 0}, {59, 1, 0}, {-1073741824, -1073741824, 0}};
+    PX_Point const pts[3] = {{0, 0, 0}, {59, 1, 0}, {-1073741824.0f, -1073741824.0f, 0}};
+    PX_RGB32 const colours[3] = {PX_RGB32(10, 20, 30), PX_RGB32(200, 100, 0), PX_RGB32(0, 90, 250)};
+    PV_Standard_Draw_2DI_Gouraud_Polyline(rec.get(), &r, 3, ipts, colours);
+    EXPECT_EQ(rec->calls.size(), 0u) << "2DI Gouraud";
+    PV_Standard_Draw_2D_Gouraud_Polyline(rec.get(), &r, 3, pts, colours);
+    EXPECT_EQ(rec->calls.size(), 0u) << "2D Gouraud";
+    PV_Standard_Draw_2D_Colorized_Polyline(rec.get(), &r, 3, pts, colours, false);
+    EXPECT_EQ(rec->calls.size(), 0u) << "2D colorized";
+    PV_Standard_Draw_2D_Polyline(rec.get(), &r, 3, pts);
+    EXPECT_EQ(rec->calls.size(), 0u) << "2D";
 }
 
 // ---- Conversions out of range: held at the ends of the range or refused ----

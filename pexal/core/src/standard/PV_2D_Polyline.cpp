@@ -1024,6 +1024,8 @@ void draw_polyline(PX_Renderer_Data const* renderer, PX_Rendition const* renditi
             return;
         }
     }
+    if (clip.left > clip.right || clip.bottom > clip.top)
+        return;  // an empty window: no piece can be seen
     PX_Int_Rectangle const outer = grow(clip, m);
     if (PV_Clip(outer, count, points, codes.get()) == 0)
         return;
