@@ -35,8 +35,8 @@ public:
     AVertexFormat* VertexFormat() override { return nullptr; }
     const Box3& ModelBox() override { return mBox; }
     void ModelBox(const Box3& b) override { mBox = b; }
-    bool SelectTest(ADrawContext&, const SelectionContext&, NodeState& ns, ADevMatrix*, const ALocale*, IRenderItem*,
-                    IIntersectionList*) override {
+    bool SelectTest(ADrawContext&, const SelectionContext&, NodeState& ns, ADevMatrix*, const ALocale*,
+                    IRenderItem*, IIntersectionList*) override {
         seenFlags.push_back(ns.mFlags);
         return true;
     }

@@ -22,8 +22,8 @@ float Ulps(float f, int n) {
 
 std::vector<Pts> Join(std::vector<float> points, float angle, int count = -1) {
     ListOfPolylines<float> out;
-    LineSupplement::JoinLineListInXYProj(points.data(), count < 0 ? static_cast<int>(points.size() / 3) : count, out,
-                                         angle);
+    LineSupplement::JoinLineListInXYProj(points.data(),
+                                         count < 0 ? static_cast<int>(points.size() / 3) : count, out, angle);
     std::vector<Pts> result;
     for (int i = 0; i < out.Count(); ++i) {
         EXPECT_FALSE(out[i]->mClosed);
@@ -58,7 +58,9 @@ TEST(LineSupplement, ChainsSegments) {
          10,
          {{{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}, {{-1, 0, 0}, {0, 0, 0}}}},
         // Three in a row, the middle one reversed.
-        {{0, 0, 0, 1, 1, 0, 2, 2, 0, 1, 1, 0, 2, 2, 0, 3, 3, 0}, 10, {{{0, 0, 0}, {1, 1, 0}, {2, 2, 0}, {3, 3, 0}}}},
+        {{0, 0, 0, 1, 1, 0, 2, 2, 0, 1, 1, 0, 2, 2, 0, 3, 3, 0},
+         10,
+         {{{0, 0, 0}, {1, 1, 0}, {2, 2, 0}, {3, 3, 0}}}},
     };
     for (const Case& c : cases) EXPECT_EQ(Join(c.points, c.angle), c.lines) << c.points.size();
 }
@@ -71,7 +73,8 @@ TEST(LineSupplement, EndsMatchWithinEightUlps) {
     }
     // Zeros of both signs are neighbours; tiny values across zero too.
     EXPECT_TRUE(LineSupplement::EqualInXY({0.0f, -0.0f, 0}, {-0.0f, 0.0f, 1}));
-    EXPECT_TRUE(LineSupplement::EqualInXY({std::nextafter(0.0f, 1.0f), 0, 0}, {std::nextafter(0.0f, -1.0f), 0, 0}));
+    EXPECT_TRUE(
+        LineSupplement::EqualInXY({std::nextafter(0.0f, 1.0f), 0, 0}, {std::nextafter(0.0f, -1.0f), 0, 0}));
     EXPECT_FALSE(LineSupplement::EqualInXY({1, 0, 0}, {-1, 0, 0}));
     EXPECT_FLOAT_EQ(LineSupplement::GetAngleCosine({2, 0}, {0, 3}), 0.0f);
     EXPECT_FLOAT_EQ(LineSupplement::GetAngleCosine({2, 0}, {-5, 0}), -1.0f);

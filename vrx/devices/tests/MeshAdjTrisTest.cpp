@@ -15,11 +15,12 @@ class MeshAdjTrisTest : public DeviceFixture {
 protected:
     AutoPtr<VertexBuffer> Vertices(int n) {
         std::vector<float> data(static_cast<size_t>(n) * 3, 0.0f);
-        return AutoPtr<VertexBuffer>(new VertexBuffer(format, n, 0, data.data(), 0, 3, kBufferStateSystem, device, false));
+        return AutoPtr<VertexBuffer>(
+            new VertexBuffer(format, n, 0, data.data(), 0, 3, kBufferStateSystem, device, false));
     }
     AutoPtr<AIndexBuffer> Indices(const std::vector<uint32_t>& v, int width = 1) {
-        return AutoPtr<AIndexBuffer>(new AIndexBuffer(static_cast<int>(v.size()), width, false, v.data(), 0, 3,
-                                                      kBufferStateSystem, device, false));
+        return AutoPtr<AIndexBuffer>(new AIndexBuffer(static_cast<int>(v.size()), width, false, v.data(), 0,
+                                                      3, kBufferStateSystem, device, false));
     }
     static Sets Read(const MeshAdjTris& adj, int vertices) {
         Sets out(static_cast<size_t>(vertices));
@@ -78,7 +79,7 @@ TEST_F(MeshAdjTrisTest, BadIndicesAndRangesAreRefused) {
         int start, count;
         bool valid;
     };
-    const Case cases[] = {{bad, 0, 0, false}, {good, 0, 0, true}, {good, -1, 3, false},
+    const Case cases[] = {{bad, 0, 0, false},  {good, 0, 0, true},   {good, -1, 3, false},
                           {good, 2, 3, false}, {good, 0, -3, false}, {good, 1, 3, false}};
     for (const Case& c : cases) {
         MeshAdjTris adj(vb, c.ib, static_cast<EPrimitiveType>(4), c.start, c.count);

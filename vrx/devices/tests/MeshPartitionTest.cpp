@@ -27,11 +27,18 @@ std::vector<Prim> SourcePrimitives(const std::vector<uint32_t>& s, int type, int
     std::vector<Prim> out;
     for (int i = 0; i < count; ++i) {
         switch (type) {
-            case 2: out.push_back({s[2 * i], s[2 * i + 1]}); break;
-            case 3: out.push_back({s[i], s[i + 1]}); break;
-            case 4: out.push_back(Normalized({s[3 * i], s[3 * i + 1], s[3 * i + 2]})); break;
+            case 2:
+                out.push_back({s[2 * i], s[2 * i + 1]});
+                break;
+            case 3:
+                out.push_back({s[i], s[i + 1]});
+                break;
+            case 4:
+                out.push_back(Normalized({s[3 * i], s[3 * i + 1], s[3 * i + 2]}));
+                break;
             case 5:
-                out.push_back(Normalized(i & 1 ? Prim{s[i], s[i + 2], s[i + 1]} : Prim{s[i], s[i + 1], s[i + 2]}));
+                out.push_back(
+                    Normalized(i & 1 ? Prim{s[i], s[i + 2], s[i + 1]} : Prim{s[i], s[i + 1], s[i + 2]}));
                 break;
         }
     }
@@ -48,11 +55,12 @@ protected:
             data[v * 3 + 1] = static_cast<float>(v % 7);
             data[v * 3 + 2] = static_cast<float>(v);
         }
-        return AutoPtr<VertexBuffer>(new VertexBuffer(format, n, 0, data.data(), 0, 3, kBufferStateSystem, device, false));
+        return AutoPtr<VertexBuffer>(
+            new VertexBuffer(format, n, 0, data.data(), 0, 3, kBufferStateSystem, device, false));
     }
     AutoPtr<AIndexBuffer> Indices(const std::vector<uint32_t>& v, int width = 1) {
-        return AutoPtr<AIndexBuffer>(new AIndexBuffer(static_cast<int>(v.size()), width, false, v.data(), 0, 3,
-                                                      kBufferStateSystem, device, false));
+        return AutoPtr<AIndexBuffer>(new AIndexBuffer(static_cast<int>(v.size()), width, false, v.data(), 0,
+                                                      3, kBufferStateSystem, device, false));
     }
     // A w x h grid of quads as a triangle list.
     static std::vector<uint32_t> Grid(int w, int h, uint32_t base = 0) {
@@ -143,7 +151,8 @@ TEST_F(MeshPartitionTest, IndexedPiecesCoverEveryPrimitiveOnceWithItsWinding) {
                 const int raised = probe.SplitCount();
                 EXPECT_EQ(raised, std::max(split, c.pieceType == 4 ? 3 : 2));
                 Pieces pieces = Run(vb, ib, count, c.type, split);
-                SCOPED_TRACE(testing::Message() << "type " << c.type << " width " << width << " split " << split);
+                SCOPED_TRACE(testing::Message()
+                             << "type " << c.type << " width " << width << " split " << split);
                 EXPECT_TRUE(pieces.ok);
                 ExpectCovers(Collect(pieces, c.pieceType, raised + (c.pieceType == 4 ? 2 : 1)),
                              SourcePrimitives(*c.indices, c.type, count));
@@ -165,8 +174,8 @@ TEST_F(MeshPartitionTest, SplitCountThreeGivesSingleTriangles) {
 }
 
 TEST_F(MeshPartitionTest, IslandsBecomePieces) {
-    std::vector<uint32_t> two = Grid(1, 1);                   // vertices 0 to 3
-    const std::vector<uint32_t> second = Grid(1, 1, 4);       // vertices 4 to 7
+    std::vector<uint32_t> two = Grid(1, 1);              // vertices 0 to 3
+    const std::vector<uint32_t> second = Grid(1, 1, 4);  // vertices 4 to 7
     std::vector<uint32_t> mixed = {two[0], two[1], two[2], second[0], second[1], second[2],
                                    two[3], two[4], two[5], second[3], second[4], second[5]};
     AutoPtr<VertexBuffer> vb = Vertices(8);
@@ -208,13 +217,10 @@ TEST_F(MeshPartitionTest, NonIndexedRuns) {
         std::vector<std::pair<int, int>> runs;  // first vertex, count
     };
     const Case cases[] = {
-        {5, 10, 4, {{0, 4}, {2, 6}, {6, 4}}},
-        {4, 13, 7, {{0, 6}, {6, 6}, {12, 1}}},
-        {2, 7, 3, {{0, 4}, {4, 3}}},
-        {3, 5, 2, {{0, 2}, {1, 3}, {3, 2}}},
+        {5, 10, 4, {{0, 4}, {2, 6}, {6, 4}}}, {4, 13, 7, {{0, 6}, {6, 6}, {12, 1}}},
+        {2, 7, 3, {{0, 4}, {4, 3}}},          {3, 5, 2, {{0, 2}, {1, 3}, {3, 2}}},
         {4, 7, 0, {{0, 3}, {3, 3}, {6, 1}}},  // raised to one triangle
-        {5, 4, 1, {{0, 3}, {1, 3}}},
-        {4, 0, 3, {}},
+        {5, 4, 1, {{0, 3}, {1, 3}}},          {4, 0, 3, {}},
     };
     for (const Case& c : cases) {
         AutoPtr<VertexBuffer> vb = Vertices(c.vertices);
@@ -264,7 +270,8 @@ TEST_F(MeshPartitionTest, SeededMeshes) {
         if (bad) indices[rng() % n] = vertices + rng() % 3;
         const int count = IndexedTopology::PrimitiveCount(static_cast<EPrimitiveType>(type), n);
         // A bad index at a position no primitive uses is harmless.
-        const int used = count > 0 ? static_cast<int>(IndexedTopology::FirstPosition(static_cast<EPrimitiveType>(type), count - 1)) +
+        const int used = count > 0 ? static_cast<int>(IndexedTopology::FirstPosition(
+                                         static_cast<EPrimitiveType>(type), count - 1)) +
                                          IndexedTopology::Size(static_cast<EPrimitiveType>(type))
                                    : 0;
         const bool refused = std::any_of(indices.begin(), indices.begin() + used,

@@ -50,8 +50,8 @@ protected:
     }
     // The values handed over for a semantic, null when nothing was.
     const cgtest::ActivationCall* Activate(MultiDrawParamBuffer& b, const wchar_t* semantic) {
-        AutoPtr<AParameter> p(
-            new AParameter(Intern(L"m"), Intern(semantic), AParameter::Float4x4, true, 0, AParameter::SubNone));
+        AutoPtr<AParameter> p(new AParameter(Intern(L"m"), Intern(semantic), AParameter::Float4x4, true, 0,
+                                             AParameter::SubNone));
         const size_t before = target.calls.size();
         b.ActivateParameter(*context, *p, &target);
         return target.calls.size() > before ? &target.calls.back() : nullptr;

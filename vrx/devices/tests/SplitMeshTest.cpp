@@ -77,7 +77,8 @@ TEST_F(SplitMeshTest, DrawsRangesOfWholeParts) {
         int start, count;
         std::vector<int> drawn;
     };
-    const Case cases[] = {{1, 2, {0, 1, 1, 0}}, {0, 0, {0, 0, 0, 0}}, {-1, 2, {1, 0, 0, 0}}, {3, 5, {0, 0, 0, 1}}};
+    const Case cases[] = {
+        {1, 2, {0, 1, 1, 0}}, {0, 0, {0, 0, 0, 0}}, {-1, 2, {1, 0, 0, 0}}, {3, 5, {0, 0, 0, 1}}};
     for (const Case& c : cases) {
         AutoPtr<ASplitMesh> split(new ASplitMesh());
         std::vector<AutoPtr<FakePart>> parts;
@@ -133,9 +134,10 @@ TEST_F(SplitMeshTest, CoherentSplitOfAGrid) {
             indices.insert(indices.end(), {a, b, c, c, b, d});
         }
     const int vertices = (w + 1) * (h + 1);
-    AutoPtr<VertexBuffer> vb(new VertexBuffer(format, vertices, 0, positions.data(), 0, 3, kBufferStateSystem, device, false));
-    AutoPtr<AIndexBuffer> ib(new AIndexBuffer(static_cast<int>(indices.size()), 1, false, indices.data(), 0, 3,
-                                              kBufferStateSystem, device, false));
+    AutoPtr<VertexBuffer> vb(
+        new VertexBuffer(format, vertices, 0, positions.data(), 0, 3, kBufferStateSystem, device, false));
+    AutoPtr<AIndexBuffer> ib(new AIndexBuffer(static_cast<int>(indices.size()), 1, false, indices.data(), 0,
+                                              3, kBufferStateSystem, device, false));
     AutoPtr<CoherentSplitMesh> split(new CoherentSplitMesh(static_cast<EPrimitiveType>(4), vb, ib, 16));
     EXPECT_EQ(split->PrimitiveCount(), 2 * w * h);
     ASSERT_GT(split->MeshCount(), 4);
@@ -162,32 +164,39 @@ TEST_F(SplitMeshTest, CoherentSplitOfAGrid) {
 
 TEST_F(SplitMeshTest, CoherentSplitOfEmptyBadAndIllegalInput) {
     std::vector<float> positions(12, 0.0f);
-    AutoPtr<VertexBuffer> vb(new VertexBuffer(format, 4, 0, positions.data(), 0, 3, kBufferStateSystem, device, false));
+    AutoPtr<VertexBuffer> vb(
+        new VertexBuffer(format, 4, 0, positions.data(), 0, 3, kBufferStateSystem, device, false));
     std::vector<uint32_t> bad = {0, 1, 9};
-    AutoPtr<AIndexBuffer> badIb(new AIndexBuffer(3, 1, false, bad.data(), 0, 3, kBufferStateSystem, device, false));
-    AutoPtr<AIndexBuffer> emptyIb(new AIndexBuffer(0, 1, false, nullptr, 0, 3, kBufferStateSystem, device, false));
+    AutoPtr<AIndexBuffer> badIb(
+        new AIndexBuffer(3, 1, false, bad.data(), 0, 3, kBufferStateSystem, device, false));
+    AutoPtr<AIndexBuffer> emptyIb(
+        new AIndexBuffer(0, 1, false, nullptr, 0, 3, kBufferStateSystem, device, false));
     {
-        AutoPtr<CoherentSplitMesh> empty(new CoherentSplitMesh(static_cast<EPrimitiveType>(4), vb, emptyIb, 8));
+        AutoPtr<CoherentSplitMesh> empty(
+            new CoherentSplitMesh(static_cast<EPrimitiveType>(4), vb, emptyIb, 8));
         EXPECT_EQ(empty->MeshCount(), 0);
         EXPECT_EQ(empty->PrimitiveCount(), 0);
         EXPECT_EQ(empty->PrimitiveType(), 4);
     }
     {
-        AutoPtr<CoherentSplitMesh> refused(new CoherentSplitMesh(static_cast<EPrimitiveType>(4), vb, badIb, 8));
+        AutoPtr<CoherentSplitMesh> refused(
+            new CoherentSplitMesh(static_cast<EPrimitiveType>(4), vb, badIb, 8));
         EXPECT_EQ(refused->MeshCount(), 0);
         EXPECT_EQ(refused->PrimitiveCount(), 0);
         EXPECT_FALSE(badIb->IsMapped());
     }
     {
         RecordingErrors errors;
-        AutoPtr<CoherentSplitMesh> illegal(new CoherentSplitMesh(static_cast<EPrimitiveType>(7), vb, nullptr, 8));
+        AutoPtr<CoherentSplitMesh> illegal(
+            new CoherentSplitMesh(static_cast<EPrimitiveType>(7), vb, nullptr, 8));
         EXPECT_EQ(errors.Count(L"Illegal PrimitiveType used with SimpleMesh"), 1);
         EXPECT_EQ(illegal->PrimitiveType(), 0);
         EXPECT_EQ(illegal->MeshCount(), 0);
     }
     {
         // Non-indexed: consecutive runs drawn as simple meshes without indices.
-        AutoPtr<CoherentSplitMesh> runs(new CoherentSplitMesh(static_cast<EPrimitiveType>(5), vb, nullptr, 3));
+        AutoPtr<CoherentSplitMesh> runs(
+            new CoherentSplitMesh(static_cast<EPrimitiveType>(5), vb, nullptr, 3));
         EXPECT_EQ(runs->PrimitiveCount(), 2);
         EXPECT_EQ(runs->MeshCount(), 2);
     }

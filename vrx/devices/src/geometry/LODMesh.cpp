@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "GeomContainers.h"
 #include "vrx/devices/system/Sys.h"
 
 namespace VRX::Devices {
@@ -33,7 +34,9 @@ LODMesh::LODMesh(LODMesh& source)
     std::memcpy(mVertexCounts, source.mVertexCounts, sizeof(mVertexCounts));
 }
 
-LODMesh::~LODMesh() { ReleaseMembers(); }
+LODMesh::~LODMesh() {
+    ReleaseMembers();
+}
 
 UString* LODMesh::InterfaceID() {
     static UString* id = VRX::Objects::Intern(L"LODMesh");
@@ -45,7 +48,9 @@ IBaseInterface* LODMesh::GetInterface(UString* name) {
     return IRenderGeom::GetInterface(name);
 }
 
-LODMesh* LODMesh::Clone() { return new LODMesh(*this); }
+LODMesh* LODMesh::Clone() {
+    return new LODMesh(*this);
+}
 
 void LODMesh::ReleaseMembers() {
     for (int i = 0; i < mMembers.Count(); ++i)
@@ -58,7 +63,9 @@ int LODMesh::MeshCount() const {
     return n;
 }
 
-IRenderGeom* LODMesh::operator[](int i) const { return i >= 0 && i < mMembers.Count() ? mMembers[i] : nullptr; }
+IRenderGeom* LODMesh::operator[](int i) const {
+    return i >= 0 && i < mMembers.Count() ? mMembers[i] : nullptr;
+}
 
 int LODMesh::ClosestLODIndex(int v) const {
     if (v < 0 || v >= kMaxLevels || mMembers.Count() == 0) return -1;
@@ -71,14 +78,18 @@ int LODMesh::ClosestLODValue(int v) {
     return i >= 0 ? mLevels[i] : -1;
 }
 
-IRenderGeom* LODMesh::MeshByLOD(int v) const { return (*this)[ClosestLODIndex(v)]; }
+IRenderGeom* LODMesh::MeshByLOD(int v) const {
+    return (*this)[ClosestLODIndex(v)];
+}
 
 int LODMesh::VertexCountByLOD(int v) const {
     const int i = ClosestLODIndex(v);
     return i >= 0 && mMembers[i] ? mVertexCounts[i] : 0;
 }
 
-int LODMesh::IndexToLOD(int i) const { return (*this)[i] ? mLevels[i] : -1; }
+int LODMesh::IndexToLOD(int i) const {
+    return (*this)[i] ? mLevels[i] : -1;
+}
 
 int LODMesh::LODToIndex(int v) const {
     for (int i = 0; i < mMembers.Count() && i < kMaxLevels; ++i)
@@ -117,10 +128,7 @@ void LODMesh::AddMesh(int level, IRenderGeom* geom, Box3* box) {
     mPrimitiveCount += geom->PrimitiveCount();
     const int vertices = geom->VertexCount();
     mVertexCount += vertices;
-    if (!grow.IsEmpty()) {
-        mModelBox.Include(grow.mMin[0], grow.mMin[1], grow.mMin[2]);
-        mModelBox.Include(grow.mMax[0], grow.mMax[1], grow.mMax[2]);
-    }
+    GeomContainers::IncludeBox(mModelBox, grow);
     const int i = mMembers.Append(geom);
     if (i < 0 || i >= kMaxLevels) return;
     mLevels[i] = level;
@@ -162,33 +170,24 @@ EPrimitiveType LODMesh::PrimitiveType() const {
     return best ? best->PrimitiveType() : static_cast<EPrimitiveType>(0);
 }
 
-void LODMesh::PrimitiveType(EPrimitiveType) { Sys::Error(L"The Primitive Type is not settable for an LODMesh."); }
+void LODMesh::PrimitiveType(EPrimitiveType) {
+    Sys::Error(L"The Primitive Type is not settable for an LODMesh.");
+}
 
 int LODMesh::PrimitiveCount() const {
-    if (mPrimitiveCount < 0) {
-        int sum = 0;
-        for (int i = 0; i < mMembers.Count(); ++i)
-            if (mMembers[i]) sum += mMembers[i]->PrimitiveCount();
-        mPrimitiveCount = sum;
-    }
+    if (mPrimitiveCount < 0)
+        mPrimitiveCount = GeomContainers::Sum(mMembers, [](IRenderGeom* g) { return g->PrimitiveCount(); });
     return mPrimitiveCount;
 }
 
 int LODMesh::VertexCount() {
-    if (mVertexCount < 0) {
-        int sum = 0;
-        for (int i = 0; i < mMembers.Count(); ++i)
-            if (mMembers[i]) sum += mMembers[i]->VertexCount();
-        mVertexCount = sum;
-    }
+    if (mVertexCount < 0)
+        mVertexCount = GeomContainers::Sum(mMembers, [](IRenderGeom* g) { return g->VertexCount(); });
     return mVertexCount;
 }
 
 int LODMesh::SizeInMemory(EMemoryScope scope) {
-    int sum = 0;
-    for (int i = 0; i < mMembers.Count(); ++i)
-        if (mMembers[i]) sum += mMembers[i]->SizeInMemory(scope);
-    return sum;
+    return GeomContainers::Sum(mMembers, [scope](IRenderGeom* g) { return g->SizeInMemory(scope); });
 }
 
 void LODMesh::StampSubResource(int level, int frame) {
@@ -216,15 +215,7 @@ AVertexFormat* LODMesh::VertexFormat(int level) {
 }
 
 const Box3& LODMesh::ModelBox() {
-    if (mModelBox.IsEmpty())
-        for (int i = 0; i < mMembers.Count(); ++i) {
-            if (!mMembers[i]) continue;
-            const Box3& b = mMembers[i]->ModelBox();
-            if (b.IsEmpty()) continue;
-            mModelBox.Include(b.mMin[0], b.mMin[1], b.mMin[2]);
-            mModelBox.Include(b.mMax[0], b.mMax[1], b.mMax[2]);
-        }
-    return mModelBox;
+    return GeomContainers::UnionBox(mModelBox, mMembers);
 }
 
 bool LODMesh::ComputeMissingVertexData(AVertexFormat* required, int level) {
@@ -233,8 +224,8 @@ bool LODMesh::ComputeMissingVertexData(AVertexFormat* required, int level) {
 }
 
 bool LODMesh::SelectTest(ADrawContext& context, const SelectionContext& selection, NodeState& node,
-                         VRX::Objects::ADevMatrix* model, const VRX::Objects::ALocale* locale, IRenderItem* item,
-                         IIntersectionList* list) {
+                         VRX::Objects::ADevMatrix* model, const VRX::Objects::ALocale* locale,
+                         IRenderItem* item, IIntersectionList* list) {
     IRenderGeom* best = BestMesh();
     return best && best->SelectTest(context, selection, node, model, locale, item, list);
 }

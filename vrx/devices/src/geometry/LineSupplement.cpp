@@ -28,7 +28,9 @@ bool AlmostEqual(float a, float b) {
     return diff >= -8 && diff <= 8;
 }
 
-vec2<float> XY(const P3& to, const P3& from) { return {to.x - from.x, to.y - from.y}; }
+vec2<float> XY(const P3& to, const P3& from) {
+    return {to.x - from.x, to.y - from.y};
+}
 
 }  // namespace
 
@@ -45,13 +47,17 @@ float LineSupplement::GetAngleCosine(const vec2<float>& a, const vec2<float>& b)
     return na.x * nb.x + na.y * nb.y;
 }
 
-bool LineSupplement::EqualInXY(const P3& a, const P3& b) { return AlmostEqual(a.x, b.x) && AlmostEqual(a.y, b.y); }
+bool LineSupplement::EqualInXY(const P3& a, const P3& b) {
+    return AlmostEqual(a.x, b.x) && AlmostEqual(a.y, b.y);
+}
 
-void LineSupplement::JoinLineListInXYProj(float* points, int count, ListOfPolylines<float>& polylines, float angle) {
+void LineSupplement::JoinLineListInXYProj(float* points, int count, ListOfPolylines<float>& polylines,
+                                          float angle) {
     const int segments = count > 0 && points ? count / 2 : 0;
     if (segments < 1) return;
     const float pi = 3.1415925f;
-    const float limit = static_cast<float>(std::cos(static_cast<double>(angle) / 180.0 * static_cast<double>(pi)));
+    const float limit =
+        static_cast<float>(std::cos(static_cast<double>(angle) / 180.0 * static_cast<double>(pi)));
     auto point = [&](int i) { return P3{points[3 * i], points[3 * i + 1], points[3 * i + 2]}; };
     auto bends = [&](const vec2<float>& d1, const vec2<float>& d2) { return GetAngleCosine(d1, d2) > limit; };
 

@@ -21,11 +21,20 @@ int IndexedTopology::Size(EPrimitiveType type) {
 int IndexedTopology::PrimitiveCount(EPrimitiveType type, int count) {
     int n = 0;
     switch (type & 0xfff) {
-        case 2: n = count / 2; break;
-        case 3: n = count - 1; break;
-        case 4: n = count / 3; break;
-        case 5: n = count - 2; break;
-        default: break;
+        case 2:
+            n = count / 2;
+            break;
+        case 3:
+            n = count - 1;
+            break;
+        case 4:
+            n = count / 3;
+            break;
+        case 5:
+            n = count - 2;
+            break;
+        default:
+            break;
     }
     return n > 0 ? n : 0;
 }
@@ -42,7 +51,8 @@ bool IndexedTopology::IndicesBelow(const void* data, bool sixteenBit, int start,
     return true;
 }
 
-MeshAdjTris::MeshAdjTris(AVertexBuffer* vertices, AIndexBuffer* indices, EPrimitiveType type, int start, int count)
+MeshAdjTris::MeshAdjTris(AVertexBuffer* vertices, AIndexBuffer* indices, EPrimitiveType type, int start,
+                         int count)
     : mpSets(new VRX::Objects::ArrayOfSets(vertices ? vertices->VertexCount() : 0)),
       mPrimitiveType(type),
       mpVertexBuffer(vertices),
@@ -50,24 +60,38 @@ MeshAdjTris::MeshAdjTris(AVertexBuffer* vertices, AIndexBuffer* indices, EPrimit
       mStart(start),
       mElementCount(count == 0 && indices ? indices->ElementCount() : count) {
     switch (type & 0xfff) {
-        case 2: FindAdjacentLines(vertices, indices); break;
-        case 3: FindAdjacentLineStrips(vertices, indices); break;
-        case 4: FindAdjacentTriangles(vertices, indices); break;
-        case 5: FindAdjacentTriangleStrips(vertices, indices); break;
-        default: mValid = vertices && indices; break;
+        case 2:
+            FindAdjacentLines(vertices, indices);
+            break;
+        case 3:
+            FindAdjacentLineStrips(vertices, indices);
+            break;
+        case 4:
+            FindAdjacentTriangles(vertices, indices);
+            break;
+        case 5:
+            FindAdjacentTriangleStrips(vertices, indices);
+            break;
+        default:
+            mValid = vertices && indices;
+            break;
     }
 }
 
 MeshAdjTris::MeshAdjTris(AVertexBuffer* vertices, AIndexBuffer* indices, EPrimitiveType type)
     : MeshAdjTris(vertices, indices, type, 0, 0) {}
 
-MeshAdjTris::~MeshAdjTris() { delete mpSets; }
+MeshAdjTris::~MeshAdjTris() {
+    delete mpSets;
+}
 
 int MeshAdjTris::NumBytesUsed() const {
     return 4 * mpSets->Offsets().Count() + 4 * mpSets->Members().Count() + 40;
 }
 
-void MeshAdjTris::FindAdjacentLines(AVertexBuffer* vertices, AIndexBuffer* indices) { Build(vertices, indices); }
+void MeshAdjTris::FindAdjacentLines(AVertexBuffer* vertices, AIndexBuffer* indices) {
+    Build(vertices, indices);
+}
 void MeshAdjTris::FindAdjacentLineStrips(AVertexBuffer* vertices, AIndexBuffer* indices) {
     Build(vertices, indices);
 }
@@ -97,7 +121,10 @@ void MeshAdjTris::Build(AVertexBuffer* vertices, AIndexBuffer* indices) {
     }
     const void* data = indices->Map(1, 0, 0, kBufferStateTemporary);
     const bool sixteen = indices->ElementSizeBytes() == 2;
-    const int used = primitives > 0 ? static_cast<int>(IndexedTopology::FirstPosition(mPrimitiveType, primitives - 1) + size) : 0;
+    const int used =
+        primitives > 0
+            ? static_cast<int>(IndexedTopology::FirstPosition(mPrimitiveType, primitives - 1) + size)
+            : 0;
     if (!data || !IndexedTopology::IndicesBelow(data, sixteen, mStart, used, vertexCount)) {
         indices->UnMap(0, 0);
         return;
@@ -105,7 +132,8 @@ void MeshAdjTris::Build(AVertexBuffer* vertices, AIndexBuffer* indices) {
     auto forEach = [&](auto&& visit) {
         for (int i = 0; i < primitives; ++i) {
             const long long first = mStart + IndexedTopology::FirstPosition(mPrimitiveType, i);
-            for (int k = 0; k < size; ++k) visit(i, static_cast<int>(IndexedTopology::At(data, sixteen, first + k)));
+            for (int k = 0; k < size; ++k)
+                visit(i, static_cast<int>(IndexedTopology::At(data, sixteen, first + k)));
         }
     };
     forEach([&](int, int v) { ++offsets[v]; });

@@ -157,7 +157,8 @@ VRX::Objects::EPrimitiveType MeshPartition::PrimitiveType() const {
 
 bool MeshPartition::Partition(VertexBufferList& vertexBuffers, IndexBufferList& indexBuffers) {
     if (!mpVertexBuffer) return false;
-    return mpIndexBuffer ? PartitionIndexed(vertexBuffers, indexBuffers) : PartitionRuns(vertexBuffers, indexBuffers);
+    return mpIndexBuffer ? PartitionIndexed(vertexBuffers, indexBuffers)
+                         : PartitionRuns(vertexBuffers, indexBuffers);
 }
 
 bool MeshPartition::PartitionIndexed(VertexBufferList& vertexBuffers, IndexBufferList& indexBuffers) {
@@ -269,9 +270,11 @@ bool MeshPartition::PartitionRuns(VertexBufferList& vertexBuffers, IndexBufferLi
     for (long long d = 0; d < total; d += run) {
         const long long left = total - d;
         const long long first = d == 0 ? 0 : d - overlap;
-        const long long count = d == 0 ? std::min<long long>(left, run) : std::min<long long>(left, run) + overlap;
+        const long long count =
+            d == 0 ? std::min<long long>(left, run) : std::min<long long>(left, run) + overlap;
         builder.Clear();
-        if (builder.AddVertexBuffer(mpVertexBuffer, static_cast<int>(first), static_cast<int>(count), nullptr) < 0)
+        if (builder.AddVertexBuffer(mpVertexBuffer, static_cast<int>(first), static_cast<int>(count),
+                                    nullptr) < 0)
             continue;
         AVertexBuffer* vb = builder.ToVertexBuffer(nullptr, 0, 3, kBufferStateSystem, true);
         if (!vb) continue;

@@ -82,8 +82,12 @@ M FromShared(VRX::Objects::SharedMatrix* s) {
     return out;
 }
 
-M View(ADrawContext* ctx) { return ctx ? FromShared(ctx->ViewMatrix()) : M::Identity(); }
-M ViewProj(ADrawContext* ctx) { return ctx ? FromShared(ctx->DeviceDependentViewProjMatrix()) : M::Identity(); }
+M View(ADrawContext* ctx) {
+    return ctx ? FromShared(ctx->ViewMatrix()) : M::Identity();
+}
+M ViewProj(ADrawContext* ctx) {
+    return ctx ? FromShared(ctx->DeviceDependentViewProjMatrix()) : M::Identity();
+}
 
 struct Semantic {
     const wchar_t* name;
@@ -144,25 +148,45 @@ const M* Values(const std::vector<M>& values) {
 
 }  // namespace
 
-void CalcWorldT(M& world, ADrawContext*, M& out) { out = Transpose(world); }
-void CalcWorldI(M& world, ADrawContext*, M& out) { out = Inverse(world); }
-void CalcWorldIT(M& world, ADrawContext*, M& out) { out = Transpose(Inverse(world)); }
-void CalcWorldView(M& world, ADrawContext* ctx, M& out) { out = Multiply(world, View(ctx)); }
-void CalcWorldViewT(M& world, ADrawContext* ctx, M& out) { out = Transpose(Multiply(world, View(ctx))); }
-void CalcWorldViewI(M& world, ADrawContext* ctx, M& out) { out = Inverse(Multiply(world, View(ctx))); }
+void CalcWorldT(M& world, ADrawContext*, M& out) {
+    out = Transpose(world);
+}
+void CalcWorldI(M& world, ADrawContext*, M& out) {
+    out = Inverse(world);
+}
+void CalcWorldIT(M& world, ADrawContext*, M& out) {
+    out = Transpose(Inverse(world));
+}
+void CalcWorldView(M& world, ADrawContext* ctx, M& out) {
+    out = Multiply(world, View(ctx));
+}
+void CalcWorldViewT(M& world, ADrawContext* ctx, M& out) {
+    out = Transpose(Multiply(world, View(ctx)));
+}
+void CalcWorldViewI(M& world, ADrawContext* ctx, M& out) {
+    out = Inverse(Multiply(world, View(ctx)));
+}
 void CalcWorldViewIT(M& world, ADrawContext* ctx, M& out) {
     out = Transpose(Inverse(Multiply(world, View(ctx))));
 }
-void CalcWorldViewProj(M& world, ADrawContext* ctx, M& out) { out = Multiply(world, ViewProj(ctx)); }
-void CalcWorldViewProjT(M& world, ADrawContext* ctx, M& out) { out = Transpose(Multiply(world, ViewProj(ctx))); }
-void CalcWorldViewProjI(M& world, ADrawContext* ctx, M& out) { out = Inverse(Multiply(world, ViewProj(ctx))); }
+void CalcWorldViewProj(M& world, ADrawContext* ctx, M& out) {
+    out = Multiply(world, ViewProj(ctx));
+}
+void CalcWorldViewProjT(M& world, ADrawContext* ctx, M& out) {
+    out = Transpose(Multiply(world, ViewProj(ctx)));
+}
+void CalcWorldViewProjI(M& world, ADrawContext* ctx, M& out) {
+    out = Inverse(Multiply(world, ViewProj(ctx)));
+}
 void CalcWorldViewProjIT(M& world, ADrawContext* ctx, M& out) {
     out = Transpose(Inverse(Multiply(world, ViewProj(ctx))));
 }
 
 MultiDrawParamBuffer::MultiDrawParamBuffer() : mpImpl(new MultiDrawParamBufferImpl()) {}
 
-MultiDrawParamBuffer::~MultiDrawParamBuffer() { delete mpImpl; }
+MultiDrawParamBuffer::~MultiDrawParamBuffer() {
+    delete mpImpl;
+}
 
 UString* MultiDrawParamBuffer::InterfaceID() {
     static UString* id = VRX::Objects::Intern(L"MultiDrawParamBuffer");

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "GeomContainers.h"
 #include "vrx/devices/Resources/Mesh/MeshSupplement.h"
 #include "vrx/devices/draw/DrawContext.h"
 #include "vrx/devices/draw/RenderItem.h"
@@ -73,7 +74,9 @@ IBaseInterface* ASplitMesh::GetInterface(UString* name) {
     return IRenderGeom::GetInterface(name);
 }
 
-ASplitMesh* ASplitMesh::Clone() { return new ASplitMesh(*this); }
+ASplitMesh* ASplitMesh::Clone() {
+    return new ASplitMesh(*this);
+}
 
 IRenderGeom* ASplitMesh::operator[](int index) const {
     return index >= 0 && index < mParts.Count() ? mParts[index] : nullptr;
@@ -89,35 +92,28 @@ void ASplitMesh::PrimitiveType(EPrimitiveType type) {
 }
 
 int ASplitMesh::PrimitiveCount() const {
-    if (mPrimitiveCount >= 0) return mPrimitiveCount;
-    int sum = 0;
-    for (int i = 0; i < mParts.Count(); ++i)
-        if (mParts[i]) sum += mParts[i]->PrimitiveCount();
-    mPrimitiveCount = sum;
-    return sum;
+    if (mPrimitiveCount < 0)
+        mPrimitiveCount = GeomContainers::Sum(mParts, [](IRenderGeom* g) { return g->PrimitiveCount(); });
+    return mPrimitiveCount;
 }
 
 int ASplitMesh::VertexCount() {
-    if (mVertexCount >= 0) return mVertexCount;
-    int sum = 0;
-    for (int i = 0; i < mParts.Count(); ++i)
-        if (mParts[i]) sum += mParts[i]->VertexCount();
-    mVertexCount = sum;
-    return sum;
+    if (mVertexCount < 0)
+        mVertexCount = GeomContainers::Sum(mParts, [](IRenderGeom* g) { return g->VertexCount(); });
+    return mVertexCount;
 }
 
 int ASplitMesh::SizeInMemory(EMemoryScope scope) {
-    int sum = 0;
-    for (int i = 0; i < mParts.Count(); ++i)
-        if (mParts[i]) sum += mParts[i]->SizeInMemory(scope);
-    return sum;
+    return GeomContainers::Sum(mParts, [scope](IRenderGeom* g) { return g->SizeInMemory(scope); });
 }
 
 void ASplitMesh::StampSubResource(int part, int frame) {
     if (IRenderGeom* p = (*this)[part]) p->StampSubResource(part, frame);
 }
 
-bool ASplitMesh::Draw(ADrawContext& context, int lod) { return Draw(context, lod, 0, mParts.Count()); }
+bool ASplitMesh::Draw(ADrawContext& context, int lod) {
+    return Draw(context, lod, 0, mParts.Count());
+}
 
 bool ASplitMesh::Draw(ADrawContext& context, int lod, int start, int count) {
     bool all = true;
@@ -133,15 +129,7 @@ AVertexFormat* ASplitMesh::VertexFormat() {
 }
 
 const Box3& ASplitMesh::ModelBox() {
-    if (mModelBox.IsEmpty())
-        for (int i = 0; i < mParts.Count(); ++i) {
-            if (!mParts[i]) continue;
-            const Box3& b = mParts[i]->ModelBox();
-            if (b.IsEmpty()) continue;
-            mModelBox.Include(b.mMin[0], b.mMin[1], b.mMin[2]);
-            mModelBox.Include(b.mMax[0], b.mMax[1], b.mMax[2]);
-        }
-    return mModelBox;
+    return GeomContainers::UnionBox(mModelBox, mParts);
 }
 
 bool ASplitMesh::AddMesh(IRenderGeom* part, Box3* box) {
@@ -150,11 +138,7 @@ bool ASplitMesh::AddMesh(IRenderGeom* part, Box3* box) {
     if (part->PrimitiveType() != mPrimitiveType) return false;
     Adjust(mPrimitiveCount, part->PrimitiveCount());
     Adjust(mVertexCount, part->VertexCount());
-    const Box3& grow = box && !box->IsEmpty() ? *box : part->ModelBox();
-    if (!grow.IsEmpty()) {
-        mModelBox.Include(grow.mMin[0], grow.mMin[1], grow.mMin[2]);
-        mModelBox.Include(grow.mMax[0], grow.mMax[1], grow.mMax[2]);
-    }
+    GeomContainers::IncludeBox(mModelBox, box && !box->IsEmpty() ? *box : part->ModelBox());
     mParts.Append(part);
     return true;
 }
@@ -206,8 +190,8 @@ bool ASplitMesh::GetTextureDomain(vec3<float>& min, vec3<float>& max) {
 }
 
 bool ASplitMesh::SelectTest(ADrawContext& context, const SelectionContext& sc, NodeState& ns,
-                            VRX::Objects::ADevMatrix* model, const VRX::Objects::ALocale* locale, IRenderItem* item,
-                            IIntersectionList* list) {
+                            VRX::Objects::ADevMatrix* model, const VRX::Objects::ALocale* locale,
+                            IRenderItem* item, IIntersectionList* list) {
     if (!model && item && item->WorldMatrix()) model = &item->WorldMatrix()->Matrix();
     ISelectionRegion* region = context.mSelectionRegion;
     if (mParts.Count() == 0 || !region) return false;

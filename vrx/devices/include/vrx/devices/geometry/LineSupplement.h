@@ -18,8 +18,8 @@ public:
     // ignored). A segment continues a chain at its free end when the ends
     // meet in XY within 8 units in the last place and the bend is below
     // `angle` degrees.
-    static void JoinLineListInXYProj(float* points, int count, VRX::Objects::ListOfPolylines<float>& polylines,
-                                     float angle);
+    static void JoinLineListInXYProj(float* points, int count,
+                                     VRX::Objects::ListOfPolylines<float>& polylines, float angle);
     // x and y within 8 units in the last place; z is not compared.
     static bool EqualInXY(const vec3<float>& a, const vec3<float>& b);
 };

@@ -73,7 +73,8 @@ private:
     AVertexBuffer* mpVertexBuffer;
 };
 
-class MeshPartition : public VRX::Objects::HeapOperators, public VRX::Objects::NetObjectCountImpl<MeshPartition> {
+class MeshPartition : public VRX::Objects::HeapOperators,
+                      public VRX::Objects::NetObjectCountImpl<MeshPartition> {
 public:
     using EPrimitiveType = VRX::Objects::EPrimitiveType;
     using VertexBufferList = VRX::Objects::_ArrayList<AVertexBuffer*, VRX::Objects::NoLifetime>;
@@ -108,7 +109,7 @@ private:
     int mSplitCount;
     PartitionState* mpState = nullptr;
     int mRemaining;
-    AIndexBuffer* mpIndexBuffer;   // held
+    AIndexBuffer* mpIndexBuffer;    // held
     AVertexBuffer* mpVertexBuffer;  // held
     EPrimitiveType mPrimitiveType;
 };

@@ -47,7 +47,8 @@ public:
     std::map<VRX::Objects::UString*, ParamRecord> mRecords;
 };
 
-class MultiDrawParamBuffer : public VRX::Objects::ARefCounted, public VRX::Objects::NetObjectCountImpl<MultiDrawParamBuffer> {
+class MultiDrawParamBuffer : public VRX::Objects::ARefCounted,
+                             public VRX::Objects::NetObjectCountImpl<MultiDrawParamBuffer> {
 public:
     MultiDrawParamBuffer();
     MultiDrawParamBuffer(const MultiDrawParamBuffer&) = delete;
@@ -75,7 +76,8 @@ public:
     void Reset();
     // Hands the per-draw values of the parameter's semantic to the target;
     // a semantic outside the twelve hands nothing over.
-    void ActivateParameter(ADrawContext& context, const AParameter& parameter, IParameterActivationTarget* target);
+    void ActivateParameter(ADrawContext& context, const AParameter& parameter,
+                           IParameterActivationTarget* target);
 
     // The world-matrix room, for tests of Reserve.
     int Capacity() const { return static_cast<int>(mpImpl->mWorld.capacity()); }
