@@ -39,8 +39,9 @@ bool IRenderGeom::ConvertPrimitiveType(EPrimitiveType target) {
     const bool allowed = (target == 2 && current == 13) || (target == 4 && current == 14) ||
                          (target == 13 && current == 2) || (target == 14 && current == 4) || target == 12;
     if (!allowed) return false;
+    // A geometry may refuse the type: success only when it took it.
     PrimitiveType(target);
-    return true;
+    return PrimitiveType() == target;
 }
 
 bool IRenderGeom::CanConsolidatePrimitiveType() {

@@ -606,11 +606,6 @@ VRX_SYSTEM(ActivateMultiDrawParameter) {
     if (buffer && parameter) buffer->ActivateParameter(context, *parameter, target);
 }
 
-UString* MultiDrawParamBuffer::InterfaceID() {
-    static UString* id = Intern(L"MultiDrawParamBuffer");
-    return id;
-}
-
 // ---------------------------------------------------------------- the table
 
 SystemShaderParameters::SystemShaderParameters() { CreateDefaultParameters(); }
