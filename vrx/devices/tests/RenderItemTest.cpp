@@ -6,9 +6,10 @@
 #include <vector>
 
 #include "DrawTestSupport.h"
-#include "vrx/devices/shadergen/ShaderStageSet.h"
 #include "vrx/devices/geometry/GeometryHelper.h"
+#include "vrx/devices/geometry/LODMesh.h"
 #include "vrx/devices/geometry/SimpleMesh.h"
+#include "vrx/devices/shadergen/ShaderStageSet.h"
 #include "vrx/objects/surfaces/XPlaneSet.h"
 
 namespace devtest {
@@ -370,6 +371,29 @@ TEST_F(RenderItemTest, ExtractRenderItemClonesTheItemOverTheExtractedMesh) {
     EXPECT_EQ(GeometryHelper::ExtractRenderItem(device, empty.Get(), items, 2, 0), nullptr);
     empty->RenderGeometry(geometry.Get());  // not a simple mesh
     EXPECT_EQ(GeometryHelper::ExtractRenderItem(device, empty.Get(), items, 2, 0), nullptr);
+}
+
+TEST_F(RenderItemTest, ExtractRenderItemTakesTheLevelOfDetailMemberAtTheGivenIndex) {
+    std::vector<float> positions(18);
+    for (int i = 0; i < 6; ++i) positions[i * 3] = static_cast<float>(i);
+    AutoPtr<VertexFormat> format = MakeFormat({{0, 2}});
+    AutoPtr<VertexBuffer> vb(
+        new VertexBuffer(format, 6, 0, positions.data(), 0, 3, kBufferStateSystem, device, false));
+    AutoPtr<SimpleMesh> coarse(new SimpleMesh(static_cast<EPrimitiveType>(5), vb, nullptr, nullptr));
+    AutoPtr<LODMesh> levels(new LODMesh());
+    levels->AddMesh(3, coarse.Get(), nullptr);
+    levels->AddMesh(9, geometry.Get(), nullptr);  // not a simple mesh
+    AutoPtr<RenderItem> source(new RenderItem());
+    source->RenderGeometry(levels.Get());
+    int items[] = {0, 3};
+    const int simple = levels->LODToIndex(3), other = levels->LODToIndex(9);
+    AutoPtr<RenderItem> made(GeometryHelper::ExtractRenderItem(device, source.Get(), items, 2, simple));
+    ASSERT_NE(made, nullptr);
+    auto* extracted = dynamic_cast<SimpleMesh*>(made->RenderGeometry());
+    ASSERT_NE(extracted, nullptr);
+    EXPECT_EQ(extracted->PrimitiveCount(), 2);
+    EXPECT_EQ(GeometryHelper::ExtractRenderItem(device, source.Get(), items, 2, other), nullptr);
+    EXPECT_EQ(GeometryHelper::ExtractRenderItem(device, source.Get(), items, 2, 7), nullptr);  // no member
 }
 
 }  // namespace

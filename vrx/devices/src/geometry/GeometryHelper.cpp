@@ -4,6 +4,7 @@
 
 #include "vrx/devices/caches/BufferCache.h"
 #include "vrx/devices/draw/RenderItem.h"
+#include "vrx/devices/geometry/LODMesh.h"
 #include "vrx/devices/geometry/SimpleMesh.h"
 #include "vrx/devices/selection/Selection.h"
 #include "vrx/devices/system/Sys.h"
@@ -155,9 +156,13 @@ SimpleMesh* GeometryHelper::ExtractMeshPrimitives(AVirtualDevice* device, Simple
     return new SimpleMesh(static_cast<EPrimitiveType>(newType), vb.Get(), out.Get(), nullptr);
 }
 
-RenderItem* GeometryHelper::ExtractRenderItem(AVirtualDevice* device, RenderItem* item, int* items, int count, int) {
+RenderItem* GeometryHelper::ExtractRenderItem(AVirtualDevice* device, RenderItem* item, int* items, int count,
+                                              int lod) {
     if (!device || !item || !items || count <= 0) return nullptr;
     IRenderGeom* geom = item->RenderGeometry();
+    if (!geom) return nullptr;
+    // A level-of-detail mesh gives its member at index lod.
+    if (auto* levels = dynamic_cast<LODMesh*>(geom->GetInterface(LODMesh::InterfaceID()))) geom = (*levels)[lod];
     if (!geom) return nullptr;
     auto* mesh = dynamic_cast<SimpleMesh*>(geom->GetInterface(SimpleMesh::InterfaceID()));
     if (!mesh) return nullptr;
