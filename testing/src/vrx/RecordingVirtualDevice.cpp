@@ -543,6 +543,7 @@ bool RecordingVirtualDevice::VertexFormat(AVertexFormat* format, bool) {
 
 bool RecordingVirtualDevice::SetVertexStreams(int count, AVertexBuffer** streams, int*) {
     if (mRecording) Record("SetVertexStreams " + std::to_string(count));
+    std::lock_guard<std::mutex> lock(mSettingsMutex);
     mStream0 = count > 0 && streams ? streams[0] : nullptr;
     return true;
 }
@@ -564,6 +565,7 @@ bool RecordingVirtualDevice::Draw(VRX::Devices::EPrimitiveType type, int start, 
     static const int kSub[6] = {0, 0, 0, 1, 0, 2};
     const int t = type & 0xfff;
     if (t >= 1 && t <= 5 && count > 0) {
+        std::lock_guard<std::mutex> lock(mSettingsMutex);
         const long long needed = static_cast<long long>(count) * kDiv[t] + kSub[t];
         if (AIndexBuffer* ib = mSettings.mIndexBuffer) {
             if (start < 0 || start + needed > ib->ElementCount()) ++mOverreads;

@@ -517,7 +517,8 @@ private:
     VRX::Objects::IBaseInterface* NewEffectDouble();
     static std::string Describe(const void* object);
     mutable std::mutex mCallsMutex;
-    // Guards the bound-object slots: several threads may draw on one device.
+    // Guards the bound-object slots and the over-read check: several threads
+    // may draw on one device.
     std::mutex mSettingsMutex;
     std::vector<std::string> mCalls;
     // Stream 0 of the last SetVertexStreams (not held: every draw binds first).
