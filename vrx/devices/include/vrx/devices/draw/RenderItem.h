@@ -84,4 +84,7 @@ public:
     virtual VRX::Objects::SharedMatrix* TextureMatrix() const { return nullptr; }
 };
 
+// A list of render items holding one reference on each.
+using ListOfRenderables = VRX::Objects::_ArrayList<IRenderItem*, VRX::Objects::RefCountedLifetime>;
+
 }  // namespace VRX::Devices
