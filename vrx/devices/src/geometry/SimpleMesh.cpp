@@ -7,7 +7,7 @@
 #include "vrx/devices/draw/DrawManager.h"
 #include "vrx/devices/draw/RenderItem.h"
 #include "vrx/devices/geometry/GeometryHelper.h"
-#include "vrx/devices/supplements/MeshSupplement.h"
+#include "vrx/devices/Resources/Mesh/MeshSupplement.h"
 #include "vrx/devices/system/Sys.h"
 #include "vrx/devices/system/VirtualDevice.h"
 #include "vrx/objects/ObjModel.h"
