@@ -10,6 +10,16 @@
 
 namespace VRX::Devices::MeshAccess {
 
+// Replaces a held reference: the new object is referenced before the old
+// one is released.
+template <class T>
+void Hold(T*& slot, T* object) {
+    if (object) object->AddRef();
+    T* old = slot;
+    slot = object;
+    if (old) old->ReleaseRef();
+}
+
 // The caches that serve a buffer's device, or the system's for a buffer
 // without one.
 inline ACacheManager* CachesFor(IDeviceResource* buffer) {
