@@ -15,8 +15,10 @@
 #include <vector>
 
 #include "vrx/devices/Utilities/ImageHandlerHelper.h"
+#include "vrx/devices/system/BinaryPager.h"
 #include "vrx/devices/system/DDSFiles.h"
 #include "vrx/devices/system/EXRHandler.h"
+#include "vrx/devices/system/Sys.h"
 
 using namespace VRX::Devices;
 using namespace VRX::Objects;
@@ -30,6 +32,68 @@ std::vector<unsigned char> Pattern(size_t n) {
     for (size_t i = 0; i < n; ++i) out[i] = static_cast<unsigned char>(i * 31 + (i >> 9));
     return out;
 }
+
+// ---- Pager: 32 MB of pages of the argument's size written, read back and
+// deleted, against pwrite/pread of the same pages at the same offsets.
+constexpr size_t kPagedBytes = size_t{32} << 20;
+
+void BM_PagerWriteRead(benchmark::State& state) {
+    const int length = static_cast<int>(state.range(0));
+    const size_t count = kPagedBytes / static_cast<size_t>(length);
+    const auto data = Pattern(static_cast<size_t>(length));
+    std::vector<unsigned char> back(static_cast<size_t>(length));
+    Sys::Initialize();
+    {
+        BinaryPager pager;
+        std::vector<BinaryPageHandle*> handles(count);
+        for (auto _ : state) {
+            for (auto& h : handles) {
+                h = pager.CreatePageHandle(const_cast<unsigned char*>(data.data()), length);
+                if (!h) {
+                    state.SkipWithError("CreatePageHandle failed");
+                    break;
+                }
+                h->AddRef();
+            }
+            for (BinaryPageHandle* h : handles) {
+                void* p = back.data();
+                if (h && !pager.LoadPage(h, &p)) state.SkipWithError("LoadPage failed");
+            }
+            for (auto& h : handles) {
+                if (!h) continue;
+                pager.DeletePage(h);
+                h->ReleaseRef();
+                h = nullptr;
+            }
+        }
+    }
+    Sys::Shutdown();
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kPagedBytes * 2));
+}
+BENCHMARK(BM_PagerWriteRead)->Arg(4096)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+
+void BM_PwritePread(benchmark::State& state) {
+    const size_t length = static_cast<size_t>(state.range(0));
+    const size_t count = kPagedBytes / length;
+    const auto data = Pattern(length);
+    std::vector<unsigned char> back(length);
+    const std::string path = TempPath(".pages");
+    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
+    for (auto _ : state) {
+        for (size_t i = 0; i < count; ++i) {
+            if (pwrite(fd, data.data(), length, static_cast<off_t>(i * length)) != static_cast<ssize_t>(length))
+                state.SkipWithError("pwrite failed");
+        }
+        for (size_t i = 0; i < count; ++i) {
+            if (pread(fd, back.data(), length, static_cast<off_t>(i * length)) != static_cast<ssize_t>(length))
+                state.SkipWithError("pread failed");
+        }
+    }
+    close(fd);
+    std::remove(path.c_str());
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kPagedBytes * 2));
+}
+BENCHMARK(BM_PwritePread)->Arg(4096)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 
 // ---- DDS: 2048^2 RGBA8 with its mip chain.
 size_t ChainBytes() {

@@ -22,6 +22,40 @@ IScriptDebugHook* IScriptDebugHook::mDebugHook = nullptr;
 
 namespace {
 
+// One frame of the procedural walks: a fragment and its next input.
+struct ProcFrame {
+    AProcFragment* fragment;
+    int next;
+};
+
+// A walk stack borrowed from the thread's pool and handed back with its
+// capacity, so repeated passes over a graph allocate nothing. Walks that
+// nest (a procedure evaluating a parameter) each borrow their own.
+class ProcStack {
+public:
+    ProcStack() {
+        auto& pool = Pool();
+        if (!pool.empty()) {
+            mFrames = std::move(pool.back());
+            pool.pop_back();
+        }
+    }
+    ~ProcStack() {
+        mFrames.clear();
+        Pool().push_back(std::move(mFrames));
+    }
+    ProcStack(const ProcStack&) = delete;
+    ProcStack& operator=(const ProcStack&) = delete;
+    std::vector<ProcFrame>& operator*() { return mFrames; }
+
+private:
+    static std::vector<std::vector<ProcFrame>>& Pool() {
+        thread_local std::vector<std::vector<ProcFrame>> pool;
+        return pool;
+    }
+    std::vector<ProcFrame> mFrames;
+};
+
 AProcFragment* AsProc(AFragment* f) {
     return f ? dynamic_cast<AProcFragment*>(f->GetInterface(AProcFragment::InterfaceID())) : nullptr;
 }
@@ -574,11 +608,8 @@ bool FragmentGraph::Interpret(OutParameter* output, void* context) {
 }
 
 bool FragmentGraph::SetTargetInputCount(OutParameter* output, int traversalId, bool reset) {
-    struct Frame {
-        AProcFragment* fragment;
-        int next;
-    };
-    std::vector<Frame> stack;
+    ProcStack frames;
+    std::vector<ProcFrame>& stack = *frames;
     // false: a fragment on the way is not procedural.
     auto enter = [&](OutParameter* out) {
         if (!out || out->TraversalID() == traversalId) return true;
@@ -590,7 +621,7 @@ bool FragmentGraph::SetTargetInputCount(OutParameter* output, int traversalId, b
     };
     if (!enter(output)) return false;
     while (!stack.empty()) {
-        Frame& top = stack.back();
+        ProcFrame& top = stack.back();
         if (top.next >= top.fragment->InputCount()) {
             stack.pop_back();
             continue;
@@ -612,11 +643,8 @@ bool FragmentGraph::SetTargetInputCount(OutParameter* output, int traversalId, b
 }
 
 bool FragmentGraph::InterpretInternal(OutParameter* output, int traversalId, void* context) {
-    struct Frame {
-        AProcFragment* fragment;
-        int next;
-    };
-    std::vector<Frame> stack;
+    ProcStack frames;
+    std::vector<ProcFrame>& stack = *frames;
     IScriptDebugHook* const hook = IScriptDebugHook::mDebugHook;
     // false: the pass fails here.
     auto enter = [&](OutParameter* out) {
@@ -646,7 +674,7 @@ bool FragmentGraph::InterpretInternal(OutParameter* output, int traversalId, voi
     };
     if (!enter(output)) return false;
     while (!stack.empty()) {
-        Frame& top = stack.back();
+        ProcFrame& top = stack.back();
         AProcFragment* f = top.fragment;
         if (top.next < f->InputCount()) {
             InParameter* in = f->Input(top.next++);

@@ -1,54 +1,16 @@
-// Counts the heap allocations of the calling thread while a flag is set: the
-// common path of a specialization update (same key as the current variant,
-// no dirty values, the thread's nested instance present) allocates nothing.
-// A program of its own, because it replaces the global allocation functions.
-
-#include <cstdlib>
-#include <new>
+// The common path of a specialization update (same key as the current
+// variant, no dirty values, the thread's nested instance present) allocates
+// nothing.
 
 #include <gtest/gtest.h>
 
 #include "../DevicesTestSupport.h"
+#include "CountingAllocator.h"
 #include "vrx/devices/draw/DrawContext.h"
 #include "vrx/devices/effects/SpecializedEffect.h"
 
-namespace {
-thread_local bool gCounting = false;
-thread_local int gAllocations = 0;
-
-void* Allocate(std::size_t size) {
-    if (gCounting) ++gAllocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-}  // namespace
-
-namespace {
-void* AllocateAligned(std::size_t size, std::align_val_t align) {
-    if (gCounting) ++gAllocations;
-    const auto a = static_cast<std::size_t>(align);
-    if (void* p = std::aligned_alloc(a, (size + a - 1) / a * a)) return p;
-    throw std::bad_alloc();
-}
-}  // namespace
-
-// Every form, so that no block crosses between two allocators.
-void* operator new(std::size_t size) { return Allocate(size); }
-void* operator new[](std::size_t size) { return Allocate(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return std::malloc(size ? size : 1); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return std::malloc(size ? size : 1); }
-void* operator new(std::size_t size, std::align_val_t align) { return AllocateAligned(size, align); }
-void* operator new[](std::size_t size, std::align_val_t align) { return AllocateAligned(size, align); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+using alloctest::gAllocations;
+using alloctest::gCounting;
 
 namespace devtest {
 namespace {
