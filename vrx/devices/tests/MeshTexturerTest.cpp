@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <memory>
 #include <vector>
 
 #include "MeshTestBuffers.h"
@@ -491,6 +493,31 @@ TEST_F(MeshTexturerTest, SphereProjection) {
         }
     }
     ExpectBalanced({textured.OutputVertexBuffer(), textured.OutputIndexBuffer()});
+}
+
+TEST_F(MeshTexturerTest, SeededBadMeshesProjectSoundly) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    // NaN positions, coincident vertices, a degenerate and a repeated-corner triangle.
+    const std::vector<float> positions{0, 0, 0, 1, 0, 0, 0, 1, 0, nan, 1, 0, 1, 1, 0, 1, 1, 0, 0, -1, 1};
+    const std::vector<uint32_t> indices{0, 1, 2, 1, 3, 2, 4, 5, 2, 0, 0, 6, 1, 1, 1, 2, 6, 4};
+    std::vector<std::unique_ptr<AMeshTexturer>> projectors;
+    projectors.emplace_back(new MeshTextureBox());
+    projectors.emplace_back(new MeshTextureCylinder());
+    projectors.emplace_back(new MeshTexturePlane());
+    projectors.emplace_back(new MeshTextureSphere());
+    for (auto& projector : projectors) {
+        for (bool sixteen : {false, true}) {
+            AutoPtr<AVertexBuffer> vb = Vertices(Positions(), positions);
+            AutoPtr<AIndexBuffer> ib = Indices(indices, sixteen);
+            projector->TextureDimension(3);
+            projector->Initialize(vb.Get(), ib.Get(), VRX::Objects::kTriangleList);
+            projector->ApplyTexture();
+            ASSERT_NE(projector->OutputVertexBuffer(), nullptr);
+            const int n = projector->OutputVertexBuffer()->VertexCount();
+            for (uint32_t i : IndexValues(projector->OutputIndexBuffer())) EXPECT_LT(i, static_cast<uint32_t>(n));
+            ExpectBalanced({projector->OutputVertexBuffer(), projector->OutputIndexBuffer()});
+        }
+    }
 }
 
 }  // namespace

@@ -95,6 +95,28 @@ bool MeshClipping::ClipSegment(int s, int e, const V3& ps, const V3& pe, bool ul
     return true;
 }
 
+int MeshClipping::ClipTriangleEdges(const int* c, const bool* kept, const V3* corners, bool ulpReject,
+                                   float* parameters, int* planes, bool* rejectedEdges, int& rejectedEdge,
+                                   int& survivor) const {
+    int rejected = 0;
+    for (int k = 0; k < 3; ++k) {
+        const int k1 = (k + 1) % 3;
+        parameters[2 * k] = 0.0f;
+        parameters[2 * k + 1] = 1.0f;
+        planes[2 * k] = planes[2 * k + 1] = 0;
+        rejectedEdges[k] = !(kept[k] && kept[k1]) &&
+                           !ClipSegment(c[k], c[k1], corners[k], corners[k1], ulpReject, parameters[2 * k],
+                                        parameters[2 * k + 1], planes[2 * k], planes[2 * k + 1]);
+        if (rejectedEdges[k]) {
+            ++rejected;
+            rejectedEdge = k;
+        } else {
+            survivor = k;
+        }
+    }
+    return rejected;
+}
+
 template <class Make>
 void MeshClipping::AddLooseTriangle(Make make) {
     make(0);
@@ -153,27 +175,17 @@ bool MeshClipping::ClipTriangles(unsigned int* vertexMap, float* positions, int 
                                Position(positions, stride, c[2])};
         float parameters[6];
         int planes[6];
+        bool rejectedEdges[3];
+        int rejectedEdge = 0, survivor = 0;
+        const int rejected = ClipTriangleEdges(c, kept, corners, true, parameters, planes, rejectedEdges,
+                                               rejectedEdge, survivor);
         int edges[6];
-        int rejected = 0, rejectedEdge = 0, survivor = 0;
         for (int k = 0; k < 3; ++k) {
             const int k1 = (k + 1) % 3;
-            if (kept[k] && kept[k1]) {
-                parameters[2 * k] = 0.0f;
-                parameters[2 * k + 1] = 1.0f;
-                planes[2 * k] = planes[2 * k + 1] = 0;
-                edges[2 * k] = mapped(c[k]);
-                edges[2 * k + 1] = mapped(c[k1]);
-                survivor = k;
-                continue;
-            }
-            if (!ClipSegment(c[k], c[k1], corners[k], corners[k1], true, parameters[2 * k], parameters[2 * k + 1],
-                             planes[2 * k], planes[2 * k + 1])) {
+            if (rejectedEdges[k]) {
                 edges[2 * k] = edges[2 * k + 1] = -1;
-                ++rejected;
-                rejectedEdge = k;
                 continue;
             }
-            survivor = k;
             edges[2 * k] = kept[k] ? mapped(c[k]) : AddEdgePoint(c[k], c[k1], parameters[2 * k]);
             edges[2 * k + 1] = kept[k1] ? mapped(c[k1]) : AddEdgePoint(c[k], c[k1], parameters[2 * k + 1]);
         }
@@ -221,20 +233,10 @@ bool MeshClipping::ClipTriangleList_NoIndex(float* positions, int stride) {
                                Position(positions, stride, c[2])};
         float parameters[6];
         int planes[6];
-        int rejected = 0, rejectedEdge = 0, survivor = 0;
-        for (int k = 0; k < 3; ++k) {
-            const int k1 = (k + 1) % 3;
-            parameters[2 * k] = 0.0f;
-            parameters[2 * k + 1] = 1.0f;
-            planes[2 * k] = planes[2 * k + 1] = 0;
-            if ((kept[k] && kept[k1]) || ClipSegment(c[k], c[k1], corners[k], corners[k1], false, parameters[2 * k],
-                                                     parameters[2 * k + 1], planes[2 * k], planes[2 * k + 1])) {
-                survivor = k;
-                continue;
-            }
-            ++rejected;
-            rejectedEdge = k;
-        }
+        bool rejectedEdges[3];
+        int rejectedEdge = 0, survivor = 0;
+        const int rejected = ClipTriangleEdges(c, kept, corners, false, parameters, planes, rejectedEdges,
+                                               rejectedEdge, survivor);
         // Points on edge k at its entry or exit parameter.
         auto entryPoint = [&](int k) { AddEdgePoint(c[k], c[(k + 1) % 3], parameters[2 * k]); };
         auto exitPoint = [&](int k) { AddEdgePoint(c[k], c[(k + 1) % 3], parameters[2 * k + 1]); };

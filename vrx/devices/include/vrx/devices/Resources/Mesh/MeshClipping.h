@@ -63,6 +63,12 @@ private:
     // exit parameters with the planes that set them; false when rejected.
     bool ClipSegment(int s, int e, const vec3<float>& ps, const vec3<float>& pe, bool ulpReject, float& entry,
                      float& exit, int& entryPlane, int& exitPlane) const;
+    // Clips the three edges of a triangle (an edge between kept corners
+    // spans 0 to 1 on plane 0); the number of rejected edges, with the last
+    // rejected and the last surviving edge.
+    int ClipTriangleEdges(const int* corners, const bool* kept, const vec3<float>* positions, bool ulpReject,
+                          float* parameters, int* planes, bool* rejectedEdges, int& rejectedEdge,
+                          int& survivor) const;
     float PlaneValue(int plane, const vec3<float>& p) const;
     bool Kept(int vertex) const { return !mRemoved.Bit(vertex); }
     bool Active(int plane) const { return !mInactive.Bit(plane); }
