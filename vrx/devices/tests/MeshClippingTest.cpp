@@ -445,27 +445,45 @@ TEST_F(MeshClippingTest, SeededBadMeshesAreRefusedOrClippedSoundly) {
         {"strip of two", {0, 0, 0, 2, 0, 0}, {0, 1}, VRX::Objects::kTriangleStrip, false},
         {"strip of none", {0, 0, 0, 2, 0, 0}, {}, VRX::Objects::kTriangleStrip, false},
         {"partial triangle", {0, 0, 0, 2, 0, 0, 0, 2, 0}, {0, 1, 2, 1}, VRX::Objects::kTriangleList, false},
+        // Three triangles on one edge, and coincident vertices.
+        {"edge of three triangles", {0, 0, 0, 2, 0, 0, 1, 2, 0, 1, -2, 0, 1, 0, 2, 1, 2, 0},
+         {0, 1, 2, 1, 0, 3, 0, 1, 4, 2, 1, 5}, VRX::Objects::kTriangleList, false},
     };
-    Plane half{-1, 0, 0, 1};
+    std::mt19937 random(77);
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
     for (auto& c : cases) {
-        AutoPtr<AVertexBuffer> vb = Vertices(Format({{0, 2}}), c.positions);
-        AutoPtr<AIndexBuffer> ib = c.indices.empty() ? AutoPtr<AIndexBuffer>() : Indices(c.indices);
-        MeshClipping clip;
-        clip.Initialize(vb.Get(), ib.Get(), c.type);
-        const bool kept = clip.ClipGeometry(1, &half);
-        if (c.refused) {
-            EXPECT_FALSE(kept) << c.name;
-            EXPECT_EQ(clip.OutputVertexCount(), 0) << c.name;
-            EXPECT_FALSE(clip.Finish()) << c.name;
-        } else if (clip.Finish() && clip.OutputVertexBuffer()) {
-            const std::vector<float> v = Floats(clip.OutputVertexBuffer());
-            for (size_t k = 0; k < v.size(); k += 3)
-                if (!std::isnan(v[k])) { EXPECT_LE(v[k], 1.0f + 1e-4f) << c.name; }
-            if (clip.OutputIndexBuffer()) {
-                for (uint32_t i : IndexValues(clip.OutputIndexBuffer())) EXPECT_LT(i, v.size() / 3) << c.name;
+        for (int round = 0; round < 12; ++round) {
+            // The half space x <= 1 first, then random regions of 1 to 3 planes.
+            std::vector<Plane> region{{-1, 0, 0, 1}};
+            if (round > 0) {
+                region.clear();
+                for (int i = 0; i <= round % 3; ++i)
+                    region.push_back({unit(random), unit(random), unit(random), unit(random)});
             }
+            AutoPtr<AVertexBuffer> vb = Vertices(Format({{0, 2}}), c.positions);
+            AutoPtr<AIndexBuffer> ib = c.indices.empty() ? AutoPtr<AIndexBuffer>() : Indices(c.indices);
+            MeshClipping clip;
+            clip.Initialize(vb.Get(), ib.Get(), c.type);
+            const bool kept = clip.ClipGeometry(static_cast<int>(region.size()), region.data());
+            if (c.refused) {
+                if (round == 0) {
+                    EXPECT_FALSE(kept) << c.name;
+                    EXPECT_EQ(clip.OutputVertexCount(), 0) << c.name;
+                    EXPECT_FALSE(clip.Finish()) << c.name;
+                }
+            } else if (clip.Finish() && clip.OutputVertexBuffer()) {
+                const std::vector<float> v = Floats(clip.OutputVertexBuffer());
+                for (size_t k = 0; k < v.size(); k += 3) {
+                    const V p{v[k], v[k + 1], v[k + 2]};
+                    if (std::isnan(p.x) || std::isnan(p.y) || std::isnan(p.z)) continue;
+                    for (const Plane& q : region) EXPECT_GE(Value(q, p), -1e-4f) << c.name << " " << round;
+                }
+                if (clip.OutputIndexBuffer()) {
+                    for (uint32_t i : IndexValues(clip.OutputIndexBuffer())) EXPECT_LT(i, v.size() / 3) << c.name;
+                }
+            }
+            ExpectBalanced({clip.OutputVertexBuffer(), clip.OutputIndexBuffer()});
         }
-        ExpectBalanced({clip.OutputVertexBuffer(), clip.OutputIndexBuffer()});
     }
 }
 
