@@ -7,6 +7,7 @@
 #include <string>
 
 #include "MeshTestSupport.h"
+#include "vrx/devices/Resources/Mesh/MeshDualVerticesChannel.h"
 #include "vrx/devices/Resources/Mesh/MeshEdgeMatchChannel.h"
 #include "vrx/devices/Resources/Mesh/MeshPolygonEdgeChannel.h"
 #include "vrx/devices/Resources/Mesh/MeshPolygonIDChannel.h"
@@ -257,6 +258,31 @@ TEST_F(MeshChannelsTest, SeamAndPolygonIDs) {
     // Missing dependencies fail.
     AutoPtr<MeshData> bare = Pair();
     EXPECT_FALSE(bare->BuildChannel(Intern(L"MeshPolygonEdgeSeamIDChannel")));
+}
+
+TEST_F(MeshChannelsTest, SetChannelReplacesSlotsByClassName) {
+    AutoPtr<MeshData> data = Pair();
+    AutoPtr<MeshVertexIDChannel> ids(new MeshVertexIDChannel());
+    data->SetChannel(ids.Get());
+    EXPECT_EQ(data->GetChannel(Intern(L"MeshVertexIDChannel")), ids.Get());
+    EXPECT_EQ(ids->RefCount(), 2);
+    AutoPtr<MeshVertexIDChannel> other(new MeshVertexIDChannel());
+    data->SetChannel(other.Get());
+    EXPECT_EQ(ids->RefCount(), 1);
+    AutoPtr<MeshDualVerticesChannel> dual(new MeshDualVerticesChannel());
+    data->SetChannel(dual.Get());  // not settable
+    EXPECT_EQ(data->GetChannel(Intern(L"MeshDualVerticesChannel")), nullptr);
+    EXPECT_EQ(dual->RefCount(), 1);
+    // New polygon edges drop the four channels derived from them only.
+    ASSERT_TRUE(data->BuildChannel(Intern(L"MeshEdgeMatchChannel")));
+    ASSERT_TRUE(data->BuildChannel(Intern(L"MeshPolygonEdgeChannel")));
+    ASSERT_TRUE(data->BuildChannel(Intern(L"MeshPolygonIDChannel")));
+    ASSERT_TRUE(data->BuildChannel(Intern(L"MeshPolygonEdgeSeamIDChannel")));
+    data->PolygonEdge(nullptr);
+    EXPECT_EQ(data->GetChannel(Intern(L"MeshPolygonIDChannel")), nullptr);
+    EXPECT_EQ(data->GetChannel(Intern(L"MeshPolygonEdgeSeamIDChannel")), nullptr);
+    EXPECT_EQ(data->GetChannel(Intern(L"MeshVertexIDChannel")), other.Get());
+    EXPECT_NE(data->GetChannel(Intern(L"MeshVertexFaceChannel")), nullptr);
 }
 
 TEST_F(MeshChannelsTest, PerimetersWalkPolygonOutlines) {

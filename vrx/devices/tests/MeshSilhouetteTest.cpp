@@ -7,6 +7,7 @@
 #include "vrx/devices/Resources/Mesh/MeshEdgeDetectionChannel.h"
 #include "vrx/devices/Resources/Mesh/MeshEdgeMatchChannel.h"
 #include "vrx/devices/geometry/IndexBufferBuilder.h"
+#include "vrx/devices/supplements/TransformHelper.h"
 
 namespace devtest {
 namespace {
@@ -259,6 +260,25 @@ TEST_F(MeshSilhouetteTest, ViewLinesSeparateFrontAndBackFaces) {
     ASSERT_TRUE(ed->GetViewLineBuffer(sphere.Get(), camera.Get(), &moved, world.Get()));
     EXPECT_GT(moved.Count(), 0);
     EXPECT_TRUE(Unmapped(vb.Get()) && Unmapped(ib.Get()));
+}
+
+}  // namespace
+}  // namespace devtest
+
+namespace devtest {
+namespace {
+
+TEST(MeshCameraWinding, CameraFormsUseItsViewAndProjection) {
+    AutoPtr<TestCamera> camera(new TestCamera({0, 0, 0}, {0, 0, 1}, false));
+    const vec3<float> ccw[4] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+    const vec3<float> cw[4] = {{0, 1, 0}, {1, 1, 0}, {1, 0, 0}, {0, 0, 0}};
+    EXPECT_FALSE(VRX::Utilities::TransformHelper::IsClockwisePolygon(*camera, ccw, 4));
+    EXPECT_TRUE(VRX::Utilities::TransformHelper::IsClockwisePolygon(*camera, cw, 4));
+    EXPECT_TRUE(VRX::Utilities::TransformHelper::IsClockwiseTriangle(*camera, cw[0], cw[1], cw[2]));
+    // A mirroring view turns the winding over.
+    ADevMatrix mirror = ADevMatrix::Scale({-1, 1, 1});
+    camera->ViewMatrix(new SharedMatrix(mirror));
+    EXPECT_TRUE(VRX::Utilities::TransformHelper::IsClockwisePolygon(*camera, reinterpret_cast<const float*>(ccw), 3, 4));
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "vrx/devices/supplements/TransformHelper.h"
 
+#include "vrx/devices/views/RenderCamera.h"
+
 #include <oneapi/tbb/blocked_range.h>
 #include <oneapi/tbb/parallel_for.h>
 #include <oneapi/tbb/partitioner.h>
@@ -273,6 +275,32 @@ bool TransformHelper::IsClockwiseTriangle(const mat4f& view, const mat4f& projec
                                           const vec3<float>& b, const vec3<float>& c) {
     const vec3<float> points[3] = {a, b, c};
     return IsClockwisePolygon(view, projection, points, 3);
+}
+
+namespace {
+
+mat4<float> ToMat4(const SharedMatrix* m) {
+    mat4<float> r = mat4<float>::Identity();
+    if (m)
+        for (int i = 0; i < 16; ++i) r.m[i] = m->Matrix()[i];
+    return r;
+}
+
+}  // namespace
+
+bool TransformHelper::IsClockwisePolygon(VRX::Devices::IRenderCamera& camera, const float* points, int stride,
+                                         int count) {
+    return IsClockwisePolygon(ToMat4(camera.ViewMatrix()), ToMat4(camera.ProjectionMatrix()), points, stride, count);
+}
+
+bool TransformHelper::IsClockwisePolygon(VRX::Devices::IRenderCamera& camera, const vec3<float>* points, int count) {
+    return IsClockwisePolygon(camera, reinterpret_cast<const float*>(points), 3, count);
+}
+
+bool TransformHelper::IsClockwiseTriangle(VRX::Devices::IRenderCamera& camera, const vec3<float>& a,
+                                          const vec3<float>& b, const vec3<float>& c) {
+    const vec3<float> points[3] = {a, b, c};
+    return IsClockwisePolygon(camera, points, 3);
 }
 
 vec2<float> TransformHelper::GetNearFarFromProjection(SharedMatrix* projection) {

@@ -222,7 +222,8 @@ bool MeshSupplement::AddField(AVertexBuffer** buffer, EVertexFieldUsage usage, E
 
 bool MeshSupplement::AddVertexIndexField(AVertexBuffer** buffer, EVertexFieldUsage usage) {
     if (!buffer || !*buffer || !(*buffer)->Format()) return false;
-    AVertexFormat* before = (*buffer)->Format();
+    AVertexBuffer* original = *buffer;
+    AVertexFormat* before = original->Format();
     before->AddRef();
     int offset = before->Stride();
     if (!AddField(buffer, usage, 1, true, false)) {
@@ -251,6 +252,11 @@ bool MeshSupplement::AddVertexIndexField(AVertexBuffer** buffer, EVertexFieldUsa
         }
     }
     b->UnMap(stream, 0, 0);
+    // A widened copy that cannot be filled is given back.
+    if (!ok && b != original && b->StreamCount() == 1) {
+        Discard(b);
+        *buffer = original;
+    }
     return ok;
 }
 

@@ -17,6 +17,7 @@ class SharedMatrix;
 namespace VRX::Devices {
 class ADrawContext;
 class AVertexFormat;
+class IRenderCamera;
 }  // namespace VRX::Devices
 
 namespace VRX::Utilities {
@@ -68,6 +69,12 @@ public:
                                    int count);
     static bool IsClockwiseTriangle(const mat4f& view, const mat4f& projection, const vec3<float>& a,
                                     const vec3<float>& b, const vec3<float>& c);
+
+    // The same with the camera's view and projection (identity when absent).
+    static bool IsClockwisePolygon(VRX::Devices::IRenderCamera& camera, const float* points, int stride, int count);
+    static bool IsClockwisePolygon(VRX::Devices::IRenderCamera& camera, const vec3<float>* points, int count);
+    static bool IsClockwiseTriangle(VRX::Devices::IRenderCamera& camera, const vec3<float>& a, const vec3<float>& b,
+                                    const vec3<float>& c);
 
     // (near, far) of a projection; null gives (1e-5, 3.40282e38).
     static vec2<float> GetNearFarFromProjection(VRX::Objects::SharedMatrix* projection);
