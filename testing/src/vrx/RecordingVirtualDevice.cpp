@@ -333,7 +333,10 @@ bool RecordingVirtualDevice::EvictManagedResources() {
 
 bool RecordingVirtualDevice::RasterizerState(ARasterizerState* state, bool force) {
     Record("RasterizerState " + NameOf(state) + (force ? " force" : ""));
-    HoldReference(mSettings.mRasterizerState, state);
+    {
+        std::lock_guard<std::mutex> lock(mSettingsMutex);
+        HoldReference(mSettings.mRasterizerState, state);
+    }
     return true;
 }
 
@@ -344,7 +347,10 @@ bool RecordingVirtualDevice::RealizeRasterizerState(ARasterizerState* state) {
 
 bool RecordingVirtualDevice::DepthStencilState(ADepthStencilState* state, bool force) {
     Record("DepthStencilState " + NameOf(state) + (force ? " force" : ""));
-    HoldReference(mSettings.mDepthStencilState, state);
+    {
+        std::lock_guard<std::mutex> lock(mSettingsMutex);
+        HoldReference(mSettings.mDepthStencilState, state);
+    }
     return true;
 }
 
@@ -355,7 +361,10 @@ bool RecordingVirtualDevice::RealizeDepthStencilState(ADepthStencilState* state)
 
 bool RecordingVirtualDevice::BlendState(ABlendState* state, bool force) {
     Record("BlendState " + NameOf(state) + (force ? " force" : ""));
-    HoldReference(mSettings.mBlendState, state);
+    {
+        std::lock_guard<std::mutex> lock(mSettingsMutex);
+        HoldReference(mSettings.mBlendState, state);
+    }
     return true;
 }
 
@@ -525,7 +534,10 @@ bool RecordingVirtualDevice::SetTargets(int count, ATarget** targets, ATarget* d
 
 bool RecordingVirtualDevice::VertexFormat(AVertexFormat* format, bool) {
     Record("VertexFormat");
-    HoldReference(mSettings.mVertexFormat, format);
+    {
+        std::lock_guard<std::mutex> lock(mSettingsMutex);
+        HoldReference(mSettings.mVertexFormat, format);
+    }
     return true;
 }
 
@@ -536,7 +548,10 @@ bool RecordingVirtualDevice::SetVertexStreams(int count, AVertexBuffer**, int*) 
 
 bool RecordingVirtualDevice::Indices(AIndexBuffer* indices) {
     Record(indices ? "Indices buffer" : "Indices null");
-    HoldReference(mSettings.mIndexBuffer, indices);
+    {
+        std::lock_guard<std::mutex> lock(mSettingsMutex);
+        HoldReference(mSettings.mIndexBuffer, indices);
+    }
     return true;
 }
 

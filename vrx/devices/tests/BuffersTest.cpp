@@ -498,14 +498,17 @@ TEST_F(BuffersTest, SetActivationAndSafeSwaps) {
         stop = true;
     });
     int seen = 0;
-    do {
-        AVertexBuffer* e = set->SafeBuffer(0);
-        if (e) {
+    auto look = [&] {
+        if (AVertexBuffer* e = set->SafeBuffer(0)) {
             seen += e->VertexCount() == 4;
             e->ReleaseRef();
         }
-    } while (!stop);
+    };
+    while (!stop) look();
     swapper.join();
+    // The last swap left a four-vertex entry, also when the swapper finished
+    // before the reader's first look.
+    look();
     EXPECT_GT(seen, 0);
 }
 

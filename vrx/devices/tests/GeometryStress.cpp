@@ -40,7 +40,7 @@ TEST_F(SimpleMeshStress, ManyThreadsDrawWhileBuffersSwap) {
     for (int i = 0; i < 50; ++i) {
         AutoPtr<VertexBuffer> next = Positions(6 + i % 3);
         mesh->VertexBuffer(next);
-        if (i % 10 == 0) mesh->VertexBufferPtr()->PageToDisk();
+        if (i % 10 == 0) mesh->SafeVertexBuffer()->PageToDisk();
     }
     stop = true;
     for (auto& t : threads) t.join();

@@ -511,6 +511,8 @@ private:
     VRX::Objects::IBaseInterface* NewEffectDouble();
     static std::string Describe(const void* object);
     mutable std::mutex mCallsMutex;
+    // Guards the bound-object slots: several threads may draw on one device.
+    std::mutex mSettingsMutex;
     std::vector<std::string> mCalls;
 };
 

@@ -113,9 +113,10 @@ IBaseInterface* SimpleMesh::GetInterface(UString* name) {
 }
 
 void SimpleMesh::RecomputeCount() {
+    // Draws may swap in device copies meanwhile: count from held references.
     int n = 0;
-    if (mpIndexBuffer) n = mpIndexBuffer->ElementCount();
-    else if (mpVertexBuffer) n = mpVertexBuffer->VertexCount();
+    if (AutoPtr<AIndexBuffer> ib = SafeIndexBuffer()) n = ib->ElementCount();
+    else if (AutoPtr<AVertexBuffer> vb = SafeVertexBuffer()) n = vb->VertexCount();
     mPrimitiveCount.store(PrimitiveCountOf(mPrimitiveType, n), std::memory_order_relaxed);
 }
 
@@ -130,23 +131,25 @@ void SimpleMesh::PrimitiveType(EPrimitiveType type) {
 }
 
 void SimpleMesh::VertexBuffer(AVertexBuffer* buffer) {
-    if (buffer == mpVertexBuffer) return;
     {
         std::lock_guard<VRX::Objects::Threads::SpinMutex> lock(SpinPool().Mutex(this));
+        if (buffer == mpVertexBuffer) return;
         Hold(mpVertexBuffer, buffer);
         delete mpSupplement;
         mpSupplement = nullptr;
     }
-    PrimitiveType(mPrimitiveType);
+    // The type stays; only the count follows the new buffer (draws read the
+    // type meanwhile).
+    RecomputeCount();
 }
 
 void SimpleMesh::IndexBuffer(AIndexBuffer* buffer) {
-    if (buffer == mpIndexBuffer) return;
     {
         std::lock_guard<VRX::Objects::Threads::SpinMutex> lock(SpinPool().Mutex(this));
+        if (buffer == mpIndexBuffer) return;
         Hold(mpIndexBuffer, buffer);
     }
-    PrimitiveType(mPrimitiveType);
+    RecomputeCount();
 }
 
 AutoPtr<AVertexBuffer> SimpleMesh::SafeVertexBuffer() {

@@ -6,6 +6,7 @@
 // what a group follows changed; AFXEffect adds techniques and passes for
 // effects compiled from effect source.
 
+#include <atomic>
 #include <vector>
 
 #include "vrx/devices/effects/ParameterActivation.h"
@@ -130,7 +131,8 @@ public:
     // ---- Instances
     EffectInstance* DefaultInstance() override;
     EffectInstance* NewInstance() override;
-    unsigned int GetNextInstanceID() override { return mNextInstanceID++; }
+    // Instances are made from any thread.
+    unsigned int GetNextInstanceID() override { return mNextInstanceID.fetch_add(1, std::memory_order_relaxed); }
     void ActiveInstance(const EffectInstance* instance) override;
     const EffectInstance* ActiveInstance() const { return mActiveInstance; }
 
@@ -166,7 +168,7 @@ protected:
 
     AParameterSet* mGroups[kGroupCount] = {};
     VRX::Objects::ALocale* mLastLocale = nullptr;
-    unsigned int mNextInstanceID = 1;
+    std::atomic<unsigned int> mNextInstanceID{1};
     EffectInstance* mDefaultInstance = nullptr;
     const EffectInstance* mActiveInstance = nullptr;
     bool mActive = false;
