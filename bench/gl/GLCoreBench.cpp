@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "GLBenchDevice.h"
 #include "nsgl/NSGL.h"
 #include "vrx/devices/system/CreationParameters.h"
 #include "vrx/gl/GLCoreProfile/DeviceCapsGL.h"
@@ -24,16 +25,7 @@ namespace {
 
 // One device for the whole run, made on first use and left to the process's end.
 VirtualDeviceGL* Device() {
-    static VirtualDeviceGL* device = [] {
-        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-        if (!nsgl::DisplayAvailable()) return static_cast<VirtualDeviceGL*>(nullptr);
-        ACreationParameters parameters;
-        parameters.mWindow = nsgl::NSView::Create(64, 64);
-        auto* created = new VirtualDeviceGL();
-        created->AddRef();
-        if (!created->CreateDevice(&parameters)) return static_cast<VirtualDeviceGL*>(nullptr);
-        return created;
-    }();
+    static VirtualDeviceGL* device = glbench::CreateBenchDevice();
     return device;
 }
 

@@ -4,13 +4,12 @@
 // formats and sample counts, uploads an 8 x 8 texture, blits it scaled into a
 // 64 x 64 render buffer, reads the result back and writes glcore_blit.png.
 
-#include <png.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "RgbaPng.h"
 #include "nsgl/NSGL.h"
 #include "vrx/devices/caps/DeviceCaps.h"
 #include "vrx/devices/system/Sys.h"
@@ -31,28 +30,6 @@ std::string Narrow(const KString& text) {
     std::string out;
     for (const wchar_t* c = text.ToChars(); c && *c; ++c) out += static_cast<char>(*c < 128 ? *c : '?');
     return out;
-}
-
-bool WritePNG(const char* path, const std::vector<unsigned char>& rgba, int width, int height) {
-    FILE* file = std::fopen(path, "wb");
-    if (!file) return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!png || !info || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(file);
-        return false;
-    }
-    png_init_io(png, file);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-                 PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    // GL rows run bottom to top; the image's top row is written first.
-    for (int y = height - 1; y >= 0; --y)
-        png_write_row(png, const_cast<png_bytep>(rgba.data() + static_cast<std::size_t>(y) * width * 4));
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return std::fclose(file) == 0;
 }
 
 }  // namespace
@@ -124,7 +101,7 @@ int main() {
                         GLFrameBuffer::ReadFrameBuffer(context, target, pixels.data(), 0, 0);
     target->ReleaseRef();
     texture->ReleaseRef();
-    const bool written = copied && WritePNG("glcore_blit.png", pixels, 64, 64);
+    const bool written = copied && examples::WriteRgbaPNG("glcore_blit.png", pixels, 64, 64);
     std::printf("blit 8x8 -> 64x64: %s; glcore_blit.png %s\n", copied ? "done" : "failed",
                 written ? "written" : "not written");
     while (Sys::Shutdown() > 0) {

@@ -4,7 +4,11 @@
 // fragments ("source", "scale", "clamp") made here in code and handed to
 // the reader through a from-XML callback; interprets the graph with a debug
 // hook that prints every step, and writes the graph document back to
-// tone_graph_out.xml in the working folder.
+// tone_graph_out.xml in the working folder. Last, for HLSL 9, HLSL 10, Cg
+// and GLSL 3.0, it prints the stage structure that carries the lambert
+// fragment's varying inputs from the vertex stage, the call of the lambert
+// fragment in the pixel stage, and the composite key of a shader stage set
+// with vertex and tessellation stages.
 
 #include <algorithm>
 #include <cstdio>
@@ -15,6 +19,8 @@
 
 #include "vrx/devices/fragments/FragmentGraph.h"
 #include "vrx/devices/fragments/FragmentXML.h"
+#include "vrx/devices/shadergen/ShaderStageSet.h"
+#include "vrx/devices/shadergen/SourceGenerator.h"
 #include "vrx/objects/KString.h"
 #include "vrx/objects/UString.h"
 
@@ -94,6 +100,81 @@ public:
     void EndFragment(AProcFragment* f, void*) override { std::printf("  end %s\n", Narrow(f->Name()).c_str()); }
 };
 
+// Prints the generated pieces of the lambert fragment for each language.
+void PrintGeneratedSource(ShadeFragment& lambert) {
+    struct Language {
+        const wchar_t* name;
+        float version;
+        const char* label;
+    } languages[] = {{L"HLSL", 9.0f, "HLSL 9"}, {L"HLSL", 10.0f, "HLSL 10"}, {L"Cg", 2.1f, "Cg 2.1"}, {L"GLSL", 3.0f, "GLSL 3.0"}};
+    // The file carries the GLSL function; the other languages get theirs here.
+    for (const Language& l : languages) {
+        if (std::wstring(l.name) == L"GLSL") continue;
+        auto* impl = new SourceImplementation(BaseSourceGenerator::RendererName(), Intern(l.name), l.version, 0);
+        impl->FunctionName(InternA("lambert"));
+        impl->Source(InternA("float3 lambert(float3 color, float diffuseWeight, float3 Nw, float3 Lw) {\r\n"
+                             "    return color * diffuseWeight * saturate(dot(normalize(Nw), normalize(Lw)));\r\n}"),
+                     0);
+        lambert.AddImplementation(impl);
+    }
+    lambert.FragmentUID(1);
+    for (const Language& l : languages) {
+        AutoPtr<BaseSourceGenerator> g(l.name == std::wstring(L"GLSL") ? new GLSLSourceGenerator()
+                                                                        : new BaseSourceGenerator());
+        g->Language(Intern(l.name));
+        g->LanguageVersion(l.version);
+        std::printf("\n--- %s\n", l.label);
+        // The vertex stage hands the fragment's varying inputs to the pixel
+        // stage, with the clip-space position.
+        SShaderDesc vertex(eVertexShader);
+        vertex.mShaderName = InternA("lambertVS");
+        AutoPtr<ShadeFragment> carrier(new ShadeFragment());
+        AParameterSet members;
+        auto member = [&](const wchar_t* name, AParameter::EType type, const wchar_t* semantic) {
+            auto* p = new InParameter(carrier.Get(), Intern(name), type, 0);
+            p->Semantic(Intern(semantic));
+            p->IsVaryingInput(true);
+            carrier->Inputs().Add(p);
+            members.Add(p);
+        };
+        member(L"Pc", AParameter::Float4, L"SV_Position");
+        member(L"Nw", AParameter::Float3, L"TEXCOORD");
+        member(L"Lw", AParameter::Float3, L"TEXCOORD");
+        StringBuilderA structure, errors;
+        g->EmitStructure(vertex, InternA("vertOutS"), members, true, false, false, true, false, structure, errors);
+        std::printf("stage structure:%s%s\n", l.name == std::wstring(L"GLSL") ? "" : "\n", structure.Text());
+        // The pixel stage calls the fragment with its inputs.
+        SShaderDesc pixel(ePixelShader);
+        pixel.InitializeCompile();
+        pixel.mInputs.Add(lambert.Input(Intern(L"Nw")));
+        pixel.mInputs.Add(lambert.Input(Intern(L"Lw")));
+        StringBuilderA call;
+        OutParameter* result = lambert.Output(Intern(L"result"));
+        g->EmitBeginFunctionCall(ePixelShader, eVarNewLocal, result, nullptr, call, errors);
+        bool first = true;
+        for (int i = 0; i < lambert.InputCount(); ++i) {
+            if (!first) g->EmitParamSeparator(call);
+            first = !g->EmitParameter(pixel, lambert.Input(i), call, errors) && first;
+        }
+        g->EmitEndFunctionCall(result, call);
+        std::printf("fragment call:\n%s", call.Text());
+        if (errors.Length() > 0) std::printf("errors: %s\n", errors.Text());
+    }
+    // A stage set drawing with a vertex stage and tessellation.
+    AutoPtr<ShaderStageSet> stages(new ShaderStageSet());
+    stages->FlagWord(ShaderStageSet::kVertexStage | ShaderStageSet::kTessellationStage);
+    const EShaderType types[3] = {eVertexShader, eHullShader, eDomainShader};
+    const wchar_t* names[3] = {L"tangentBitangent", L"PNHullShader", L"PNDomainShader"};
+    for (int i = 0; i < 3; ++i) {
+        AutoPtr<ShaderStageInstance> instance(new ShaderStageInstance());
+        instance->StageType(types[i]);
+        instance->Name(Intern(names[i]));
+        stages->AddInstance(instance.Get());
+    }
+    stages->UpdateCompositeKey(1);
+    std::printf("\nComposite key of the stage set: %s\n", Narrow(stages->CompositeKey()).c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -150,5 +231,8 @@ int main(int argc, char** argv) {
     file << (out.Text() ? out.Text() : "");
     std::printf("\nWrote the graph document back to %s (%d bytes).\n", path, out.Length());
     graph->Clear();
+
+    std::printf("\nGenerated source of the lambert fragment:\n");
+    PrintGeneratedSource(*lambert);
     return ran ? 0 : 1;
 }

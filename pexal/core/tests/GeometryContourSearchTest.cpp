@@ -250,3 +250,23 @@ TEST(GeometryContourSearch, RunawayCuttingEndsWithTheDocumentedFailure) {
         EXPECT_EQ(difference<PX_Point_D>(r.data(), want.data()), "");
     }
 }
+
+// A set with a huge coordinate and repeated points taken with itself: each cut
+// stayed within the cutting budget, but together they multiplied the pieces
+// the overlap search tests pair by pair (millions of tests for 14 points).
+// The pair tests have a budget of their own, and using it up fails the
+// operation as the cutting budget does.
+TEST(GeometryContourSearch, RunawayPairTestsEndWithTheDocumentedFailure) {
+    std::vector<int> const lengths = {5, 0, 9, 0};
+    std::vector<PX_Point_D> const points = {
+        {-1, 1e20, 0}, {3, 3, 0},  {1e9, 1e9, 0}, {0, 0, 0},   {-4, -4, 0}, {3, 3, 0},   {1e20, 0, 0},
+        {-1, -4, 0},   {-4, -4, 0}, {-4, -4, 0},  {-4, -4, 0}, {-4, -4, 0}, {-4, -4, 0}, {-4, -4, 0}};
+    for (int code : {1, 7}) {
+        SCOPED_TRACE(code);
+        PX_Contour_Set a(int(lengths.size()), lengths.data(), points.data(), false);
+        a->fill_rule = 1;
+        PX_Contour_Set r(a->process(PX_Contour_Operation{code}, a.data()));
+        ASSERT_FALSE(r.empty());
+        EXPECT_EQ(r->contour_count, 0);
+    }
+}

@@ -95,9 +95,9 @@ namespace {
 
 // A recorder of every 2D slot a line breaks down into; the pieces are only
 // counted (not drawn), so the count is the work the breakdown did.
-PX_Pointer<Recording_Renderer> piece_counter()
+PX_Pointer<Recording_Renderer> piece_counter(int width = 46)
 {
-    return Recording_Renderer::make(46, 8, {PX_Action::Draw_2D_Polytriangle, PX_Action::Draw_2D_Colorized_Polytriangle,
+    return Recording_Renderer::make(width, 8, {PX_Action::Draw_2D_Polytriangle, PX_Action::Draw_2D_Colorized_Polytriangle,
                                             PX_Action::Draw_2D_Gouraud_Polytriangle,
                                             PX_Action::Draw_2D_Phong_Polytriangle, PX_Action::Draw_2D_Polygon,
                                             PX_Action::Draw_2D_Ellipse, PX_Action::Draw_2D_Elliptical_Arc,
@@ -396,6 +396,307 @@ TEST(HostileWideDashes, RepeatedCapsOfShortPiecesAreDrawnOncePerRunInEveryForm)
             EXPECT_NE(std::count(planes[0].begin(), planes[0].end(), PX_RGB32(0xFFFFFFFFu)), long(planes[0].size()));
         }
     }
+}
+
+// Dash caps reach half the line's width from their piece along the line, end
+// caps ahead of it and start caps behind it, and no further to either side.
+// A line a million pixels wide with dots and long gaps: the walk went on
+// until the pieces left the rectangle the caps' corners could reach, every
+// cycle a dot, and square caps within that corner reach of the window (but
+// beyond their own square) were drawn one by one.
+TEST(HostileWideDashes, DashCapsPointingAwayOrBesideTheWindowAreNotWalkedNorDrawn)
+{
+    struct Case {
+        char const* name;
+        int start_cap, end_cap;
+        PX_Point from, to;
+    };
+    Case const cases[] = {
+        {"end caps, leaving the window", 0, 1, {30, 10, 0}, {1e9f, 10, 0}},
+        {"start caps, reaching the window", 2, 0, {1e9f, 10, 0}, {30, 10, 0}},
+        {"both, diagonal", 2, 1, {-2.1e9f, -2.1e9f, 0}, {75, 75, 0}},
+    };
+    int16_t const dots[2] = {0, 30};
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto rec = piece_counter();
+        PX_Rendition r(rec.get());
+        r.set_hard_clip(PX_Int_Rectangle{20, 40, 5, 7});
+        dashed(r, 1000000, PX_Line_Pattern_User_Dash);
+        r.writeable_line()->dash_pattern = PX_Dash_Pattern(2, dots, 0);
+        r.writeable_line()->dash_start_cap = c.start_cap;
+        r.writeable_line()->dash_end_cap = c.end_cap;
+        PX_Point const pts[2] = {c.from, c.to};
+        PX_RGB32 const colours[2] = {PX_RGB32(10, 20, 30), PX_RGB32(200, 100, 0)};
+        PV_Standard_Draw_2D_Polyline(rec.get(), &r, 2, pts);
+        EXPECT_LT(rec->calls.size(), 100u) << "plain";
+        rec->calls.clear();
+        PV_Standard_Draw_2D_Colorized_Polyline(rec.get(), &r, 2, pts, colours, false);
+        EXPECT_LT(rec->calls.size(), 100u) << "colorized";
+    }
+
+    // A line of weight 301 along y = 10 and a window above it: beyond the
+    // line's half width (150) and the caps' sides, within their corners' reach.
+    for (int bottom : {170, 140}) {
+        SCOPED_TRACE(bottom);
+        auto rec = Recording_Renderer::make(64, 256, {PX_Action::Draw_2D_Polygon, PX_Action::Draw_2D_Polyline});
+        PX_Rendition r(rec.get());
+        r.set_hard_clip(PX_Int_Rectangle{0, 63, bottom, bottom + 5});
+        dashed(r, 301, PX_Line_Pattern_User_Dash, 1.0f, false, 1);
+        int16_t const dashes[2] = {20, 10};
+        r.writeable_line()->dash_pattern = PX_Dash_Pattern(2, dashes, 0);
+        PX_Point const pts[2] = {{-900, 10, 0}, {900, 10, 0}};
+        PV_Standard_Draw_2D_Polyline(rec.get(), &r, 2, pts);
+        if (bottom == 170) {
+            EXPECT_EQ(rec->calls.size(), 0u);
+        } else {
+            EXPECT_GT(rec->calls.size(), 0u);
+        }
+    }
+}
+
+namespace {
+
+// Whether the convex shape through points lies farther than margin from the
+// rectangle: some axis (x, y or the normal of an edge) separates them.
+bool apart(std::vector<PX_Point_D> const& points, PX_Int_Rectangle const& r, double margin)
+{
+    double const xs[2] = {r.left - margin, r.right + 1.0 + margin}, ys[2] = {r.bottom - margin, r.top + 1.0 + margin};
+    auto separates = [&](double nx, double ny) {
+        double lo = std::numeric_limits<double>::infinity(), hi = -lo, rlo = lo, rhi = -lo;
+        for (auto const& p : points) {
+            lo = std::min(lo, p.x * nx + p.y * ny);
+            hi = std::max(hi, p.x * nx + p.y * ny);
+        }
+        for (double x : xs) {
+            for (double y : ys) {
+                rlo = std::min(rlo, x * nx + y * ny);
+                rhi = std::max(rhi, x * nx + y * ny);
+            }
+        }
+        return hi < rlo || lo > rhi;
+    };
+    if (separates(1, 0) || separates(0, 1))
+        return true;
+    for (size_t i = 0; i < points.size(); ++i) {
+        PX_Point_D const& a = points[i];
+        PX_Point_D const& b = points[(i + 1) % points.size()];
+        if ((a.x != b.x || a.y != b.y) && separates(a.y - b.y, b.x - a.x))
+            return true;
+    }
+    return false;
+}
+
+// The points of a recorded call's shape: a dot's point, a polygon's or
+// polyline's points, an ellipse's bounding box.
+std::vector<PX_Point_D> shape(cgtest::Recorded_Call const& c)
+{
+    if (c.slot != PX_Action::Draw_2D_Ellipse || c.points.size() < 2)
+        return c.points;
+    double const rx = std::fabs(c.points[1].x), ry = std::fabs(c.points[1].y);
+    PX_Point_D const o = c.points[0];
+    return {{o.x - rx, o.y - ry, 0}, {o.x + rx, o.y - ry, 0}, {o.x + rx, o.y + ry, 0}, {o.x - rx, o.y + ry, 0}};
+}
+
+bool same_call(cgtest::Recorded_Call const& a, cgtest::Recorded_Call const& b)
+{
+    if (a.slot != b.slot || a.points.size() != b.points.size())
+        return false;
+    for (size_t i = 0; i < a.points.size(); ++i) {
+        if (std::fabs(a.points[i].x - b.points[i].x) > 0.01 || std::fabs(a.points[i].y - b.points[i].y) > 0.01)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+// A heavy dashed line drawn for a small window makes, in order, every call
+// that the same line drawn for the whole canvas makes near that window (up to
+// the rounding of where the walk starts): the pieces, caps and dots it passes
+// over or leaves out cannot reach the window. With alpha blending, so that
+// every call reaches the device.
+TEST(HostileWideDashes, PiecesAndCapsLeftOutForASmallWindowCannotReachIt)
+{
+    PX_Int_Rectangle const window{22, 41, 16, 31};
+    int16_t const dots_and_dashes[4] = {12, 3, 0, 3};
+    int16_t const dots[2] = {0, 17};
+    int16_t const long_dashes[2] = {40, 25};
+    int16_t const* const patterns[3] = {dots_and_dashes, dots, long_dashes};
+    int const sizes[3] = {4, 2, 2};
+    std::vector<std::vector<PX_Point>> const lines = {
+        {{-700, -400, 0}, {900, 500, 0}},
+        {{28, 20, 0}, {-900, 20, 0}},
+        {{600, 21, 0}, {30, 22, 0}, {30, -500, 0}},
+        {{-300, 300, 0}, {300, -250, 0}},
+        {{-900, 70, 0}, {900, 60, 0}},
+    };
+    auto calls = [&](PX_Int_Rectangle const& clip, int pattern, int weight, int start_cap, int end_cap,
+                     std::vector<PX_Point> const& line, bool colorized) {
+        auto rec = Recording_Renderer::make(64, 96, {PX_Action::Draw_2D_Polygon, PX_Action::Draw_2D_Polyline,
+                                                     PX_Action::Draw_2D_Colorized_Polyline, PX_Action::Draw_2D_Dot,
+                                                     PX_Action::Draw_2D_Ellipse});
+        rec->current_renderer_options().set_alpha_blending(true);
+        PX_Rendition r(rec.get());
+        r.set_hard_clip(clip);
+        dashed(r, weight, PX_Line_Pattern_User_Dash);
+        r.writeable_line()->dash_pattern = PX_Dash_Pattern(sizes[pattern], patterns[pattern], 0);
+        r.writeable_line()->dash_start_cap = start_cap;
+        r.writeable_line()->dash_end_cap = end_cap;
+        std::vector<PX_RGB32> const colours = {PX_RGB32(0, 120, 0), PX_RGB32(90, 0, 160), PX_RGB32(0, 0, 250)};
+        if (colorized)
+            PV_Standard_Draw_2D_Colorized_Polyline(rec.get(), &r, int(line.size()), line.data(), colours.data(),
+                                                   false);
+        else
+            PV_Standard_Draw_2D_Polyline(rec.get(), &r, int(line.size()), line.data());
+        return std::move(rec->calls);
+    };
+    long matched = 0;
+    for (int pattern = 0; pattern < 3; ++pattern) {
+        for (int weight : {9, 25, 41}) {
+            for (int caps = 1; caps < 9; ++caps) {
+                for (size_t l = 0; l < lines.size(); ++l) {
+                    for (bool colorized : {false, true}) {
+                        SCOPED_TRACE(::testing::Message() << "pattern " << pattern << ", weight " << weight
+                                                          << ", caps " << caps % 3 << " " << caps / 3 << ", line "
+                                                          << l << (colorized ? ", colorized" : ""));
+                        auto const whole = calls(PX_Int_Rectangle{0, 63, 0, 95}, pattern, weight, caps % 3,
+                                                 caps / 3, lines[l], colorized);
+                        auto const part = calls(window, pattern, weight, caps % 3, caps / 3, lines[l], colorized);
+                        // Calls apart from the window may differ (the end of the
+                        // walk, the last piece); every other call matches.
+                        size_t j = 0;
+                        for (auto const& c : whole) {
+                            while (j < part.size() && !same_call(c, part[j]) && apart(shape(part[j]), window, 1.0))
+                                ++j;
+                            if (j < part.size() && same_call(c, part[j])) {
+                                ++j;
+                                ++matched;
+                                continue;
+                            }
+                            ASSERT_TRUE(apart(shape(c), window, 1.0)) << "left out: call " << (&c - &whole[0]);
+                        }
+                        for (; j < part.size(); ++j)
+                            ASSERT_TRUE(apart(shape(part[j]), window, 1.0)) << "added: call " << j;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(matched, 1000);
+}
+
+// Caps left out as missing the window (behind, beyond or beside the square
+// each lies in) change nothing there: the picture is the one every call
+// gives (with alpha blending every call reaches the device; the canvas
+// ignores blending). Windows along the edge of a line of weight 61 and past
+// the sides and ends of its caps.
+TEST(HostileWideDashes, CapsLeftOutAsMissingTheWindowChangeNothingInIt)
+{
+    int16_t const long_dashes[2] = {40, 25};
+    int16_t const dots_and_dashes[4] = {12, 3, 0, 3};
+    PX_Int_Rectangle const windows[] = {{0, 63, 66, 71}, {0, 63, 69, 75}, {0, 63, 72, 77}, {10, 12, 5, 90}};
+    std::vector<std::vector<PX_Point>> const lines = {
+        {{-300, 40, 0}, {300, 40, 0}},
+        {{-300, -260, 0}, {11, 40, 0}, {11, 300, 0}},
+        {{200, 300, 0}, {-40, 45, 0}},
+    };
+    long shown = 0;
+    for (int16_t const* pattern : {long_dashes, dots_and_dashes}) {
+        for (int caps = 1; caps < 9; ++caps) {
+            for (PX_Int_Rectangle const& window : windows) {
+                for (auto const& line : lines) {
+                    SCOPED_TRACE(::testing::Message() << "caps " << caps % 3 << " " << caps / 3 << ", window "
+                                                      << window.bottom << ", line " << (&line - &lines[0]));
+                    std::vector<PX_RGB32> planes[2];
+                    for (int blending = 0; blending < 2; ++blending) {
+                        auto canvas = Canvas_Device::make(64, 96);
+                        canvas->current_renderer_options().set_alpha_blending(blending == 1);
+                        PX_Rendition r(canvas.get());
+                        r.set_hard_clip(window);
+                        dashed(r, 61, PX_Line_Pattern_User_Dash);
+                        r.writeable_line()->dash_pattern = PX_Dash_Pattern(pattern == long_dashes ? 2 : 4, pattern, 0);
+                        r.writeable_line()->dash_start_cap = caps % 3;
+                        r.writeable_line()->dash_end_cap = caps / 3;
+                        r.writeable_colors()->contrast.rgb = PX_RGB32(200, 30, 40);
+                        r.writeable_misc()->pattern_mode = caps % 2 == 0 ? 1 : 0;
+                        PV_Standard_Draw_2D_Polyline(canvas.get(), &r, int(line.size()), line.data());
+                        EXPECT_TRUE(canvas->clean());
+                        planes[blending] = canvas->rgb_plane();
+                    }
+                    EXPECT_EQ(planes[0], planes[1]);
+                    shown += std::count_if(planes[0].begin(), planes[0].end(),
+                                           [](PX_RGB32 c) { return c != PX_RGB32(0xFFFFFFFFu); });
+                }
+            }
+        }
+    }
+    EXPECT_GT(shown, 0);
+}
+
+// A fine pattern keeps the start of a heavy line's short pieces, so every
+// pair of cycles draws the same dots and caps there: a cap over the window
+// hides the dot held since the cap before, over and over, and the walk went
+// through every cycle up to the edge of the caps' reach. The pairs after the
+// first are passed over; the picture is the one every call gives (with alpha
+// blending every call reaches the device; the canvas ignores blending).
+TEST(HostileWideDashes, PairsOfCyclesRepeatingTheirCallsAtTheKeptStartArePassedOver)
+{
+    struct Case {
+        char const* name;
+        int weight, pattern, dash_cap;
+        PX_Pattern_Mode mode;
+        PX_Int_Rectangle window;
+        PX_Point from, to;
+    };
+    Case const cases[] = {
+        {"square caps leaving the window", 301, 19, 1, 0, {0, 45, 40, 46}, {0, -53, 0}, {-900, -900, 0}},
+        {"round caps, opaque", 121, 31, 2, 1, {20, 30, 10, 20}, {25, 8, 0}, {900, 300, 0}},
+        {"square caps into the window", 301, 19, 1, 0, {0, 45, 40, 46}, {40, -60, 0}, {-40, 600, 0}},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<PX_RGB32> planes[2];
+        for (int blending = 0; blending < 2; ++blending) {
+            auto canvas = Canvas_Device::make(64, 48);
+            canvas->current_renderer_options().set_alpha_blending(blending == 1);
+            PX_Rendition r(canvas.get());
+            r.set_hard_clip(c.window);
+            dashed(r, c.weight, c.pattern, 0.01f, false, c.dash_cap);
+            r.writeable_line()->start_cap = 1;
+            r.writeable_misc()->pattern_mode = c.mode;
+            r.writeable_colors()->contrast.rgb = PX_RGB32(200, 30, 40);
+            PX_Point const pts[2] = {c.from, c.to};
+            PV_Standard_Draw_2D_Polyline(canvas.get(), &r, 2, pts);
+            EXPECT_TRUE(canvas->clean());
+            planes[blending] = canvas->rgb_plane();
+        }
+        EXPECT_EQ(planes[0], planes[1]);
+        EXPECT_NE(std::count(planes[0].begin(), planes[0].end(), PX_RGB32(0xFFFFFFFFu)), long(planes[0].size()));
+    }
+}
+
+// A hard clip whose right edge lies left of its left edge holds no pixel: a
+// heavy line with a fine pattern broke down into a million pieces against
+// it, each outlined in its own shade.
+TEST(HostileWideDashes, AnEmptyWindowTakesNoPiece)
+{
+    auto rec = piece_counter(64);
+    PX_Rendition r(rec.get());
+    r.set_hard_clip(PX_Int_Rectangle{63, 62, 1, 1});
+    dashed(r, INT_MAX, 31, 0.01f, true);
+    r.writeable_misc()->pattern_mode = 1;
+    PX_DCI_Point const ipts[3] = {{0, 0, 0}, {59, 1, 0}, {-1073741824, -1073741824, 0}};
+    PX_Point const pts[3] = {{0, 0, 0}, {59, 1, 0}, {-1073741824.0f, -1073741824.0f, 0}};
+    PX_RGB32 const colours[3] = {PX_RGB32(10, 20, 30), PX_RGB32(200, 100, 0), PX_RGB32(0, 90, 250)};
+    PV_Standard_Draw_2DI_Gouraud_Polyline(rec.get(), &r, 3, ipts, colours);
+    EXPECT_EQ(rec->calls.size(), 0u) << "2DI Gouraud";
+    PV_Standard_Draw_2D_Gouraud_Polyline(rec.get(), &r, 3, pts, colours);
+    EXPECT_EQ(rec->calls.size(), 0u) << "2D Gouraud";
+    PV_Standard_Draw_2D_Colorized_Polyline(rec.get(), &r, 3, pts, colours, false);
+    EXPECT_EQ(rec->calls.size(), 0u) << "2D colorized";
+    PV_Standard_Draw_2D_Polyline(rec.get(), &r, 3, pts);
+    EXPECT_EQ(rec->calls.size(), 0u) << "2D";
 }
 
 // ---- Conversions out of range: held at the ends of the range or refused ----

@@ -541,8 +541,9 @@ bool RecordingVirtualDevice::VertexFormat(AVertexFormat* format, bool) {
     return true;
 }
 
-bool RecordingVirtualDevice::SetVertexStreams(int count, AVertexBuffer**, int*) {
-    Record("SetVertexStreams " + std::to_string(count));
+bool RecordingVirtualDevice::SetVertexStreams(int count, AVertexBuffer** streams, int*) {
+    if (mRecording) Record("SetVertexStreams " + std::to_string(count));
+    mStream0 = count > 0 && streams ? streams[0] : nullptr;
     return true;
 }
 
@@ -557,6 +558,23 @@ bool RecordingVirtualDevice::Indices(AIndexBuffer* indices) {
 
 bool RecordingVirtualDevice::Draw(VRX::Devices::EPrimitiveType type, int start, int count) {
     Record("Draw " + std::to_string(type) + " " + std::to_string(start) + " " + std::to_string(count));
+    // Elements the primitives read: lists take whole primitives, strips one
+    // element per primitive plus the start.
+    static const int kDiv[6] = {1, 1, 2, 1, 3, 1};
+    static const int kSub[6] = {0, 0, 0, 1, 0, 2};
+    const int t = type & 0xfff;
+    if (t >= 1 && t <= 5 && count > 0) {
+        const long long needed = static_cast<long long>(count) * kDiv[t] + kSub[t];
+        if (AIndexBuffer* ib = mSettings.mIndexBuffer) {
+            if (start < 0 || start + needed > ib->ElementCount()) ++mOverreads;
+        } else if (mStream0) {
+            const int stride = mStream0->Stride(0);
+            const long long floats = static_cast<long long>(mStream0->StartOffset(0)) +
+                                     (start + needed) * (stride > 0 ? stride : 1);
+            if (start < 0 || start + needed > mStream0->VertexCount() || floats > mStream0->CapacityInFloats(0))
+                ++mOverreads;
+        }
+    }
     return true;
 }
 
@@ -654,7 +672,9 @@ IBaseInterface* RecordingVirtualDevice::NewDeviceContext(int number) {
 }
 
 void RecordingVirtualDevice::FinishCommands(EFinishCommandOptions options) {
-    Record("FinishCommands " + std::to_string(options));
+    // Texts are built only while recording, so that allocation counts see
+    // the drawing code alone.
+    if (mRecording) Record("FinishCommands " + std::to_string(options));
 }
 
 bool TestQuery::GetData(void* buffer, int size, bool) {

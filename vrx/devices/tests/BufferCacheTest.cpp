@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "DevicesTestSupport.h"
@@ -204,19 +205,24 @@ TEST_F(BufferCaches, ShaderStageSetsByKey) {
     ShaderStageSetCache* sets = Manager()->DeviceShaderStageSets();
     ShaderStageSet* a = sets->Acquire(Intern(L"KeyA"));
     ASSERT_NE(a, nullptr);
-    EXPECT_EQ(a->StageCount(), 0);
+    EXPECT_EQ(a->InstanceCount(), 0);
     EXPECT_EQ(sets->Acquire(Intern(L"KeyA")), a);
     EXPECT_NE(sets->Acquire(Intern(L"KeyB")), a);
     EXPECT_EQ(sets->IndexOf(Intern(L"KeyA")), 0);
     EXPECT_EQ(sets->IndexOf(static_cast<UString*>(nullptr)), -1);
 
     AutoPtr<ShaderStageSet> mine(new ShaderStageSet());
-    mine->AddStage(Intern(L"UseVertexShader"));
-    mine->AddStage(Intern(L"UseGeometryShader"));
+    mine->FlagWord(ShaderStageSet::kVertexStage | ShaderStageSet::kGeometryStage);
+    for (auto [type, name] : {std::pair{eVertexShader, L"vtx"}, std::pair{eGeometryShader, L"geo"}}) {
+        AutoPtr<ShaderStageInstance> instance(new ShaderStageInstance());
+        instance->StageType(type);
+        instance->Name(Intern(name));
+        mine->AddInstance(instance.Get());
+    }
     ShaderStageSet* cached = sets->Acquire(mine.Get());
     ASSERT_NE(cached, nullptr);
     EXPECT_NE(cached, mine.Get());
-    EXPECT_EQ(cached->Name(), Intern(L"UseVertexShader_UseGeometryShader"));
+    EXPECT_EQ(cached->Name(), Intern(L"UseVertexShader_vtx_UseGeometryShader_geo"));
     mine->UpdateCompositeKey(0);
     EXPECT_EQ(sets->Acquire(mine.Get()), cached);
     EXPECT_EQ(sets->Acquire(cached), cached);

@@ -9,7 +9,7 @@
 #include "vrx/devices/Resources/Bitmaps/TextureInstance.h"
 #include "vrx/devices/draw/DrawContext.h"
 #include "vrx/devices/effects/Material.h"
-#include "vrx/devices/effects/ShaderStageSet.h"
+#include "vrx/devices/shadergen/ShaderStageSet.h"
 #include "vrx/objects/GridLocaleStrategy.h"
 
 namespace devtest {

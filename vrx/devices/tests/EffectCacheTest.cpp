@@ -441,7 +441,11 @@ TEST_F(MaterialEffectTest, KeysRefusalsAndCompilerVersions) {
 
     // A stage set with stages extends the scheme key.
     AutoPtr<ShaderStageSet> stages(new ShaderStageSet());
-    stages->AddStage(Intern(L"UseVertexShader"));
+    stages->FlagWord(ShaderStageSet::kVertexStage);
+    AutoPtr<ShaderStageInstance> vertex(new ShaderStageInstance());
+    vertex->StageType(eVertexShader);
+    vertex->Name(Intern(L"skin"));
+    stages->AddInstance(vertex.Get());
     ASSERT_NE(cache->Acquire(material.Get(), effectInstance, &plain, stages.Get(), nullptr), nullptr);
     stages->UpdateCompositeKey(0);
     UString* joined = Intern((std::wstring(L"_") + stages->CompositeKey()->Text()).c_str());

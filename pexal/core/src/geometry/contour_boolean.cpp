@@ -457,8 +457,14 @@ public:
         join_segments(ap, bp);
     }
 
+    // Fuse against runaway pair tests (set by the caller): cuts on degenerate
+    // input multiply the pieces the walk over pairs tests again and again.
+    // Using it up uses up the split budget.
+    long pair_budget = 0;
+
     // Returns the piece after which the B loop resumes.
     S* overlap_pair(S* a, S* b) {
+        if (--pair_budget < 0) split_budget = 0;
         if (split_budget <= 0 || in_overlap_ring(a, b)) return b;
         S* f = a;
         S* g = b;
@@ -546,15 +552,16 @@ public:
     // the input edges that are candidates of A's edge (or wild) are walked, in
     // the same order; every other pair leaves the graph as it is.
     void find_overlaps() {
-        for (C* p = main; p; p = p->next) {
+        for (C* p = main; p && split_budget > 0; p = p->next) {
             S* a = p->first->outgoing;
             do {
+                if (split_budget <= 0) return;  // the operation fails: nothing more to find
                 int const ia = a->start->edge;
                 auto walk_edge = [&](int j) {
                     Edge_Ref const& e = edge_list[size_t(j)];
                     if (skip_pair(p->operand, e.record->operand)) return;
                     S* b = e.start->outgoing;
-                    while (b != a && b->start->edge == j) {
+                    while (b != a && b->start->edge == j && split_budget > 0) {
                         S* resume = overlap_pair(a, b);
                         b = resume->end->outgoing;
                         if (b->start == e.record->first) break;
@@ -854,10 +861,13 @@ PX_Contour_Set_Data* process_impl(PX_Contour_Set_Data const& a, PX_Contour_Set_D
     sa->rule_a = a.fill_rule;
     // Fuse against runaway cutting on degenerate input (nearly collinear edges
     // whose pieces keep overlapping after every cut): a few cuts per pair of
-    // input points, counting every vertex a cut makes. An operation that uses it up fails as a chaining
-    // failure does, instead of chaining a half-cut graph.
+    // input points, counting every vertex a cut makes, and some tens of pair
+    // tests per pair of input points (sound input takes a few). An operation
+    // that uses either up fails as a chaining failure does, instead of
+    // chaining a half-cut graph.
     long const n0 = g.vertex_total;
     g.split_budget = (n0 < 100000) ? 8 * n0 * n0 + 64 : 80000000000L;
+    g.pair_budget = (n0 < 100000) ? 64 * n0 * n0 + 4096 : 640000000000L;
     g.ring_limit = n0;
     g.index_edges();
     g.find_overlaps();

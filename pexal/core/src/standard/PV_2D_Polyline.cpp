@@ -463,16 +463,29 @@ private:
                     m_drawing = !m_drawing;
             }
         }
-        // Without dash caps a wide piece (and the dot or outline a short one
-        // shows) reaches along the line no further than its own ends: only
-        // pieces across the window's projection on the line can be seen.
-        // Whole cycles before it are skipped; the walk ends past it.
+        // A wide piece (and the dot or outline a short one shows) reaches
+        // along the line no further than its own ends; its dash caps and round
+        // dots reach their half width further, end caps ahead of the piece and
+        // start caps behind it. With dash caps, short pieces draw at the start
+        // they keep, less than a cycle back when the pattern has a long entry
+        // (a pattern of short entries only keeps it for the whole segment and
+        // is left to the repeats). Only pieces within that reach of the
+        // window's projection on the line can be seen: whole cycles before it
+        // are skipped, the walk ends past it.
         double along_end = std::numeric_limits<double>::infinity();
         double window_lo = 0.0, window_hi = 0.0;
         if (m_wide)
             window_along(S, v, window_lo, window_hi);
-        if (m_wide && !m_dash_caps) {
-            double const lo = std::min(window_lo - 3.0, double(len));
+        if (m_wide && (!m_dash_caps || float(m_longest) * unit > 1.25f)) {
+            double ahead = 3.0, behind = 3.0;
+            if (m_dash_caps) {
+                PX_Line_Data const& line = m_rendition->line();
+                double const cap = std::fabs(double(m_h)) * (1.0 + 1e-4) + 4.0;
+                double const lag = std::max(double(period), m_entry_sum * unit);  // of the kept start
+                ahead = (line.dash_end_cap != 0 || m_both_round ? cap : 3.0) + lag;
+                behind = (line.dash_start_cap != 0 || m_both_round ? cap : 3.0) + lag;
+            }
+            double const lo = std::min(window_lo - ahead, double(len));
             if (lo > period) {
                 double const k = std::trunc(lo / period);
                 float const dist = static_cast<float>(k) * period;
@@ -483,7 +496,7 @@ private:
                 if (m_parity && odd(k))
                     m_drawing = !m_drawing;
             }
-            along_end = window_hi + 3.0;
+            along_end = window_hi + behind;
         }
         PX_Point const S0 = S;
         if (m_wide)
@@ -499,6 +512,7 @@ private:
             // Every piece is short and keeps the segment's start.
             steady.active = true;
             steady.span = 2.0f * float(m_entry_sum) * unit;
+            steady.periodic = !m_colours && S.x >= m_L && S.x <= m_R && S.y >= m_B && S.y <= m_T;
             if (m_colours) {
                 double const margin = 4.0 + 1e-4 * std::fabs(double(m_h));
                 steady.window_lo = window_lo - margin;
@@ -619,20 +633,26 @@ private:
     // after two cycles without a new call, whole pairs of cycles up to a few
     // before the walk's end (or the window) are passed over in one step; the
     // run is left as they would leave it, since they repeat its calls in the
-    // same order.
+    // same order. A plain line (no outlines) whose kept start lies within the
+    // reach makes the same calls at that start in every pair of cycles, even
+    // where the run changes within each pair (a cover hiding the dot held
+    // since the last one): painting overwrites, so once a pair has been drawn
+    // the pairs after it change nothing either.
     struct Steady {
         bool active = false;
-        float span = 0.0f;  // two cycles
+        bool periodic = false;  // every pair of cycles makes the same calls
+        float span = 0.0f;      // two cycles
         // Where outlines may change: the window's projection, with a margin.
         double window_lo = std::numeric_limits<double>::infinity(), window_hi = -window_lo;
         long changes = -1;
         float since = 0.0f;
-        // Whether the run has not changed over the last two cycles.
+        // Whether the run has not changed (or, periodic, been watched) over
+        // the last two cycles.
         bool check(long now, float at)
         {
             if (!active)
                 return false;
-            if (now != changes || (at >= window_lo && at <= window_hi)) {
+            if (changes == -1 || (now != changes && !periodic) || (at >= window_lo && at <= window_hi)) {
                 changes = now;
                 since = at;
                 return false;
@@ -1004,6 +1024,8 @@ void draw_polyline(PX_Renderer_Data const* renderer, PX_Rendition const* renditi
             return;
         }
     }
+    if (clip.left > clip.right || clip.bottom > clip.top)
+        return;  // an empty window: no piece can be seen
     PX_Int_Rectangle const outer = grow(clip, m);
     if (PV_Clip(outer, count, points, codes.get()) == 0)
         return;

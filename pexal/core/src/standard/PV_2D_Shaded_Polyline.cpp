@@ -197,6 +197,9 @@ void break_down(Shading kind, PX_Renderer_Data const* renderer, PX_Rendition con
                 P const* points, Shaded_Arrays const& arrays, float w, float unit, int16_t const* array,
                 PX_Int_Rectangle const& outer)
 {
+    PX_Int_Rectangle const& clip = rendition->transform().hard_clip;
+    if (clip.left > clip.right || clip.bottom > clip.top)
+        return;  // an empty window: no piece can be seen
     Scratch<short, 64> codes(std::max(count, 1));
     if (PV_Clip(outer, count, points, codes.get()) == 0)
         return;

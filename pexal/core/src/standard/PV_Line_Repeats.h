@@ -190,32 +190,46 @@ public:
     }
 
     // Whether a round dot or a dash cap misses the window (grown by a pixel
-    // and a margin for its outline): farther from its point than its half
-    // width, or (a cap) wholly on the side of its point away from the window.
+    // and a margin for its outline and rounding): a cap of no kind draws
+    // nothing; a dot or cap lies within its half width of its point (a square
+    // cap's corners half a diagonal); a cap lies in the box from its point to
+    // its half width along the way it points and its half width to either
+    // side, so it misses a window wholly behind, beyond or beside that box.
     bool misses_window(Call const& c) const
     {
+        if (c.kind == Call::Cap && c.cap == 0)
+            return true;
         if (!std::isfinite(c.h) || c.h == 0.0f)
             return false;
+        double const w = std::fabs(double(c.h));
+        double const margin = outline_margin(c);
         double const gx = std::max({m_window.left - 1.0 - c.at.x, c.at.x - (m_window.right + 1.0), 0.0});
         double const gy = std::max({m_window.bottom - 1.0 - c.at.y, c.at.y - (m_window.top + 1.0), 0.0});
-        // A square cap's corners (any cap kind but round and triangular) lie
-        // half a diagonal from its point.
         bool const square = c.kind == Call::Cap && c.cap != 2 && c.cap != 3;
-        double const reach = std::fabs(double(c.h)) * (square ? 1.4142135623730951 : 1.0) + 2.0;
+        double const reach = w * (square ? 1.4142135623730951 : 1.0) + margin;
         if (gx * gx + gy * gy > reach * reach)
             return true;
         if (c.kind != Call::Cap)
             return false;
-        double const sx = c.h > 0 ? -c.v.x : c.v.x, sy = c.h > 0 ? -c.v.y : c.v.y;
-        double const xs[2] = {m_window.left - 1.0, m_window.right + 1.0};
-        double const ys[2] = {m_window.bottom - 1.0, m_window.top + 1.0};
-        for (double const x : xs) {
-            for (double const y : ys) {
-                if (!((x - c.at.x) * sx + (y - c.at.y) * sy < -2.0))
-                    return false;
+        // The cap's corners are its point offset by the half width times its
+        // direction (and the normal to it), which need not be of unit length.
+        double const length = std::sqrt(double(c.v.x) * c.v.x + double(c.v.y) * c.v.y);
+        if (!(length > 0.0) || !std::isfinite(length))
+            return false;
+        double const sx = (c.h > 0 ? -c.v.x : c.v.x) / length, sy = (c.h > 0 ? -c.v.y : c.v.y) / length;
+        double const extent = w * length + margin;
+        int behind = 0, beyond = 0, left = 0, right = 0;
+        for (double const x : {m_window.left - 1.0, m_window.right + 1.0}) {
+            for (double const y : {m_window.bottom - 1.0, m_window.top + 1.0}) {
+                double const along = (x - c.at.x) * sx + (y - c.at.y) * sy;
+                double const across = (y - c.at.y) * sx - (x - c.at.x) * sy;
+                behind += along < -margin;
+                beyond += along > extent;
+                left += across > extent;
+                right += across < -extent;
             }
         }
-        return true;
+        return behind == 4 || beyond == 4 || left == 4 || right == 4;
     }
 
     // Whether a round dot or a dash cap fills the whole window in one colour
@@ -260,6 +274,14 @@ public:
 
 private:
     static constexpr int Size = 4;
+
+    // How far the drawn shape of a dot or cap may lie from the exact one: two
+    // pixels for its outline and the pixel grid, and its single-precision
+    // corners' rounding (well under a millionth of their coordinates).
+    static double outline_margin(Call const& c)
+    {
+        return 2.0 + 1e-6 * (std::fabs(double(c.h)) + std::fabs(double(c.at.x)) + std::fabs(double(c.at.y)));
+    }
 
     // Whether the segment a-b lies beside the window grown by a pixel and a
     // margin: both ends beyond one edge, or every corner on one side of it.

@@ -483,6 +483,12 @@ public:
     VRX::Objects::IBaseInterface* NewDeviceContext(int number) override;
     void FinishCommands(EFinishCommandOptions options) override;
     int mContextNumber = 0;
+    // The command-list counter the device reports (tests move it).
+    int CommandListCounter() const override { return mCommandListCounter; }
+    int mCommandListCounter = 0;
+    // Draws that asked for more elements than the bound index buffer, or
+    // the bound vertex range of stream 0, holds.
+    int mOverreads = 0;
     VRX::Objects::IBaseInterface* NewFXEffect(const VRX::Objects::KString&, ShaderMacro*,
                                               unsigned int) override;
     VRX::Objects::IBaseInterface* NewFXEffect(const void*, unsigned int, ShaderMacro*, unsigned int) override;
@@ -514,6 +520,8 @@ private:
     // Guards the bound-object slots: several threads may draw on one device.
     std::mutex mSettingsMutex;
     std::vector<std::string> mCalls;
+    // Stream 0 of the last SetVertexStreams (not held: every draw binds first).
+    AVertexBuffer* mStream0 = nullptr;
 };
 
 }  // namespace cgtest

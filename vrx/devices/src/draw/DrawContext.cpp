@@ -7,7 +7,7 @@
 #include "vrx/devices/draw/RenderItem.h"
 #include "vrx/devices/geometry/RenderGeom.h"
 #include "vrx/devices/effects/Material.h"
-#include "vrx/devices/effects/ShaderStageSet.h"
+#include "vrx/devices/shadergen/ShaderStageSet.h"
 #include "vrx/devices/caps/DeviceCaps.h"
 #include "vrx/devices/system/Sys.h"
 #include "vrx/devices/system/VirtualDevice.h"

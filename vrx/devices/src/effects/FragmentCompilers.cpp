@@ -1,7 +1,9 @@
 #include "vrx/devices/effects/FragmentCompilers.h"
 
 #include "vrx/devices/caches/EffectCache.h"
+#include "vrx/devices/shadergen/SourceGenerator.h"
 #include "vrx/devices/system/Sys.h"
+#include "vrx/devices/system/VirtualDevice.h"
 
 namespace VRX::Devices {
 
@@ -37,6 +39,16 @@ bool ACompilerBase::Generate(OutParameter* root, VRX::Objects::UStringA* name) {
 IRenderEffect* ACompilerBase::ToEffect(ShaderMacro* macros, unsigned int count) {
     if (mSource.empty()) return nullptr;
     return AcquireEffect(mDevice, mSource.data(), static_cast<unsigned int>(mSource.size()), nullptr, macros, count);
+}
+
+ShaderStageCompiler::ShaderStageCompiler(AVirtualDevice& device)
+    : ACompilerBase(device), mGenerator(BaseSourceGenerator::ForDevice(device.Name())) {
+    mGenerator->AddRef();
+}
+
+ShaderStageCompiler::~ShaderStageCompiler() {
+    if (mGenerator) mGenerator->ReleaseRef();
+    mGenerator = nullptr;
 }
 
 bool ShaderStageCompiler::SetupShaderStages(OutParameter* root, ShaderStageSet*, VRX::Objects::UStringA* name) {

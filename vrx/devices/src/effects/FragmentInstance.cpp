@@ -63,14 +63,15 @@ UString* AFragmentInstance::Key(int frameCount, const GraphicScheme&) {
     return mKey;
 }
 
-void AFragmentInstance::ConnectToGraph(AFragment*& root, MaterialInstance*, AAttachable&,
+bool AFragmentInstance::ConnectToGraph(AFragment*& root, MaterialInstance*, AAttachable&,
                                        _ArrayList<InParameter*, NoLifetime>& connected, UString* const*,
                                        const GraphicScheme&) {
-    if (!root || !mShaderFragment || !mTargetInputName || mShaderFragment->OutputCount() == 0) return;
+    if (!root || !mShaderFragment || !mTargetInputName || mShaderFragment->OutputCount() == 0) return false;
     InParameter* input = root->Input(mTargetInputName);
-    if (!input || input->Connection()) return;
+    if (!input || input->Connection()) return false;
     FragmentGraph::Connect(mShaderFragment->Output(0), input);
     connected.Append(input);
+    return true;
 }
 
 void AFragmentInstance::DefineCBs(EffectEx*, UString* const*& cursor) { ++cursor; }

@@ -53,6 +53,17 @@ UStringA* AFragmentParameter::StructName(const char* name) {
 
 void AFragmentParameter::Description(const wchar_t* description) { mDescription = Intern(description); }
 
+void AFragmentParameter::ResetValue(EType type) {
+    if (IsExternalValue()) return;
+    DisposeValue(mType, mValue, mCount);
+    mValue = nullptr;
+    mType = type;
+    // The empty value is a single one; the block must match its count.
+    mCount = 0;
+    IsSet(false);
+    BoxParameter(type, mValue, 0, nullptr, 0);
+}
+
 void AFragmentParameter::Name(UString* name) {
     if (!mCreationName) mCreationName = mBaseName = name;
     mName = name;

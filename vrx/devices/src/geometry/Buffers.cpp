@@ -11,6 +11,8 @@
 #include "vrx/devices/system/VirtualDevice.h"
 #include "vrx/objects/ObjModel.h"
 
+#include "../system/AttachmentCopy.h"
+
 namespace VRX::Devices {
 
 using VRX::Objects::IBaseInterface;
@@ -33,23 +35,6 @@ RecursivePool& IndexPool() {
 VRX::Objects::Threads::MutexPool<VRX::Objects::Threads::SpinMutex>& SetPool() {
     static VRX::Objects::Threads::MutexPool<VRX::Objects::Threads::SpinMutex> pool;
     return pool;
-}
-
-// Attachments follow a copy: counted data with a new reference, plain
-// pointers shared, owned data cloned when it can be (sharing would delete it
-// twice), else left out.
-void CopyAttachments(VRX::Objects::AAttachable& to, const VRX::Objects::AAttachable& from) {
-    for (auto* a = from.Attachments(); a; a = a->Next()) {
-        switch (a->GetKind()) {
-        case VRX::Objects::Attachment::kRefCounted: to.AddRefCountedAttachment(a->Name(), a->RefCountedData()); break;
-        case VRX::Objects::Attachment::kVoid: to.AddVoidAttachment(a->Name(), a->VoidData()); break;
-        case VRX::Objects::Attachment::kIDelete:
-            if (auto* c = dynamic_cast<VRX::Objects::IClone*>(a->IDeleteData()))
-                if (auto* d = dynamic_cast<VRX::Objects::IDelete*>(c->Clone())) to.AddIDeleteAttachment(a->Name(), d);
-            break;
-        default: break;
-        }
-    }
 }
 
 bool ValidPage(const PageHandle& handle) {

@@ -155,8 +155,7 @@ SimpleMesh* GeometryHelper::ExtractMeshPrimitives(AVirtualDevice* device, Simple
     return new SimpleMesh(static_cast<EPrimitiveType>(newType), vb.Get(), out.Get(), nullptr);
 }
 
-IRenderItem* GeometryHelper::ExtractRenderItem(AVirtualDevice* device, IRenderItem* item, int* items, int count,
-                                               int) {
+RenderItem* GeometryHelper::ExtractRenderItem(AVirtualDevice* device, RenderItem* item, int* items, int count, int) {
     if (!device || !item || !items || count <= 0) return nullptr;
     IRenderGeom* geom = item->RenderGeometry();
     if (!geom) return nullptr;
@@ -164,8 +163,7 @@ IRenderItem* GeometryHelper::ExtractRenderItem(AVirtualDevice* device, IRenderIt
     if (!mesh) return nullptr;
     AutoPtr<SimpleMesh> extracted(ExtractMeshPrimitives(device, mesh, items, count));
     if (!extracted) return nullptr;
-    auto* clone = dynamic_cast<IRenderItem*>(item->Clone());
-    if (!clone) return nullptr;
+    auto* clone = static_cast<RenderItem*>(item->Clone());
     clone->RenderGeometry(extracted.Get());
     return clone;
 }

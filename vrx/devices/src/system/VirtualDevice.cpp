@@ -107,6 +107,7 @@ void _SDeviceStateSettings::ReleaseHeld(bool withMeshes) {
         Release(mWireBoxMesh);
         for (auto*& m : mScreenQuadMeshes) Release(m);
         for (auto*& m : mBitmapMeshes) Release(m);
+        for (auto*& m : mStockInstances) Release(m);
     } else {
         // The destructor also lets go of the views and output streams.
         for (auto*& v : mUnorderedAccessViews) Release(v);
@@ -159,6 +160,7 @@ _SDeviceStateSettings* _SDeviceStateSettings::Clone() const {
     for (int i = 0; i < 3; ++i) c->mScreenQuadMeshes[i] = mScreenQuadMeshes[i];
     c->mScreenQuadBox = mScreenQuadBox;
     for (int i = 0; i < 2; ++i) c->mBitmapMeshes[i] = mBitmapMeshes[i];
+    for (int i = 0; i < 2; ++i) c->mStockInstances[i] = mStockInstances[i];
     // The copy holds its own reference on every held member.
     Retain(c->mClippingPlanes);
     Retain(c->mBlendState);
@@ -179,6 +181,7 @@ _SDeviceStateSettings* _SDeviceStateSettings::Clone() const {
     Retain(c->mWireBoxMesh);
     for (auto* m : c->mScreenQuadMeshes) Retain(m);
     for (auto* m : c->mBitmapMeshes) Retain(m);
+    for (auto* m : c->mStockInstances) Retain(m);
     return c;
 }
 

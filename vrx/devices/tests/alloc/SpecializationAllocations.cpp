@@ -7,6 +7,7 @@
 #include "../DevicesTestSupport.h"
 #include "CountingAllocator.h"
 #include "vrx/devices/draw/DrawContext.h"
+#include "vrx/devices/draw/DrawManager.h"
 #include "vrx/devices/effects/SpecializedEffect.h"
 
 using alloctest::gAllocations;
@@ -50,6 +51,44 @@ TEST_F(DeviceFixture, UnchangedSpecializationUpdatesAllocateNothing) {
     effect->UpdateSpecialization(nested, *context, outer, 0, nullptr);
     gCounting = false;
     EXPECT_GT(gAllocations, 0);
+    effect->Terminate();
+}
+
+// Repeated strip-set draws reuse the draw manager's scratch block and the
+// device's dynamic buffers: after the first draw nothing is allocated.
+class StripEffect : public cgtest::TestEffect {
+public:
+    explicit StripEffect(AVirtualDevice* device) : TestEffect(device) {}
+    unsigned int GetPassCount(ADrawContext&) override { return 1; }
+};
+
+TEST_F(DeviceFixture, RepeatedStripSetDrawsAllocateNothing) {
+    AutoPtr<ADrawContext> context(new ADrawContext(device));
+    AutoPtr<VertexFormat> format = MakeFormat({{0, 2}});
+    AutoPtr<StripEffect> effect(new StripEffect(device));
+    effect->mRequired = format;
+    AutoPtr<EffectInstance> instance(effect->NewInstance());
+    device->mRecording = false;
+    DrawManager dm;
+    std::vector<vec3<float>> positions(40);
+    const unsigned lengths[4] = {10, 10, 10, 10};
+    auto draw = [&] {
+        dm.mInputAssemblerCount = 1;
+        dm.ConstructInputAssembler(nullptr, 0, 40, positions.data(), nullptr, nullptr, nullptr, 0);
+        dm.mInputAssemblers[0].mStripSet.Set(lengths, 4, 4);
+        dm.ImmediateDraw(*context, static_cast<EPrimitiveType>(5), instance, 1, false);
+    };
+    draw();
+    const unsigned char* scratch = dm.mStripIndexScratch;
+    ASSERT_NE(scratch, nullptr);
+    gAllocations = 0;
+    gCounting = true;
+    for (int i = 0; i < 50; ++i) draw();
+    gCounting = false;
+    EXPECT_EQ(gAllocations, 0);
+    EXPECT_EQ(dm.mStripIndexScratch, scratch);
+    dm.RemoveAllDynamicBufferSets(device);
+    if (device->DynamicBuffers()) device->DynamicBuffers()->mSharedPool = nullptr;
     effect->Terminate();
 }
 

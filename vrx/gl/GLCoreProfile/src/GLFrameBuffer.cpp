@@ -493,16 +493,14 @@ bool GLFrameBuffer::SwapVRBuffers(GLDrawable* drawable) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, mName);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glReadBuffer(GL_COLOR_ATTACHMENT0);
-    glDrawBuffer(GL_COLOR_ATTACHMENT0);
+    // The window's own buffer is drawn into: it takes no attachment as its
+    // draw buffer (GL_INVALID_OPERATION), so its draw buffer stays.
     const int windowWidth = drawable->WindowWidth();
     const int windowHeight = drawable->WindowHeight();
     const int half = windowWidth / 2;
     for (int eye = 0; eye < 2; ++eye) {
         GLFrameBufferAttachable* object = mColors[eye].mObject;
-        if (eye == 1) {
-            glReadBuffer(GL_COLOR_ATTACHMENT1);
-            glDrawBuffer(GL_COLOR_ATTACHMENT0);
-        }
+        if (eye == 1) glReadBuffer(GL_COLOR_ATTACHMENT1);
         const int width = static_cast<int>(object->Width());
         const int height = static_cast<int>(object->Height());
         if (object->SampleCount() <= 1) {

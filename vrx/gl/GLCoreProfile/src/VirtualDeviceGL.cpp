@@ -125,6 +125,7 @@ bool VirtualDeviceGL::CreateDevice(const ACreationParameters* parameters) {
     Hold(mSettings.mDefaultSamplerState, new ASamplerState(this));
     if (Caps().MaxVertexTextureCoordinates() < 8) return false;
     glEnable(GL_TEXTURE_CUBE_MAP_SEAMLESS);
+    glGetIntegerv(GL_MAX_VERTEX_ATTRIBS, &mMaxVertexAttributes);
     // The probe effect needs the effect language; creation goes on without it until then.
     if (!stored->mSwitch2) return true;
     // VR rendering: the device system's VR graphics offer no initialisation to call yet.
@@ -217,9 +218,11 @@ void VirtualDeviceGL::FinishCommands(EFinishCommandOptions option) {
     if (option == 1 && mUseSharedContexts) glFlush();
 }
 
-void VirtualDeviceGL::SyncVRSystem(EVRSyncFlag) {
-    // The device system's VR graphics offer no readiness query or synchronisation yet.
+void VirtualDeviceGL::SyncVRSystem(EVRSyncFlag flag) {
+    if (mVRGraphics) mVRGraphics->Synchronize(flag);
 }
+
+void VirtualDeviceGL::VRGraphics(AVRGraphics* graphics) { Hold(mVRGraphics, graphics); }
 
 void VirtualDeviceGL::AlphaTest(bool enable, int function, float reference, bool) {
     if (enable && (function != 8 || reference != 0.0f) && !mValid) Sys::Error(kInvalidDevice);
@@ -325,22 +328,7 @@ GLFrameBuffer* VirtualDeviceGL::FrameBuffer() {
     return context ? context->FrameBuffer() : nullptr;
 }
 
-// ---- Bookkeeping of the operations that later parts apply to GL
-
-bool VirtualDeviceGL::RasterizerState(ARasterizerState* state, bool) {
-    Hold(mSettings.mRasterizerState, state ? state : mSettings.mDefaultRasterizerState);
-    return false;
-}
-
-bool VirtualDeviceGL::DepthStencilState(ADepthStencilState* state, bool) {
-    Hold(mSettings.mDepthStencilState, state ? state : mSettings.mDefaultDepthStencilState);
-    return false;
-}
-
-bool VirtualDeviceGL::BlendState(ABlendState* state, bool) {
-    Hold(mSettings.mBlendState, state ? state : mSettings.mDefaultBlendState);
-    return false;
-}
+// ---- Bookkeeping
 
 ASamplerState* VirtualDeviceGL::SamplerState(EShaderType stage, int slot) const {
     const int row = _SDeviceStateSettings::StageRow(stage);
@@ -348,24 +336,10 @@ ASamplerState* VirtualDeviceGL::SamplerState(EShaderType stage, int slot) const 
     return mSettings.mSamplers[row][slot];
 }
 
-bool VirtualDeviceGL::SetSamplerState(EShaderType, int, ASamplerState*, bool) { return false; }
 
 ASamplerState** VirtualDeviceGL::SamplerStates(EShaderType stage) {
     const int row = _SDeviceStateSettings::StageRow(stage);
     return row < 0 ? nullptr : mSettings.mSamplers[row];
-}
-
-bool VirtualDeviceGL::Viewport(const VRX::Objects::_Box2* box) {
-    if (!box) return false;
-    mSettings.mViewport = *box;
-    if (GLContext::GetCurrentContext() && GLContext::GetCurrentContext()->Device() == this) {
-        const float* v = box->mValues;
-        const int width = static_cast<int>(v[2] - v[0]);
-        const int height = static_cast<int>(v[3] - v[1]);
-        if (width >= 0 && height >= 0)
-            glViewport(static_cast<int>(v[0]), static_cast<int>(v[1]), width, height);
-    }
-    return true;
 }
 
 IBaseRaster* VirtualDeviceGL::Texture(EShaderType stage, int slot) const {
@@ -384,20 +358,9 @@ int VirtualDeviceGL::MaxTextureUsed(EShaderType stage) const {
     return counter < 0 ? 0 : mSettings.mMaxTextureUsed[counter];
 }
 
-ATarget* VirtualDeviceGL::Target(int slot) const {
-    return slot >= 0 && slot < _SDeviceStateSettings::kTargetSlots ? mSettings.mTargets[slot] : nullptr;
-}
-
-IBuffer* VirtualDeviceGL::UnorderedAccessViews(int slot) const {
-    return slot >= 0 && slot < _SDeviceStateSettings::kTargetSlots ? mSettings.mUnorderedAccessViews[slot] : nullptr;
-}
-
 AVertexBuffer* VirtualDeviceGL::VertexStream(int slot) const {
     return slot >= 0 && slot < _SDeviceStateSettings::kStreamSlots ? mSettings.mVertexStreams[slot] : nullptr;
 }
 
-AVertexBuffer* VirtualDeviceGL::OutputStream(int slot) const {
-    return slot >= 0 && slot < _SDeviceStateSettings::kOutputSlots ? mSettings.mOutputStreams[slot] : nullptr;
-}
 
 }  // namespace VRX::Devices

@@ -1,6 +1,7 @@
 #include <thread>
 
 #include "GLTestSupport.h"
+#include "vrx/gl/GLCoreProfile/TargetGL.h"
 #include "vrx/gl/GLCoreProfile/GLFrameBuffer.h"
 #include "vrx/gl/GLCoreProfile/GLObject.h"
 
@@ -171,6 +172,13 @@ TEST_F(DeviceFixture, MakeContextCurrentReportsChangesAndKeepsTheViewport) {
     box.mValues[1] = 3;
     box.mValues[2] = 30;
     box.mValues[3] = 20;
+    // The device applies its viewport against the first bound target.
+    auto* target = new TargetGL(mDevice, 64, 48, VRX::Objects::EFORMAT_R8G8B8A8_UNORM, 1, 0);
+    target->AddRef();
+    ASSERT_TRUE(target->Initialize(nullptr, 0));
+    ATarget* targets[1] = {target};
+    ASSERT_TRUE(mDevice->SetTargets(1, targets, nullptr, false, false));
+    ASSERT_TRUE(mContext->MakeContextCurrent(nullptr, &changed, &viewChanged));
     ASSERT_TRUE(mDevice->Viewport(&box));
     ACreationParameters parameters;
     parameters.mWindow = mView;
@@ -206,6 +214,8 @@ TEST_F(DeviceFixture, MakeContextCurrentReportsChangesAndKeepsTheViewport) {
     ACreationParameters windowless;
     EXPECT_EQ(GLDrawable::CreateDrawable(&windowless), nullptr);
     drawable->ReleaseRef();
+    mDevice->ClearDeviceStates();
+    target->ReleaseRef();
 }
 
 TEST_F(DeviceFixture, StackedContextPutsTheCallersContextBack) {

@@ -91,3 +91,90 @@ protected:
 };
 
 }  // namespace gltest
+
+namespace gltest {
+
+template <class T>
+struct Held {
+    explicit Held(T* object = nullptr) : p(object) {
+        if (p) p->AddRef();
+    }
+    ~Held() {
+        if (p) p->ReleaseRef();
+    }
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
+    T* operator->() const { return p; }
+    T* get() const { return p; }
+    explicit operator bool() const { return p != nullptr; }
+    T* p;
+};
+
+// Streams, indices, format and targets let go, default states applied.
+inline void UnbindAll(VRX::Devices::VirtualDeviceGL* device) {
+    device->SetVertexStreams(0, nullptr, nullptr);
+    device->Indices(nullptr);
+    device->VertexFormat(nullptr, false);
+    device->SetTargets(0, nullptr, nullptr, false, false);
+    device->SetDefaultState();
+}
+
+inline long DeviceMemory() { return VRX::Objects::ObjModel::mMemoryMonitor.DeviceMemoryInUse(); }
+
+// A program drawing position (location 0) in clip space with the colour of
+// location 2, so that draws can be read back without the effect language.
+class ColourProgram {
+public:
+    ColourProgram() {
+        const char* vertex =
+            "#version 150\n"
+            "in vec3 POSITION;\n"
+            "in vec4 COLOR0;\n"
+            "out vec4 colour;\n"
+            "void main() { colour = COLOR0; gl_Position = vec4(POSITION, 1.0); }\n";
+        const char* fragment =
+            "#version 150\n"
+            "in vec4 colour;\n"
+            "out vec4 result;\n"
+            "void main() { result = colour; }\n";
+        mProgram = glCreateProgram();
+        const GLuint v = Compile(GL_VERTEX_SHADER, vertex);
+        const GLuint f = Compile(GL_FRAGMENT_SHADER, fragment);
+        glAttachShader(mProgram, v);
+        glAttachShader(mProgram, f);
+        glBindAttribLocation(mProgram, 0, "POSITION");
+        glBindAttribLocation(mProgram, 2, "COLOR0");
+        glBindFragDataLocation(mProgram, 0, "result");
+        glLinkProgram(mProgram);
+        glDeleteShader(v);
+        glDeleteShader(f);
+        GLint linked = 0;
+        glGetProgramiv(mProgram, GL_LINK_STATUS, &linked);
+        mLinked = linked != 0;
+    }
+    ~ColourProgram() {
+        glUseProgram(0);
+        glDeleteProgram(mProgram);
+    }
+    void Use() const { glUseProgram(mProgram); }
+    bool Linked() const { return mLinked; }
+
+private:
+    static GLuint Compile(GLenum kind, const char* text) {
+        const GLuint shader = glCreateShader(kind);
+        glShaderSource(shader, 1, &text, nullptr);
+        glCompileShader(shader);
+        return shader;
+    }
+    GLuint mProgram = 0;
+    bool mLinked = false;
+};
+
+// The RGBA pixel at (x, y) of the bound read frame buffer, y from the bottom.
+inline std::vector<unsigned char> PixelAt(int x, int y) {
+    std::vector<unsigned char> p(4, 0);
+    glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p.data());
+    return p;
+}
+
+}  // namespace gltest

@@ -8,6 +8,7 @@
 #include "vrx/devices/caps/DeviceCaps.h"
 #include "vrx/gl/GLCoreProfile/GLFrameBuffer.h"
 #include "vrx/gl/GLCoreProfile/GLObject.h"
+#include "vrx/devices/geometry/VertexFormat.h"
 
 using namespace VRX::Devices;
 
@@ -197,4 +198,35 @@ TEST_F(SharedContexts, PipelineThreadsAskFormatQuestionsTogether) {
     }
     EXPECT_FALSE(caps.SupportsMSAAFormat(VRX::Objects::EFORMAT_L8, static_cast<ERasterUsage>(1 | 8), 1, 0));
     EXPECT_EQ(gltest::DrainErrors(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(SharedContexts, RealisedFormatsKeepOneVertexArrayPerContext) {
+    auto* format = new VRX::Devices::VertexFormat();
+    format->AddRef();
+    format->AddField(VertexField(0, 2, 0, 0, nullptr));
+    ASSERT_TRUE(mDevice->VertexFormat(format, false));
+    GLVertexArray* mainArray = mDevice->VertexArrayOf(format);
+    ASSERT_NE(mainArray, nullptr);
+    EXPECT_EQ(mainArray->Context(), mContext);
+    GLVertexArray* threadArray = nullptr;
+    GLint boundThere = -1;
+    std::thread worker([&] {
+        GLContext* context = mDevice->AcquireLocalContext();
+        if (!context) return;
+        threadArray = mDevice->VertexArrayOf(format);
+        mDevice->VertexFormat(format, true);
+        glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &boundThere);
+        mDevice->VertexFormat(nullptr, false);
+        mDevice->ReleaseLocalOGLContext();
+    });
+    worker.join();
+    ASSERT_NE(threadArray, nullptr);
+    EXPECT_NE(threadArray, mainArray);
+    EXPECT_NE(threadArray->Context(), mContext);
+    EXPECT_EQ(boundThere, static_cast<GLint>(threadArray->Name()));
+    EXPECT_TRUE(threadArray->AttributeMask() & 1u);
+    mContext->MakeContextCurrent(nullptr, nullptr, nullptr);
+    ASSERT_TRUE(mDevice->VertexFormat(nullptr, false));
+    format->ReleaseRef();
+    EXPECT_EQ(GLContext::GetCurrentContext(), mContext);
 }

@@ -6,7 +6,7 @@
 
 #include "vrx/devices/caches/ResourceCache.h"
 #include "vrx/devices/effects/EffectInstance.h"
-#include "vrx/devices/effects/ShaderStageSet.h"
+#include "vrx/devices/shadergen/ShaderStageSet.h"
 #include "vrx/devices/geometry/Buffers.h"
 #include "vrx/devices/geometry/VertexFormat.h"
 

@@ -7,7 +7,7 @@
 
 #include "vrx/devices/effects/Fragment.h"
 #include "vrx/devices/effects/ShaderMacros.h"
-#include "vrx/devices/effects/ShaderStageSet.h"
+#include "vrx/devices/shadergen/ShaderStageSet.h"
 #include "vrx/devices/fragments/FragmentGraph.h"
 #include "vrx/objects/BaseInterface.h"
 #include "vrx/objects/Containers.h"
@@ -43,16 +43,28 @@ protected:
     std::string mErrors;
 };
 
+class ASourceGenerator;
+
 // Version 1: compiles a set of shader stages.
 class ShaderStageCompiler : public ACompilerBase {
 public:
-    explicit ShaderStageCompiler(AVirtualDevice& device) : ACompilerBase(device) {}
+    // Makes the source generator of the device's language (one reference).
+    explicit ShaderStageCompiler(AVirtualDevice& device);
+    ~ShaderStageCompiler();
     bool SetupShaderStages(OutParameter* root, ShaderStageSet* stages, VRX::Objects::UStringA* name);
     bool Compile();
     const std::string& Errors() const { return mErrors; }
+    AVirtualDevice* Device() const { return mDevice; }
+    ASourceGenerator* Generator() const { return mGenerator; }
+    // The first output of the copy of the set's position fragment, or null.
+    OutParameter* PositionRoot() const { return mPositionRoot; }
+    void PositionRoot(OutParameter* root) { mPositionRoot = root; }
+    bool IsInstanced() const { return mInstanced; }
     static bool mIncludePlaneClipping;
 
 private:
+    ASourceGenerator* mGenerator = nullptr;
+    OutParameter* mPositionRoot = nullptr;
     OutParameter* mRoot = nullptr;
     VRX::Objects::UStringA* mName = nullptr;
 };

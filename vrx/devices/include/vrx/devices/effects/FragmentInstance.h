@@ -87,8 +87,8 @@ public:
     // The interned key: the instance's name, kept per frame.
     virtual VRX::Objects::UString* Key(int frameCount, const GraphicScheme& scheme);
     // Connects the instance's fragment to the material input named by the
-    // target input name and records the input.
-    virtual void ConnectToGraph(AFragment*& root, MaterialInstance* material, VRX::Objects::AAttachable& attachments,
+    // target input name and records the input; answers whether it connected.
+    virtual bool ConnectToGraph(AFragment*& root, MaterialInstance* material, VRX::Objects::AAttachable& attachments,
                                 VRX::Objects::_ArrayList<InParameter*, VRX::Objects::NoLifetime>& connected,
                                 VRX::Objects::UString* const* identifiers, const GraphicScheme& scheme);
     // Advances the cursor.

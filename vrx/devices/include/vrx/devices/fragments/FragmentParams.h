@@ -43,6 +43,9 @@ public:
     void Name(UString* name) override;
 
     AFragment* Parent() const { return mParent; }
+    // Unless the value block belongs to someone else: frees the value and
+    // makes an empty one of the new type (not set).
+    void ResetValue(EType type);
     UString* Description() const { return mDescription; }
     UStringA* StructName() const { return mStructName; }
     UString* CreationName() const { return mCreationName; }

@@ -8,7 +8,7 @@ namespace VRX::Devices {
 
 class AVirtualDevice;
 class SimpleMesh;
-class IRenderItem;
+class RenderItem;
 
 class GeometryHelper {
 public:
@@ -32,9 +32,11 @@ public:
     // sharing the source's vertex buffer; null on failure. Items outside the
     // mesh are skipped.
     static SimpleMesh* ExtractMeshPrimitives(AVirtualDevice* device, SimpleMesh* mesh, int* items, int count);
-    // A clone of the item drawing the extracted mesh; null until render
-    // items can be cloned here.
-    static IRenderItem* ExtractRenderItem(AVirtualDevice* device, IRenderItem* item, int* items, int count, int lod);
+    // A clone of the item (Clone, so the clone carries the item's object
+    // id) drawing the extracted mesh; null when the item's geometry is not a
+    // simple mesh or nothing could be extracted. (Level-of-detail meshes, and
+    // with them `lod`, are not part of the library yet.)
+    static RenderItem* ExtractRenderItem(AVirtualDevice* device, RenderItem* item, int* items, int count, int lod);
 };
 
 }  // namespace VRX::Devices

@@ -149,6 +149,8 @@ public:
     // Takes ownership of the device's realisation of the format; the one held
     // before is deleted.
     void DeviceObject(DeviceObjectWrapper* wrapper);
+    // The device's realisation itself (the wrapper), null when none.
+    DeviceObjectWrapper* DeviceObjectHolder() const { return mpDeviceObject; }
     void SetFormatBits(EVertexFormat code) override;
     bool UsesDefaultFieldTypes() const override { return (mFormatBits & kVertexFormatCustom) == 0; }
     int StreamCount() const override;

@@ -10,10 +10,20 @@ namespace VRX::Devices {
 using VRX::Objects::ETextureAddress;
 using VRX::Objects::ETextureFilter;
 
+// Programmable stages; the numbers are shared with the capability queries.
+// eShaderNone stands for texts that join several stages, eHullConstantShader
+// for the patch-constant function of the hull stage, ePositionShader for the
+// position work of a shader stage set and eAllShaders for every stage at once.
 enum EShaderType : int {
+    eShaderNone = 0,
     eVertexShader = 1,
     eGeometryShader = 2,
     ePixelShader = 3,
+    eHullShader = 4,
+    eDomainShader = 5,
+    eHullConstantShader = 6,
+    ePositionShader = 8,
+    eAllShaders = 9,
 };
 
 // 32-bit device types: 1 default, 3 software; enumeration also walks 2.

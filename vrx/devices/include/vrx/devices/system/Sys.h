@@ -145,6 +145,20 @@ struct ControllerState {
 class AVRGraphics : public VRX::Objects::ARefCounted, public VRX::Objects::NetObjectCountImpl<AVRGraphics> {
 public:
     virtual int CurObjectCount() const { return NetObjectCountImpl<AVRGraphics>::mNetObjectCount; }
+    // Supplied by a VR plug-in; without one nothing is ready and every frame
+    // is refused.
+    virtual bool Initialize(bool primary, bool sharedContexts) {
+        (void)primary, (void)sharedContexts;
+        return false;
+    }
+    virtual bool IsReady() { return false; }
+    virtual void Synchronize(int flag) { (void)flag; }
+    // Hands the two eye textures (GL names) to the VR system; false when the
+    // frame was refused.
+    virtual bool SubmitFrame(unsigned int left, unsigned int right) {
+        (void)left, (void)right;
+        return false;
+    }
 };
 
 // Each query answers false and leaves its output untouched unless a VR

@@ -112,6 +112,9 @@ struct _SDeviceStateSettings : public VRX::Objects::HeapOperators {
     VRX::Objects::ARefCounted* mScreenQuadMeshes[3] = {nullptr, nullptr, nullptr};
     VRX::Objects::_Box2 mScreenQuadBox;
     VRX::Objects::ARefCounted* mBitmapMeshes[2] = {nullptr, nullptr};
+    // The draw manager's shared solid instances of colour boxes and of
+    // bitmaps, held like the meshes.
+    VRX::Objects::ARefCounted* mStockInstances[2] = {nullptr, nullptr};
 
     // The empty box: minimum +2e30, maximum -2e30 on both axes.
     static VRX::Objects::_Box2 EmptyBox();

@@ -52,6 +52,9 @@ public:
 
     bool GenObject();
     void DeleteObject();
+    // Forgets the name without deleting it: for an object whose context can
+    // no longer be made current, where the name may belong to another object.
+    void Abandon() { mName = 0; }
     void FlushIfNeeded() const;
 
     GLContext* Context() const { return mContext; }

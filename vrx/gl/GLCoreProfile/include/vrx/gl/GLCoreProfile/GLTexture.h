@@ -113,10 +113,6 @@ public:
     bool getMipLevel(void* data, std::uint32_t subresource) override;
 };
 
-// The device's textures; only the format mapping exists so far.
-class TextureGL {
-public:
-    static _GLRasterFormat rasterFormatToGL(EFormat format, bool renderable);
-};
-
 }  // namespace VRX::Devices
+
+#include "vrx/gl/GLCoreProfile/TextureGL.h"

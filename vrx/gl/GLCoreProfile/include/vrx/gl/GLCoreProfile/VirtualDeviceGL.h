@@ -9,6 +9,11 @@
 
 #include "vrx/devices/system/Sys.h"
 #include "vrx/devices/system/VirtualDevice.h"
+#include "vrx/devices/states/DeviceStates.h"
+#include "vrx/devices/geometry/VertexFormat.h"
+
+#include <utility>
+#include <vector>
 
 namespace VRX::Devices {
 
@@ -16,6 +21,30 @@ class AVRGraphics;
 class DeviceEnumeratorGL;
 class GLContext;
 class GLFrameBuffer;
+struct GLFrameBufferAttachment;
+class GLObject;
+class GLVertexArray;
+class VertexField;
+
+// The device object of a realised state (empty: the core profile has no
+// state objects) or vertex format (its vertex array; with per-thread shared
+// contexts one per context, made on first use there, since vertex arrays are
+// not shared between contexts).
+class DeviceObjectWrapperGL : public DeviceObjectWrapper {
+public:
+    explicit DeviceObjectWrapperGL(GLObject* object = nullptr);
+    ~DeviceObjectWrapperGL() override;
+    void Delete() override { delete this; }
+    void* Object() const override { return mObject; }
+    GLObject* Held() const { return mObject; }
+    // The vertex array of `context` (the held one for its own context), made
+    // and given `format` on first use; null without a held array.
+    GLVertexArray* VertexArrayFor(GLContext* context, AVertexFormat* format);
+
+private:
+    GLObject* mObject;
+    std::vector<std::pair<GLContext*, GLVertexArray*>> mPerContext;
+};
 
 class FormatConvertorGL : public AFormatConvertor {
 public:
@@ -75,34 +104,94 @@ public:
     static DeviceEnumeratorGL* Enumerator();
     static int DeviceCount() { return NetObjectCountImpl<VirtualDeviceGL>::NetObjectCount(); }
 
-    // ---- Operations built with render states, targets, draws and resources.
-    // Until then they keep the device's bookkeeping and answer false or null.
+    // ---- Render states
     ARasterizerState* RasterizerState() const override { return mSettings.mRasterizerState; }
     bool RasterizerState(ARasterizerState* state, bool force) override;
-    bool RealizeRasterizerState(ARasterizerState*) override { return false; }
+    bool RealizeRasterizerState(ARasterizerState* state) override;
     ARasterizerState* DefaultRasterizerState() override { return mSettings.mDefaultRasterizerState; }
     ADepthStencilState* DepthStencilState() const override { return mSettings.mDepthStencilState; }
     bool DepthStencilState(ADepthStencilState* state, bool force) override;
-    bool RealizeDepthStencilState(ADepthStencilState*) override { return false; }
+    bool RealizeDepthStencilState(ADepthStencilState* state) override;
     ADepthStencilState* DefaultDepthStencilState() override { return mSettings.mDefaultDepthStencilState; }
     ABlendState* BlendState() const override { return mSettings.mBlendState; }
     bool BlendState(ABlendState* state, bool force) override;
-    bool RealizeBlendState(ABlendState*) override { return false; }
+    bool RealizeBlendState(ABlendState* state) override;
     ABlendState* DefaultBlendState() override { return mSettings.mDefaultBlendState; }
     ASamplerState* SamplerState(EShaderType stage, int slot) const override;
     bool SetSamplerState(EShaderType stage, int slot, ASamplerState* state, bool force) override;
     ASamplerState** SamplerStates(EShaderType stage) override;
-    bool RealizeSamplerState(ASamplerState*) override { return false; }
+    bool RealizeSamplerState(ASamplerState* state) override;
     ASamplerState* DefaultSamplerState() override { return mSettings.mDefaultSamplerState; }
-    bool DumpHWState(AStateBlock&) override { return false; }
-    VRX::Objects::APlaneSetBase* ClippingPlanes() const override { return nullptr; }
-    bool ClippingPlanes(VRX::Objects::APlaneSetBase*, ADrawContext&) override { return false; }
+    bool DumpHWState(AStateBlock& block) override;
+    VRX::Objects::APlaneSetBase* ClippingPlanes() const override;
+    bool ClippingPlanes(VRX::Objects::APlaneSetBase* set, ADrawContext& context) override;
+
+    // Mapping tables between the device system's values and OpenGL's.
+    unsigned int mapEBlendToGL(int blend) const;
+    int mapGLToEBlend(unsigned int value) const;
+    unsigned int mapBlendOperationToGL(int operation) const;
+    int mapGLToBlendOperation(unsigned int value) const;
+    // The four channel switches of glColorMask.
+    void mapEColorWriteEnableToGL(int mask, bool channels[4]) const;
+    int mapGLToEColorWriteEnable(const bool channels[4]) const;
+    unsigned int mapECompareToGL(int compare, unsigned int fallback) const;
+    int mapGLToECompare(unsigned int value, int fallback) const;
+    unsigned int mapEStencilOperationToGL(int operation, bool wrap) const;
+    int mapGLToStencilOperation(unsigned int value, bool saturating) const;
+
+    // ---- Targets, viewport, scissor, depth range and clears
     const VRX::Objects::_Box2& Viewport() const override { return mSettings.mViewport; }
     bool Viewport(const VRX::Objects::_Box2* box) override;
     vec2<float> DepthRange() const override { return mSettings.mDepthRange; }
-    bool DepthRange(vec2<float>) override { return false; }
+    bool DepthRange(vec2<float> range) override;
     const VRX::Objects::_Box2& ScissorBox() const override { return mSettings.mScissorBox; }
-    bool ScissorBox(const VRX::Objects::_Box2*) override { return false; }
+    bool ScissorBox(const VRX::Objects::_Box2* box) override;
+    int TargetCount() const override { return mSettings.mTargetCount; }
+    int UnorderedAccessViewCount() const override { return mSettings.mUnorderedAccessViewCount; }
+    ATarget* Target(int slot) const override;
+    IBuffer* UnorderedAccessViews(int slot) const override;
+    ATarget* ZBuffer() const override { return mSettings.mDepthStencilTarget; }
+    bool SetTargets(int count, ATarget** targets, ATarget* depth, bool sRGB, bool resetViewport) override;
+    void TargetToFrameBufferAttachment(ATarget* target, GLFrameBufferAttachment& attachment);
+    bool Clear(EClearFlags flags, const vec4<float>& colour, float depth, int stencil) override;
+    bool Clear(EClearFlags flags, const vec4<float>& colour, float depth, int stencil, bool scissorOn);
+    bool ClearRegion(const vec2<int>& minimum, const vec2<int>& maximum, EClearFlags flags,
+                     const vec4<float>& colour, float depth, int stencil) override;
+
+    // ---- Vertex input and draws
+    AVertexFormat* VertexFormat() const override { return mSettings.mVertexFormat; }
+    bool VertexFormat(AVertexFormat* format, bool force) override;
+    bool RealizeVertexFormat(AVertexFormat* format) override;
+    int VertexStreamCount() const override;
+    AVertexBuffer* VertexStream(int slot) const override;
+    bool SetVertexStreams(int count, AVertexBuffer** buffers, int* offsets) override;
+    int OutputStreamCount() const override { return mSettings.mOutputStreamCount; }
+    AVertexBuffer* OutputStream(int slot) const override;
+    bool SetOutputStreams(int count, AVertexBuffer** buffers) override;
+    AIndexBuffer* Indices() const override { return mSettings.mIndexBuffer; }
+    bool Indices(AIndexBuffer* buffer) override;
+    bool Draw(EPrimitiveType type, int start, int primitives) override;
+    bool DrawInstanced(EPrimitiveType type, int start, int primitives, int instances) override;
+    ADeviceBuffer* NewIndexDeviceBuffer(AIndexBuffer* buffer, bool sixteenBit, const void* data) override;
+    ADeviceBuffer* NewVertexDeviceBuffer(VertexBuffer* buffer, const void* data) override;
+    bool SetVertexArrayPointer(const VertexField& field, int stride, long offset);
+    bool mapVertexFieldTypeToGL(int type, int& components, unsigned int& glType) const;
+    bool SetVertexArrayEnableState(EVertexFormat oldFormat, EVertexFormat newFormat);
+    // The generic attribute location of a field, or -1 when it is not bound
+    // (a usage index without a location); -2 for a usage outside the table.
+    static int AttributeLocation(int usageKind, int usageIndex);
+    // The vertex array of a realised format for the thread context.
+    GLVertexArray* VertexArrayOf(AVertexFormat* format);
+    int MaxVertexAttributes() const { return mMaxVertexAttributes; }
+
+    // OpenGL calls made by render-state application so far.
+    unsigned long StateCallCount() const { return mStateCalls; }
+
+    AVRGraphics* VRGraphics() const { return mVRGraphics; }
+    void VRGraphics(AVRGraphics* graphics);
+
+    // ---- Operations built with the resource factory and copies; until
+    // then they keep the device's bookkeeping and answer false or null.
     IBaseRaster* Texture(EShaderType stage, int slot) const override;
     bool SetTexture(EShaderType, int, IBaseRaster*, bool) override { return false; }
     IBaseRaster** Textures(EShaderType stage) override;
@@ -117,28 +206,6 @@ public:
     }
     bool CopyBuffer(IBuffer*, IBuffer*) override { return false; }
     bool CopyBufferRegion(IBuffer*, int, int, IBuffer*, int) override { return false; }
-    int TargetCount() const override { return mSettings.mTargetCount; }
-    int UnorderedAccessViewCount() const override { return mSettings.mUnorderedAccessViewCount; }
-    ATarget* Target(int slot) const override;
-    IBuffer* UnorderedAccessViews(int slot) const override;
-    ATarget* ZBuffer() const override { return mSettings.mDepthStencilTarget; }
-    AVertexFormat* VertexFormat() const override { return mSettings.mVertexFormat; }
-    bool VertexFormat(AVertexFormat*, bool) override { return false; }
-    bool RealizeVertexFormat(AVertexFormat*) override { return false; }
-    int VertexStreamCount() const override { return mSettings.mVertexStreamCount; }
-    AVertexBuffer* VertexStream(int slot) const override;
-    bool SetVertexStreams(int, AVertexBuffer**, int*) override { return false; }
-    int OutputStreamCount() const override { return mSettings.mOutputStreamCount; }
-    AVertexBuffer* OutputStream(int slot) const override;
-    bool SetOutputStreams(int, AVertexBuffer**) override { return false; }
-    AIndexBuffer* Indices() const override { return mSettings.mIndexBuffer; }
-    bool Indices(AIndexBuffer*) override { return false; }
-    bool Draw(EPrimitiveType, int, int) override { return false; }
-    bool DrawInstanced(EPrimitiveType, int, int, int) override { return false; }
-    bool Clear(EClearFlags, const vec4<float>&, float, int) override { return false; }
-    bool ClearRegion(const vec2<int>&, const vec2<int>&, EClearFlags, const vec4<float>&, float, int) override {
-        return false;
-    }
     ASwapChain* NewSwapChain(void*, int, int, EFormat, int, int) override { return nullptr; }
     ASwapChain* NewSwapChain(void*, int, int, EFormat, int) override { return nullptr; }
     ASwapChain* NewSwapChain(const ACreationParameters*) override { return nullptr; }
@@ -157,8 +224,6 @@ public:
         return nullptr;
     }
     bool ResolveEffectFileName(VRX::Objects::KString&) override { return false; }
-    ADeviceBuffer* NewIndexDeviceBuffer(AIndexBuffer*, bool, const void*) override { return nullptr; }
-    ADeviceBuffer* NewVertexDeviceBuffer(VertexBuffer*, const void*) override { return nullptr; }
     int NewTexture(const VRX::Objects::KString&, int, int, int, EFormat, int, EResizeMethod, EResourceUsage,
                    EAccessFlags, ASimpleTexture*&, LODTexture*) override {
         return -1;
@@ -169,6 +234,7 @@ public:
     }
 
 private:
+    bool DrawPrimitives(EPrimitiveType type, int start, int primitives, int instances);
     GLContext* MakeSharedContext(const ACreationParameters* parameters, GLContext* main);
     // Makes the main context current when another one is; returns the one to give back.
     GLContext* EnterMainContext();
@@ -182,6 +248,8 @@ private:
     int mAlphaTestFunction = 8;
     float mAlphaTestReference = 0.0f;
     bool mFramebufferSRGB = false;
+    unsigned long mStateCalls = 0;
+    int mMaxVertexAttributes = 16;
     AVRGraphics* mVRGraphics = nullptr;
     FormatConvertorGL* mConvertor = nullptr;
 };
