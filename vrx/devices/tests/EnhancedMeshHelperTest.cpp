@@ -8,12 +8,14 @@
 #include <vector>
 
 #include "DevicesTestSupport.h"
+#include "ShaderGenTestSupport.h"
 #include "testing/TempDir.h"
 #include "vrx/devices/Resources/Bitmaps/Rasters.h"
 #include "vrx/devices/Utilities/EnhancedMeshHelper.h"
 #include "vrx/devices/caches/BufferCache.h"
 #include "vrx/devices/caches/TextureCache.h"
 #include "vrx/devices/geometry/SimpleMesh.h"
+#include "vrx/devices/shadergen/ShaderStageSet.h"
 
 namespace devtest {
 namespace {
@@ -343,6 +345,34 @@ TEST_F(EnhancedMeshLoading, FilesWhoseArraysDoNotFitLeaveTheirEntry) {
             helper.LoadEnhancedMesh(*device, entries, interleaved);
             EXPECT_EQ(entries[0].mMesh, nullptr) << c.name;
         }
+    }
+}
+
+class EnhancedMeshStages : public StartedSystem {};
+
+TEST_F(EnhancedMeshStages, TessellationStageSetRunsThePNFragments) {
+    // The hull and domain fragments are registered by name before use.
+    sgtest::RegisterFixtures();
+    EXPECT_EQ(EnhancedMeshHelper::EnhancedMeshTessellationShaderStageSetID(),
+              Intern(L"EnhancedMeshPNTriangleTessellation"));
+    ShaderStageSet* cached = Sys::Caches()->ShaderStageSets()->Acquire(
+        EnhancedMeshHelper::EnhancedMeshTessellationShaderStageSetID());
+    ASSERT_NE(cached, nullptr);
+    cached->FlagWord(0x100 | ShaderStageSet::kVertexStage | ShaderStageSet::kPositionStage);
+    for (int round = 0; round < 2; ++round) {
+        ShaderStageSet* set = EnhancedMeshHelper::CreateEnhancedMeshTessellationShaderStage();
+        ASSERT_EQ(set, cached);
+        EXPECT_EQ(set->FlagWord(), 0x100u | ShaderStageSet::kTessellationStage);
+        int hull = 0, domain = 0;
+        for (int i = 0; i < set->InstanceCount(); ++i) {
+            AFragment* f = set->InstanceAt(i)->ShaderFragment();
+            ASSERT_NE(f, nullptr);
+            hull += f->Name() == Intern(L"PNHullShader");
+            domain += f->Name() == Intern(L"PNDomainShader");
+        }
+        EXPECT_EQ(set->InstanceCount(), 2);
+        EXPECT_EQ(hull, 1);
+        EXPECT_EQ(domain, 1);
     }
 }
 

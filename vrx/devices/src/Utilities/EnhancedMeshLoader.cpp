@@ -7,6 +7,7 @@
 #include "vrx/devices/Utilities/EnhancedMeshHelper.h"
 #include "vrx/devices/caches/BufferCache.h"
 #include "vrx/devices/geometry/SimpleMesh.h"
+#include "vrx/devices/shadergen/ShaderStageSet.h"
 #include "vrx/devices/system/Sys.h"
 #include "vrx/devices/system/VirtualDevice.h"
 
@@ -180,6 +181,17 @@ void EnhancedMeshHelper::LoadEnhancedMesh(AVirtualDevice& device, MeshFileList& 
 UString* EnhancedMeshHelper::EnhancedMeshTessellationShaderStageSetID() {
     static UString* key = VRX::Objects::Intern(L"EnhancedMeshPNTriangleTessellation");
     return key;
+}
+
+ShaderStageSet* EnhancedMeshHelper::CreateEnhancedMeshTessellationShaderStage() {
+    ACacheManager* caches = Sys::Caches();
+    ShaderStageSetCache* sets = caches ? caches->ShaderStageSets() : nullptr;
+    ShaderStageSet* set = sets ? sets->Acquire(EnhancedMeshTessellationShaderStageSetID()) : nullptr;
+    if (!set) return nullptr;
+    // The tessellation stage alone among the four stage bits.
+    set->FlagWord((set->FlagWord() & ~0xFu) | ShaderStageSet::kTessellationStage);
+    set->SetupDefaultInstances();
+    return set;
 }
 
 }  // namespace VRX::Utilities

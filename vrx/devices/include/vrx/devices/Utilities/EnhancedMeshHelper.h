@@ -73,6 +73,10 @@ public:
 
     // The interned "EnhancedMeshPNTriangleTessellation", made once.
     static VRX::Objects::UString* EnhancedMeshTessellationShaderStageSetID();
+    // The system's stage set under that key, switched to the tessellation
+    // stage alone with the PN-triangle hull and domain fragments; null when
+    // the cache gives none.
+    static VRX::Devices::ShaderStageSet* CreateEnhancedMeshTessellationShaderStage();
 
     // Serialises the merges of edge-data textures.
     static VRX::Objects::Threads::Mutex mSyncRoot;
