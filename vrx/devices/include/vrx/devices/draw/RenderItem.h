@@ -192,4 +192,7 @@ protected:
     short mSubRenderIndex = 0;
 };
 
+// A list of render items holding one reference on each.
+using ListOfRenderables = VRX::Objects::_ArrayList<IRenderItem*, VRX::Objects::RefCountedLifetime>;
+
 }  // namespace VRX::Devices
