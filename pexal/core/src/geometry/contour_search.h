@@ -221,27 +221,25 @@ public:
         while (leaves < n) leaves *= 2;
         scale = (high > low) ? double(leaves) / (high - low) : 0;
         if (!std::isfinite(scale)) scale = 0;
-        // The nodes of each interval listed once, then placed by counting.
-        std::vector<std::pair<uint32_t, int32_t>> adds;
-        adds.reserve(2 * n);
+        // The nodes of each interval counted in one pass and filled in a
+        // second, so that each node lists its intervals in ascending order
+        // without a list of every (node, interval) pair in between.
+        first.assign(2 * leaves + 1, 0);
         for (size_t i = 0; i < n; ++i) {
             if (std::isnan(lo[i]) || std::isnan(hi[i])) continue;
             if (!std::isfinite(lo[i]) || !std::isfinite(hi[i])) {
                 always.push_back(int32_t(i));
                 continue;
             }
-            size_t l = leaf(lo[i]) + leaves, r = leaf(hi[i]) + leaves + 1;
-            for (; l < r; l >>= 1, r >>= 1) {
-                if (l & 1) adds.emplace_back(uint32_t(l++), int32_t(i));
-                if (r & 1) adds.emplace_back(uint32_t(--r), int32_t(i));
-            }
+            nodes(lo[i], hi[i], [&](size_t node) { ++first[node + 1]; });
         }
-        first.assign(2 * leaves + 1, 0);
-        for (auto const& a : adds) ++first[a.first + 1];
         for (size_t k = 0; k < 2 * leaves; ++k) first[k + 1] += first[k];
-        items.resize(adds.size());
+        items.resize(size_t(first[2 * leaves]));
         std::vector<int32_t> fill(first.begin(), first.end() - 1);
-        for (auto const& a : adds) items[size_t(fill[a.first]++)] = a.second;
+        for (size_t i = 0; i < n; ++i) {
+            if (!std::isfinite(lo[i]) || !std::isfinite(hi[i])) continue;
+            nodes(lo[i], hi[i], [&](size_t node) { items[size_t(fill[node]++)] = int32_t(i); });
+        }
     }
 
     template <class F>
@@ -256,6 +254,16 @@ private:
     size_t leaves = 0;
     double low = 0, scale = 0;
     std::vector<int32_t> first, items, always;
+
+    // The nodes that together cover the leaves of [lo, hi].
+    template <class F>
+    void nodes(double lo, double hi, F&& f) const {
+        size_t l = leaf(lo) + leaves, r = leaf(hi) + leaves + 1;
+        for (; l < r; l >>= 1, r >>= 1) {
+            if (l & 1) f(l++);
+            if (r & 1) f(--r);
+        }
+    }
 
     // Monotone in x, so an interval's leaves include the leaf of every level in it.
     size_t leaf(double x) const {
