@@ -254,6 +254,22 @@ TEST(GeometryContourSearch, NonFiniteFuzzCorpusMatchesTheReference) {
     EXPECT_EQ(failures, 0);
 }
 
+// Candidates beyond their budget (long edges side by side, many of one
+// direction): the operation walks every pair instead, with the same results.
+TEST(GeometryContourSearch, CandidatesBeyondTheirBudgetWalkEveryPair) {
+    Search_Always const search;
+    int const saved = contour_candidate_pairs_per_edge;
+    contour_candidate_pairs_per_edge = 0;
+    std::mt19937 rng(64);
+    int failures = 0;
+    for (int iter = 0; iter < 20; ++iter)
+        failures += compare_both(grid_fuzz(rng, 6, 11), grid_fuzz(rng, 6, 7), int(rng() % 3), int(rng() % 3),
+                                 "grid fuzz " + std::to_string(iter));
+    for (auto const& c : families({60}, rng)) failures += compare_both(c.a, c.b, 0, 1, c.name, false);
+    contour_candidate_pairs_per_edge = saved;
+    EXPECT_EQ(failures, 0);
+}
+
 // The same at sizes for a release build (run with --gtest_also_run_disabled_tests).
 TEST(GeometryContourSearch, DISABLED_LargeOutlineFamiliesMatchTheReference) {
     std::mt19937 rng(6);
@@ -262,15 +278,18 @@ TEST(GeometryContourSearch, DISABLED_LargeOutlineFamiliesMatchTheReference) {
     EXPECT_EQ(failures, 0);
 }
 
-// Random polygons up to 100,000 edges, intersected (release build only).
+// Random polygons up to 100,000 edges against a circle across them (a number
+// of crossings that grows with the edges, not with their square), and alone
+// (release build only).
 TEST(GeometryContourSearch, DISABLED_HugeRandomPolygonsMatchTheReference) {
     std::mt19937 rng(100000);
     for (int n : {1000, 10000, 100000}) {
-        Operand<PX_Point> const a(random_polygon(n, rng, false), 0),
-            b(shifted(random_polygon(n, rng, true), 150, -40), 1);
+        Outline const circle = shifted(convex(64, 550), 30, -20);
+        Operand<PX_Point> const a(random_polygon(n, rng, false), 0), b(circle, 1);
         EXPECT_EQ(compare<PX_Point>(a, &b, 0, false), "") << n << " edges";
-        Operand<PX_Point_D> const ad(random_polygon(n, rng, true), 1), bd(random_polygon(n, rng, false), 0);
-        EXPECT_EQ(compare<PX_Point_D>(ad, &bd, 0, false), "") << n << " edges";
+        Operand<PX_Point_D> const ad(random_polygon(n, rng, true), 1), bd(circle, 0);
+        EXPECT_EQ(compare<PX_Point_D>(ad, &bd, 1, false), "") << n << " edges";
+        EXPECT_EQ(compare<PX_Point_D>(ad, nullptr, 1, false), "") << n << " edges alone";
     }
 }
 

@@ -23,7 +23,7 @@ bool plateau_less(Plateau_T<P> const* a, Plateau_T<P> const* b, int axis) {
 
 }  // namespace
 
-int contour_top_index_min_plateaus = 48;
+int contour_top_index_min_plateaus = 64;
 int contour_order_index_min_plateaus = 64;
 
 // Long lists are sorted as keys copied next to their plateaus. Without ties

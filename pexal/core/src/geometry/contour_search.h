@@ -49,8 +49,11 @@ struct Search_Edge {
 // "wild" and pair with everything.
 class Edge_Candidates {
 public:
+    // False (and nothing kept) when the pairs outgrow a budget proportional
+    // to the edges (many long edges side by side, or many of one direction):
+    // the caller then walks every pair, with the same results in bounded memory.
     template <class T>
-    void build(std::vector<Search_Edge> const& edges) {
+    bool build(std::vector<Search_Edge> const& edges, size_t budget) {
         typedef Search_Limits<T> L;
         size_t const n = edges.size();
         outer.assign(4 * n, 0);
@@ -93,8 +96,12 @@ public:
             if (e.du != 0 && e.dv != 0) oblique.push_back(int32_t(i));
         }
         std::vector<uint64_t> pairs;
-        box_pairs(regular, pairs);
-        direction_pairs(edges, oblique, 320 * L::unit, pairs);
+        if (!box_pairs(regular, pairs, budget) || !direction_pairs(edges, oblique, 320 * L::unit, pairs, budget)) {
+            std::vector<uint64_t>().swap(pairs);
+            first.assign(n + 1, 0);
+            list.clear();
+            return false;
+        }
         // Bucketed by the larger index, then each short bucket sorted and made unique.
         std::vector<int32_t> start(n + 1, 0);
         for (uint64_t p : pairs) ++start[size_t(p >> 32) + 1];
@@ -115,6 +122,7 @@ public:
             first[i + 1] = kept;
         }
         list.resize(size_t(kept));
+        return true;
     }
 
     // Candidates of edge i with a smaller index, ascending.
@@ -142,8 +150,8 @@ private:
     }
 
     // Sweep over the axis along which the grown boxes overlap less.
-    void box_pairs(std::vector<int32_t> const& order, std::vector<uint64_t>& pairs) const {
-        if (order.size() < 2) return;
+    bool box_pairs(std::vector<int32_t> const& order, std::vector<uint64_t>& pairs, size_t budget) const {
+        if (order.size() < 2) return true;
         double span[2] = {0, 0}, lo[2] = {HUGE_VAL, HUGE_VAL}, hi[2] = {-HUGE_VAL, -HUGE_VAL};
         for (int32_t i : order)
             for (int a = 0; a < 2; ++a) {
@@ -173,12 +181,14 @@ private:
                 if (bm.lo > bk.hi) break;
                 if (bm.other_lo <= bk.other_hi && bk.other_lo <= bm.other_hi) pairs.push_back(key(bk.index, bm.index));
             }
+            if (pairs.size() > budget) return false;
         }
+        return true;
     }
 
     // Oblique edges whose directions (modulo a half turn) lie within window.
-    static void direction_pairs(std::vector<Search_Edge> const& edges, std::vector<int32_t> const& oblique,
-                                double window, std::vector<uint64_t>& pairs) {
+    static bool direction_pairs(std::vector<Search_Edge> const& edges, std::vector<int32_t> const& oblique,
+                                double window, std::vector<uint64_t>& pairs, size_t budget) {
         double const half_turn = 3.14159265358979323846;
         std::vector<std::pair<double, int32_t>> dir;
         dir.reserve(oblique.size());
@@ -190,7 +200,7 @@ private:
         }
         std::sort(dir.begin(), dir.end());
         size_t const n = dir.size();
-        for (size_t k = 0; k < n; ++k)
+        for (size_t k = 0; k < n; ++k) {
             for (size_t m = 1; m < n; ++m) {
                 size_t const j = (k + m) % n;
                 double d = dir[j].first - dir[k].first;
@@ -198,6 +208,9 @@ private:
                 if (d > window) break;
                 pairs.push_back(key(dir[k].second, dir[j].second));
             }
+            if (pairs.size() > budget) return false;
+        }
+        return true;
     }
 };
 
