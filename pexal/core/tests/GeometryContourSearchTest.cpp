@@ -206,8 +206,9 @@ TEST(GeometryContourSearch, RandomPolygonsMatchTheReference) {
     int failures = 0;
     for (int n : {10, 33, 100}) {
         std::string const s = " " + std::to_string(n);
-        failures += compare_both(random_polygon(n, rng, false), shifted(random_polygon(n, rng, false), 150, -40), 0, 1,
-                                 "random polygon" + s, n < 100);
+        failures +=
+            compare_both(random_polygon(n, rng, false), shifted(random_polygon(n, rng, false), 150, -40), 0,
+                         1, "random polygon" + s, n < 100);
         failures += compare_both(random_polygon(n, rng, true), random_polygon(n, rng, true), 1, 0,
                                  "random polygon with duplicates" + s, n < 100);
     }
@@ -237,8 +238,12 @@ TEST(GeometryContourSearch, NonFiniteFuzzCorpusMatchesTheReference) {
     Search_Always const search;
     int failures = 0;
     std::mt19937 rng(99);
-    float const specials[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
-                              -std::numeric_limits<float>::infinity(), 3e38f, -3e38f, 1e20f};
+    float const specials[] = {std::numeric_limits<float>::quiet_NaN(),
+                              std::numeric_limits<float>::infinity(),
+                              -std::numeric_limits<float>::infinity(),
+                              3e38f,
+                              -3e38f,
+                              1e20f};
     for (int iter = 0; iter < 200; ++iter) {
         Outline cs = grid_fuzz(rng, 6, 7);
         for (auto& c : cs)
@@ -246,9 +251,9 @@ TEST(GeometryContourSearch, NonFiniteFuzzCorpusMatchesTheReference) {
                 if (rng() % 4 == 0) (rng() % 2 ? p.x : p.y) = specials[rng() % 6];
         for (int rule = 0; rule < 3; ++rule) {
             Outline const other = grid_fuzz(rng, 6, 7);
-            failures += compare_both(cs, other, rule, 0,
-                                     "non-finite fuzz " + std::to_string(iter) + " rule " + std::to_string(rule),
-                                     rule == 1);
+            failures += compare_both(
+                cs, other, rule, 0,
+                "non-finite fuzz " + std::to_string(iter) + " rule " + std::to_string(rule), rule == 1);
         }
     }
     EXPECT_EQ(failures, 0);

@@ -112,6 +112,23 @@ Outline mirrored(Outline o) {
     return o;
 }
 
+// The families at the larger sizes: long lists of combs (hanging and
+// standing) and stars, many holes side by side, glyph rows, touching squares,
+// nearly collinear edges, duplicate points and random polygons.
+std::vector<std::pair<std::string, Outline>> large_outlines(int n, std::mt19937& rng) {
+    return {
+        {"comb", comb(n)},
+        {"upright comb", mirrored(comb(n))},
+        {"star", star(n)},
+        {"many holes", many_holes(n)},
+        {"glyph row", glyphs(n)},
+        {"touching squares", touching_squares(n)},
+        {"nearly collinear", nearly_collinear(n, rng)},
+        {"duplicates", random_polygon(n, rng, true)},
+        {"random", random_polygon(n, rng, false)},
+    };
+}
+
 // Makes small sweeps keep the top index and (unless told not to) the order
 // index too.
 struct Index_Always {
@@ -173,18 +190,8 @@ TEST(GeometrySweepSearch, LargerOutlinesMatchTheReference) {
     int failures = 0;
     for (int n : {1000, 2500}) {
         std::string const s = " " + std::to_string(n);
-        std::vector<std::pair<std::string, Outline>> const cases = {
-            {"comb", comb(n)},
-            {"upright comb", mirrored(comb(n))},
-            {"star", star(n)},
-            {"many holes", many_holes(n)},
-            {"glyph row", glyphs(n)},
-            {"touching squares", touching_squares(n)},
-            {"nearly collinear", nearly_collinear(n, rng)},
-            {"duplicates", random_polygon(n, rng, true)},
-            {"random", random_polygon(n, rng, false)},
-        };
-        for (auto const& c : cases) failures += compare_every_way(c.second, c.first + s, {0, 2}, {0, 5});
+        for (auto const& c : large_outlines(n, rng))
+            failures += compare_every_way(c.second, c.first + s, {0, 2}, {0, 5});
     }
     EXPECT_EQ(failures, 0);
 }
@@ -205,7 +212,8 @@ TEST(GeometrySweepSearch, FuzzCorpusMatchesTheReference) {
         std::mt19937 rng2(7031);
         for (int iter = 0; iter < 400; ++iter) {
             Outline const cs = grid_fuzz(rng2, 6, 11);
-            failures += compare_every_way(cs, "polygonization fuzz " + std::to_string(iter), {0, 1, 2}, {4 + iter % 6});
+            failures += compare_every_way(cs, "polygonization fuzz " + std::to_string(iter), {0, 1, 2},
+                                          {4 + iter % 6});
         }
         EXPECT_EQ(failures, 0) << (indexes ? "with" : "without") << " the indexes forced";
     }
@@ -217,17 +225,9 @@ TEST(GeometrySweepSearch, DISABLED_HugeOutlinesMatchTheReference) {
     int failures = 0;
     for (int n : {10000, 100000}) {
         std::string const s = " " + std::to_string(n);
-        std::vector<std::pair<std::string, Outline>> const cases = {
-            {"convex", convex(n)},
-            {"comb", comb(n)},
-            {"upright comb", mirrored(comb(n))},
-            {"star", star(n)},
-            {"many holes", many_holes(n)},
-            {"glyph row", glyphs(n)},
-            {"touching squares", touching_squares(n)},
-            {"random", random_polygon(n, rng, false)},
-        };
-        for (auto const& c : cases) failures += compare_every_way(c.second, c.first + s, {0}, {0, 5});
+        failures += compare_every_way(convex(n), "convex" + s, {0}, {0, 5});
+        for (auto const& c : large_outlines(n, rng))
+            failures += compare_every_way(c.second, c.first + s, {0}, {0, 5});
     }
     EXPECT_EQ(failures, 0);
 }
@@ -238,41 +238,54 @@ TEST(GeometrySweepSearch, PlateauSortKeepsTheOrderOfTies) {
     std::mt19937 rng(64);
     enum Levels { Ties_And_NaN, Few_Ties, Zeros_Of_Both_Signs, Rising, Distinct };
     for (int levels : {Ties_And_NaN, Few_Ties, Zeros_Of_Both_Signs, Rising, Distinct})
-    for (int n : {63, 64, 65, 200, 5000}) {
-        std::vector<PX_Point_D> points(static_cast<size_t>(n), PX_Point_D{0, 0, 0});
-        std::vector<Plateau_T<PX_Point_D>> plateaus(static_cast<size_t>(n));
-        std::vector<Plateau_T<PX_Point_D>*> got, want;
-        for (int i = 0; i < n; ++i) {
-            double& y = points[size_t(i)].y;
-            int32_t type = int32_t(rng() % 3);
-            switch (levels) {
-                case Ties_And_NaN: y = rng() % 8 == 0 ? std::nan("") : (i % 3 == 0 ? i : double(rng() % 5)); break;
-                case Few_Ties: y = (i == n / 2) ? 1.0 : i; type = 0; break;
-                case Zeros_Of_Both_Signs: y = (i == 7) ? -0.0 : (i == n - 3 ? 0.0 : i + 0.5); type = 1; break;
-                case Rising: y = i * 0.25; break;
-                default: y = double(rng()) + i * 1e-3; break;
+        for (int n : {63, 64, 65, 200, 5000}) {
+            std::vector<PX_Point_D> points(static_cast<size_t>(n), PX_Point_D{0, 0, 0});
+            std::vector<Plateau_T<PX_Point_D>> plateaus(static_cast<size_t>(n));
+            std::vector<Plateau_T<PX_Point_D>*> got, want;
+            for (int i = 0; i < n; ++i) {
+                double& y = points[size_t(i)].y;
+                int32_t type = int32_t(rng() % 3);
+                switch (levels) {
+                    case Ties_And_NaN:
+                        y = rng() % 8 == 0 ? std::nan("") : (i % 3 == 0 ? i : double(rng() % 5));
+                        break;
+                    case Few_Ties:
+                        y = (i == n / 2) ? 1.0 : i;
+                        type = 0;
+                        break;
+                    case Zeros_Of_Both_Signs:
+                        y = (i == 7) ? -0.0 : (i == n - 3 ? 0.0 : i + 0.5);
+                        type = 1;
+                        break;
+                    case Rising:
+                        y = i * 0.25;
+                        break;
+                    default:
+                        y = double(rng()) + i * 1e-3;
+                        break;
+                }
+                plateaus[size_t(i)].first.end.point = &points[size_t(i)];
+                plateaus[size_t(i)].type = type;
+                got.push_back(&plateaus[size_t(i)]);
             }
-            plateaus[size_t(i)].first.end.point = &points[size_t(i)];
-            plateaus[size_t(i)].type = type;
-            got.push_back(&plateaus[size_t(i)]);
+            want = got;
+            sort_plateaus<PX_Point_D>(got.data(), got.data() + got.size() - 1, 1);
+            px_geometry::pivot_sort(want.data(), want.data() + want.size() - 1,
+                                    [](Plateau_T<PX_Point_D> const* a, Plateau_T<PX_Point_D> const* b) {
+                                        double const va = a->first.end.point->y, vb = b->first.end.point->y;
+                                        if (va < vb) return true;
+                                        if (va > vb) return false;
+                                        return a->type < b->type;
+                                    });
+            EXPECT_TRUE(got == want) << n << " plateaus, levels " << levels;
         }
-        want = got;
-        sort_plateaus<PX_Point_D>(got.data(), got.data() + got.size() - 1, 1);
-        px_geometry::pivot_sort(want.data(), want.data() + want.size() - 1,
-                                [](Plateau_T<PX_Point_D> const* a, Plateau_T<PX_Point_D> const* b) {
-                                    double const va = a->first.end.point->y, vb = b->first.end.point->y;
-                                    if (va < vb) return true;
-                                    if (va > vb) return false;
-                                    return a->type < b->type;
-                                });
-        EXPECT_TRUE(got == want) << n << " plateaus, levels " << levels;
-    }
 }
 
 namespace {
 
 void add_area(PX_Point_D const* a, PX_Point_D const* b, PX_Point_D const* c, void* user) {
-    *static_cast<double*>(user) += 0.5 * std::fabs((b->x - a->x) * (c->y - a->y) - (c->x - a->x) * (b->y - a->y));
+    *static_cast<double*>(user) +=
+        0.5 * std::fabs((b->x - a->x) * (c->y - a->y) - (c->x - a->x) * (b->y - a->y));
 }
 
 void add_polygon_area(int n, PX_Point_D const* p, void* user) {

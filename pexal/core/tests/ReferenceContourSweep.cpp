@@ -3,15 +3,16 @@
 // edge a valley enters before), kept as they were before the library's lookup
 // was replaced, so that tests can compare results bit for bit. Fill rule 1
 // resolves the set through the all-pairs reference of the Boolean operations.
+#include "ReferenceContourSweep.h"
+
 #include <algorithm>
 #include <cmath>
 #include <deque>
 #include <vector>
 
-#include "ReferenceContourSweep.h"
-#include "ReferenceContourBoolean.h"
 #include "../src/geometry/contour_internal.h"
 #include "../src/geometry/contour_slabs.h"
+#include "ReferenceContourBoolean.h"
 #include "pexal/PV_Geometry.h"
 
 namespace reference_sweep {

@@ -34,8 +34,9 @@ int contour_order_index_min_plateaus = 64;
 template <class P>
 void sort_plateaus(Plateau_T<P>** first, Plateau_T<P>** last, int axis) {
     if (last - first < 64) {
-        px_geometry::pivot_sort(
-            first, last, [axis](Plateau_T<P> const* a, Plateau_T<P> const* b) { return plateau_less(a, b, axis); });
+        px_geometry::pivot_sort(first, last, [axis](Plateau_T<P> const* a, Plateau_T<P> const* b) {
+            return plateau_less(a, b, axis);
+        });
         return;
     }
     struct Key {

@@ -96,7 +96,8 @@ public:
             if (e.du != 0 && e.dv != 0) oblique.push_back(int32_t(i));
         }
         std::vector<uint64_t> pairs;
-        if (!box_pairs(regular, pairs, budget) || !direction_pairs(edges, oblique, 320 * L::unit, pairs, budget)) {
+        if (!box_pairs(regular, pairs, budget) ||
+            !direction_pairs(edges, oblique, 320 * L::unit, pairs, budget)) {
             std::vector<uint64_t>().swap(pairs);
             first.assign(n + 1, 0);
             list.clear();

@@ -45,7 +45,8 @@ bool slab_triangulate(int count, int32_t const* lengths, P const* pts, int axis_
             P const& p = cp[i];
             P const& q = cp[(i + 1) % n];
             double const pu = coord(p, axis_u), pv = coord(p, axis_v), qu = coord(q, axis_u), qv = coord(q, axis_v);
-            if (!std::isfinite(pu) || !std::isfinite(pv) || !std::isfinite(qu) || !std::isfinite(qv)) return true;
+            if (!std::isfinite(pu) || !std::isfinite(pv) || !std::isfinite(qu) || !std::isfinite(qv))
+                return true;
             levels.push_back(pv);
             if (pv == qv) continue;  // horizontal edges bound no slab
             if (pv < qv)
