@@ -176,6 +176,17 @@ Outline glyphs(int n) {
     return o;
 }
 
+// A strip with a zig-zag side that rises all the way, as along a contour line:
+// the levels come in rising order, all distinct.
+Outline rising(int n) {
+    int const m = std::max(3, n - 2) | 1;  // ends on the left of the zig-zag
+    Outline o(1);
+    for (int i = 0; i < m; ++i) o[0].push_back(PX_Point{float(i % 2 ? 10 : 0), float(i) * 0.5f, 0});
+    o[0].push_back(PX_Point{-50, float(m) * 0.5f, 0});
+    o[0].push_back(PX_Point{-50, -10, 0});
+    return o;
+}
+
 void count_triangle(PX_Point const*, PX_Point const*, PX_Point const*, void* user) { ++*static_cast<long*>(user); }
 
 template <Outline (*Make)(int)>
@@ -204,6 +215,7 @@ BENCHMARK_TEMPLATE(BM_Triangulate, comb)->RangeMultiplier(10)->Range(100, 100000
 BENCHMARK_TEMPLATE(BM_Triangulate, star)->RangeMultiplier(10)->Range(100, 100000)->Complexity()->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_Triangulate, many_holes)->RangeMultiplier(10)->Range(100, 100000)->Complexity()->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_Triangulate, glyphs)->RangeMultiplier(10)->Range(1000, 100000)->Complexity()->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_Triangulate, rising)->RangeMultiplier(10)->Range(100, 100000)->Complexity()->Unit(benchmark::kMillisecond);
 
 // ---- area intersection -------------------------------------------------------------
 

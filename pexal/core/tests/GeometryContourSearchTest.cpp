@@ -100,7 +100,8 @@ std::string compare(Operand<P> const& a, Operand<P> const* b, int code, bool sel
 }
 
 // Every operation code with the pair and swapped (or, for large inputs, one
-// closed and one open-path code each way), the first against itself and alone.
+// closed and one open-path code each way), the first against itself and alone
+// (without a second operand, under the non-zero rule that resolves the set).
 template <class P>
 int compare_all(Outline const& oa, Outline const& ob, int rule_a, int rule_b, std::string const& name,
                 bool every_code = true) {
@@ -117,9 +118,15 @@ int compare_all(Outline const& oa, Outline const& ob, int rule_a, int rule_b, st
         check(compare<P>(a, &b, code, false), "code " + std::to_string(code));
         check(compare<P>(b, &a, code, false), "swapped code " + std::to_string(code));
     }
-    for (int code : {0, 1, 2}) check(compare<P>(a, nullptr, code, true), "self code " + std::to_string(code));
-    Operand<P> alone(oa, 1);
-    check(compare<P>(alone, nullptr, 1, false), "alone");
+    for (int code = 0; code < 6; ++code) {
+        if (!every_code && code > 2 && code != 5) continue;
+        check(compare<P>(a, nullptr, code, true), "self code " + std::to_string(code));
+    }
+    Operand<P> const alone(oa, 1);
+    for (int code = 0; code < 6; ++code) {
+        if (!every_code && code != 1) continue;
+        check(compare<P>(alone, nullptr, code, false), "alone code " + std::to_string(code));
+    }
     return failures;
 }
 
@@ -193,12 +200,102 @@ TEST(GeometryContourSearch, OutlineFamiliesMatchTheReference) {
     EXPECT_EQ(failures, 0);
 }
 
+// Random polygons from 10 edges up, every operation code at the small sizes.
+TEST(GeometryContourSearch, RandomPolygonsMatchTheReference) {
+    std::mt19937 rng(10);
+    int failures = 0;
+    for (int n : {10, 33, 100}) {
+        std::string const s = " " + std::to_string(n);
+        failures +=
+            compare_both(random_polygon(n, rng, false), shifted(random_polygon(n, rng, false), 150, -40), 0,
+                         1, "random polygon" + s, n < 100);
+        failures += compare_both(random_polygon(n, rng, true), random_polygon(n, rng, true), 1, 0,
+                                 "random polygon with duplicates" + s, n < 100);
+    }
+    EXPECT_EQ(failures, 0);
+}
+
+// The seeded contour-set fuzz corpora (the same generator, seeds and order of
+// draws as the oracle fuzz), in both precisions, with the candidate search
+// forced on these small graphs: every operation code both ways, a set against
+// itself and alone.
+TEST(GeometryContourSearch, FuzzCorpusMatchesTheReference) {
+    Search_Always const search;
+    int failures = 0;
+    std::mt19937 rng(4242);
+    for (int iter = 0; iter < 150; ++iter) {
+        Outline const a = grid_fuzz(rng, 6, 7), b = grid_fuzz(rng, 6, 7);
+        int const ra = int(rng() % 2), rb = int(rng() % 2);
+        failures += compare_both(a, b, ra, rb, "oracle fuzz " + std::to_string(iter));
+    }
+    EXPECT_EQ(failures, 0);
+}
+
+// The corpus with non-finite and huge coordinates, against a grid set under
+// every fill rule (every code under the non-zero rule, the closed and an
+// open-path code under the others).
+TEST(GeometryContourSearch, NonFiniteFuzzCorpusMatchesTheReference) {
+    Search_Always const search;
+    int failures = 0;
+    std::mt19937 rng(99);
+    float const specials[] = {std::numeric_limits<float>::quiet_NaN(),
+                              std::numeric_limits<float>::infinity(),
+                              -std::numeric_limits<float>::infinity(),
+                              3e38f,
+                              -3e38f,
+                              1e20f};
+    for (int iter = 0; iter < 200; ++iter) {
+        Outline cs = grid_fuzz(rng, 6, 7);
+        for (auto& c : cs)
+            for (auto& p : c)
+                if (rng() % 4 == 0) (rng() % 2 ? p.x : p.y) = specials[rng() % 6];
+        for (int rule = 0; rule < 3; ++rule) {
+            Outline const other = grid_fuzz(rng, 6, 7);
+            failures += compare_both(
+                cs, other, rule, 0,
+                "non-finite fuzz " + std::to_string(iter) + " rule " + std::to_string(rule), rule == 1);
+        }
+    }
+    EXPECT_EQ(failures, 0);
+}
+
+// Candidates beyond their budget (long edges side by side, many of one
+// direction): the operation walks every pair instead, with the same results.
+TEST(GeometryContourSearch, CandidatesBeyondTheirBudgetWalkEveryPair) {
+    Search_Always const search;
+    int const saved = contour_candidate_pairs_per_edge;
+    contour_candidate_pairs_per_edge = 0;
+    std::mt19937 rng(64);
+    int failures = 0;
+    for (int iter = 0; iter < 20; ++iter)
+        failures += compare_both(grid_fuzz(rng, 6, 11), grid_fuzz(rng, 6, 7), int(rng() % 3), int(rng() % 3),
+                                 "grid fuzz " + std::to_string(iter));
+    for (auto const& c : families({60}, rng)) failures += compare_both(c.a, c.b, 0, 1, c.name, false);
+    contour_candidate_pairs_per_edge = saved;
+    EXPECT_EQ(failures, 0);
+}
+
 // The same at sizes for a release build (run with --gtest_also_run_disabled_tests).
 TEST(GeometryContourSearch, DISABLED_LargeOutlineFamiliesMatchTheReference) {
     std::mt19937 rng(6);
     int failures = 0;
     for (auto const& c : families({2000, 10000}, rng)) failures += compare_both(c.a, c.b, 0, 1, c.name, false);
     EXPECT_EQ(failures, 0);
+}
+
+// Random polygons up to 100,000 edges against a circle across them (a number
+// of crossings that grows with the edges, not with their square), and alone
+// (release build only).
+TEST(GeometryContourSearch, DISABLED_HugeRandomPolygonsMatchTheReference) {
+    std::mt19937 rng(100000);
+    for (int n : {1000, 10000, 100000}) {
+        Outline const circle = shifted(convex(64, 550), 30, -20);
+        Operand<PX_Point> const a(random_polygon(n, rng, false), 0), b(circle, 1);
+        EXPECT_EQ(compare<PX_Point>(a, &b, 0, false), "") << n << " edges";
+        Operand<PX_Point_D> const ad(random_polygon(n, rng, true), 1), bd(circle, 0);
+        EXPECT_EQ(compare<PX_Point_D>(ad, &bd, 1, false), "") << n << " edges";
+        EXPECT_EQ(compare<PX_Point_D>(ad, nullptr, 1, false), "") << n << " edges alone";
+    }
 }
 
 // Huge, tiny and non-finite coordinates: the search must fall back to testing

@@ -4,12 +4,15 @@
 // generated outline families, in both precisions and every fill rule.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "../src/geometry/contour_internal.h"
+#include "../src/geometry/geometry_support.h"
 #include "GeometryOutlineFamilies.h"
 #include "ReferenceContourSweep.h"
 #include "pexal/PX_Contour_Set.h"
@@ -109,6 +112,23 @@ Outline mirrored(Outline o) {
     return o;
 }
 
+// The families at the larger sizes: long lists of combs (hanging and
+// standing) and stars, many holes side by side, glyph rows, touching squares,
+// nearly collinear edges, duplicate points and random polygons.
+std::vector<std::pair<std::string, Outline>> large_outlines(int n, std::mt19937& rng) {
+    return {
+        {"comb", comb(n)},
+        {"upright comb", mirrored(comb(n))},
+        {"star", star(n)},
+        {"many holes", many_holes(n)},
+        {"glyph row", glyphs(n)},
+        {"touching squares", touching_squares(n)},
+        {"nearly collinear", nearly_collinear(n, rng)},
+        {"duplicates", random_polygon(n, rng, true)},
+        {"random", random_polygon(n, rng, false)},
+    };
+}
+
 // Makes small sweeps keep the top index and (unless told not to) the order
 // index too.
 struct Index_Always {
@@ -170,18 +190,128 @@ TEST(GeometrySweepSearch, LargerOutlinesMatchTheReference) {
     int failures = 0;
     for (int n : {1000, 2500}) {
         std::string const s = " " + std::to_string(n);
-        std::vector<std::pair<std::string, Outline>> const cases = {
-            {"comb", comb(n)},
-            {"upright comb", mirrored(comb(n))},
-            {"star", star(n)},
-            {"many holes", many_holes(n)},
-            {"glyph row", glyphs(n)},
-            {"touching squares", touching_squares(n)},
-            {"nearly collinear", nearly_collinear(n, rng)},
-            {"duplicates", random_polygon(n, rng, true)},
-            {"random", random_polygon(n, rng, false)},
-        };
-        for (auto const& c : cases) failures += compare_every_way(c.second, c.first + s, {0, 2}, {0, 5});
+        for (auto const& c : large_outlines(n, rng))
+            failures += compare_every_way(c.second, c.first + s, {0, 2}, {0, 5});
     }
     EXPECT_EQ(failures, 0);
+}
+
+// The seeded contour-set fuzz corpus (the same generator, seeds and order of
+// draws as the oracle fuzz): triangles and polygons under every fill rule with
+// the fuzz's polygon limits, in both precisions, with and without the indexes.
+TEST(GeometrySweepSearch, FuzzCorpusMatchesTheReference) {
+    for (int indexes = 0; indexes < 2; ++indexes) {
+        std::unique_ptr<Index_Always> const index(indexes ? new Index_Always(true) : nullptr);
+        int failures = 0;
+        std::mt19937 rng(20261217);
+        for (int iter = 0; iter < 300; ++iter) {
+            Outline const cs = grid_fuzz(rng, 6, 7);
+            failures += compare_every_way(cs, "triangulation fuzz " + std::to_string(iter), {0, 1, 2},
+                                          {0, 3 + iter % 6});
+        }
+        std::mt19937 rng2(7031);
+        for (int iter = 0; iter < 400; ++iter) {
+            Outline const cs = grid_fuzz(rng2, 6, 11);
+            failures += compare_every_way(cs, "polygonization fuzz " + std::to_string(iter), {0, 1, 2},
+                                          {4 + iter % 6});
+        }
+        EXPECT_EQ(failures, 0) << (indexes ? "with" : "without") << " the indexes forced";
+    }
+}
+
+// Up to 100,000 points (release build only; run with --gtest_also_run_disabled_tests).
+TEST(GeometrySweepSearch, DISABLED_HugeOutlinesMatchTheReference) {
+    std::mt19937 rng(31);
+    int failures = 0;
+    for (int n : {10000, 100000}) {
+        std::string const s = " " + std::to_string(n);
+        failures += compare_every_way(convex(n), "convex" + s, {0}, {0, 5});
+        for (auto const& c : large_outlines(n, rng))
+            failures += compare_every_way(c.second, c.first + s, {0}, {0, 5});
+    }
+    EXPECT_EQ(failures, 0);
+}
+
+// Long plateau lists are sorted through copied keys: the order, ties included,
+// must be the one the sort by the plateaus themselves gives.
+TEST(GeometrySweepSearch, PlateauSortKeepsTheOrderOfTies) {
+    std::mt19937 rng(64);
+    enum Levels { Ties_And_NaN, Few_Ties, Zeros_Of_Both_Signs, Rising, Distinct };
+    for (int levels : {Ties_And_NaN, Few_Ties, Zeros_Of_Both_Signs, Rising, Distinct})
+        for (int n : {63, 64, 65, 200, 5000}) {
+            std::vector<PX_Point_D> points(static_cast<size_t>(n), PX_Point_D{0, 0, 0});
+            std::vector<Plateau_T<PX_Point_D>> plateaus(static_cast<size_t>(n));
+            std::vector<Plateau_T<PX_Point_D>*> got, want;
+            for (int i = 0; i < n; ++i) {
+                double& y = points[size_t(i)].y;
+                int32_t type = int32_t(rng() % 3);
+                switch (levels) {
+                    case Ties_And_NaN:
+                        y = rng() % 8 == 0 ? std::nan("") : (i % 3 == 0 ? i : double(rng() % 5));
+                        break;
+                    case Few_Ties:
+                        y = (i == n / 2) ? 1.0 : i;
+                        type = 0;
+                        break;
+                    case Zeros_Of_Both_Signs:
+                        y = (i == 7) ? -0.0 : (i == n - 3 ? 0.0 : i + 0.5);
+                        type = 1;
+                        break;
+                    case Rising:
+                        y = i * 0.25;
+                        break;
+                    default:
+                        y = double(rng()) + i * 1e-3;
+                        break;
+                }
+                plateaus[size_t(i)].first.end.point = &points[size_t(i)];
+                plateaus[size_t(i)].type = type;
+                got.push_back(&plateaus[size_t(i)]);
+            }
+            want = got;
+            sort_plateaus<PX_Point_D>(got.data(), got.data() + got.size() - 1, 1);
+            px_geometry::pivot_sort(want.data(), want.data() + want.size() - 1,
+                                    [](Plateau_T<PX_Point_D> const* a, Plateau_T<PX_Point_D> const* b) {
+                                        double const va = a->first.end.point->y, vb = b->first.end.point->y;
+                                        if (va < vb) return true;
+                                        if (va > vb) return false;
+                                        return a->type < b->type;
+                                    });
+            EXPECT_TRUE(got == want) << n << " plateaus, levels " << levels;
+        }
+}
+
+namespace {
+
+void add_area(PX_Point_D const* a, PX_Point_D const* b, PX_Point_D const* c, void* user) {
+    *static_cast<double*>(user) +=
+        0.5 * std::fabs((b->x - a->x) * (c->y - a->y) - (c->x - a->x) * (b->y - a->y));
+}
+
+void add_polygon_area(int n, PX_Point_D const* p, void* user) {
+    double s = 0;
+    for (int i = 0; i < n; ++i) s += p[i].x * p[(i + 1) % n].y - p[(i + 1) % n].x * p[i].y;
+    *static_cast<double*>(user) += 0.5 * std::fabs(s);
+}
+
+}  // namespace
+
+// Two crossing circles of 12,000 points each in one even-odd set: more edges
+// than the slab decomposition takes on, so the check of the sweep's crossings
+// cannot run; the sweep's triangles and polygons must stay (not an empty fill).
+TEST(GeometrySweepSearch, LargeCrossingSetsKeepTheSweepsOutput) {
+    Outline const o = {convex(12000)[0], shifted(convex(12000), 1000, 0)[0]};
+    std::vector<int> lengths;
+    std::vector<PX_Point_D> points;
+    PX_Contour_Set s = make<PX_Point_D>(o, 0, lengths, points);
+    // even-odd: both disks less twice their lens
+    double const lens = 2 * 1e6 * std::acos(0.5) - 500 * std::sqrt(3e6);
+    double const want = 2 * pi * 1e6 - 2 * lens;
+    double area = 0;
+    s->triangulate(add_area, &area);
+    EXPECT_NEAR(area, want, want * 1e-3);
+    double polygons = 0;
+    s->polygonize(add_polygon_area, &polygons, 65535);
+    EXPECT_NEAR(polygons, want, want * 1e-3);
+    EXPECT_EQ(compare_every_way(o, "crossing circles", {0}, {0, 65535}), 0);
 }

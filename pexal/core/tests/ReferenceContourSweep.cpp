@@ -1,15 +1,18 @@
 // Test-only reference: triangulation and polygonization with the active edge
 // list searched by walking it from the left (the edge with a given top, the
 // edge a valley enters before), kept as they were before the library's lookup
-// was replaced, so that tests can compare results bit for bit.
+// was replaced, so that tests can compare results bit for bit. Fill rule 1
+// resolves the set through the all-pairs reference of the Boolean operations.
+#include "ReferenceContourSweep.h"
+
 #include <algorithm>
 #include <cmath>
 #include <deque>
 #include <vector>
 
-#include "ReferenceContourSweep.h"
 #include "../src/geometry/contour_internal.h"
 #include "../src/geometry/contour_slabs.h"
+#include "ReferenceContourBoolean.h"
 #include "pexal/PV_Geometry.h"
 
 namespace reference_sweep {
@@ -759,7 +762,7 @@ void triangulate_impl(PX_Contour_Set_Data& s,
         }
     } else if (s.fill_rule == 1) {
         if (!s.resolved_set) {
-            PX_Contour_Set_Data* r = s.process(PX_Contour_Operation{1}, nullptr);
+            PX_Contour_Set_Data* r = reference_search::process(s, PX_Contour_Operation{1}, nullptr);
             s.resolved_set = r;
         }
         if (s.resolved_set) triangulate_impl<P>(*s.resolved_set.get(), cb, user);
@@ -785,8 +788,8 @@ void triangulate_impl(PX_Contour_Set_Data& s,
     // Small sets are always checked; larger ones when the run created points
     // (crossings, cuts), where degenerate input shows up.
     if (sweep.aborted || sweep.saw_crossing || info->created_count != 0 || s.point_count <= 256) {
-        slab_triangulate<P>(s.contour_count, s.contour_lengths, pts, au, av, slab_emit);
-        if (!use_slabs) {
+        bool const checked = slab_triangulate<P>(s.contour_count, s.contour_lengths, pts, au, av, slab_emit);
+        if (!use_slabs && checked) {
             double sweep_area = 0, slab_area = 0;
             for (auto const& t : sweep.out) sweep_area += projected_area(t.a, t.b, t.c, au, av);
             for (auto const& t : slabs) slab_area += projected_area(t.a, t.b, t.c, au, av);
@@ -1560,7 +1563,7 @@ void polygonize_impl(PX_Contour_Set_Data& s, void (*cb)(int, P const*, PX_Contou
             return;
         }
     } else if (s.fill_rule == 1) {
-        if (!s.resolved_set) s.resolved_set = s.process(PX_Contour_Operation{1}, nullptr);
+        if (!s.resolved_set) s.resolved_set = reference_search::process(s, PX_Contour_Operation{1}, nullptr);
         if (s.resolved_set) polygonize_impl<P>(*s.resolved_set.get(), cb, user, lim);
         return;
     }
@@ -1585,11 +1588,12 @@ void polygonize_impl(PX_Contour_Set_Data& s, void (*cb)(int, P const*, PX_Contou
             off += c;
         }
         double slab_area = 0;
-        slab_triangulate<P>(s.contour_count, s.contour_lengths, pts, au, av, [&](P const& a, P const& b, P const& c) {
-            P tri[3] = {a, b, c};
-            slab_area += polygon_area(tri, 3, au, av);
-        });
-        use_triangles = std::fabs(area - slab_area) > 1e-5 * std::max(1.0, slab_area);
+        bool const checked = slab_triangulate<P>(s.contour_count, s.contour_lengths, pts, au, av,
+                                                 [&](P const& a, P const& b, P const& c) {
+                                                     P tri[3] = {a, b, c};
+                                                     slab_area += polygon_area(tri, 3, au, av);
+                                                 });
+        use_triangles = checked && std::fabs(area - slab_area) > 1e-5 * std::max(1.0, slab_area);
     }
     if (use_triangles) {
         // the sweep could not split this set into simple polygons: hand out its triangles

@@ -213,16 +213,24 @@ public:
     // Numbers the input edges in the order of the pair walks (records from the
     // front of the main list, edges in contour order) and finds the candidates.
     void index_edges() {
+        int32_t count = 0;
         for (C* r = main; r; r = r->next) {
             V* x = r->first;
             do {
-                x->edge = int32_t(edge_list.size());
+                x->edge = count++;
+                x = x->edge_end;
+            } while (x != r->first);
+        }
+        all_pairs = count <= contour_all_pairs_limit;
+        if (all_pairs) return;
+        edge_list.reserve(size_t(count));
+        for (C* r = main; r; r = r->next) {
+            V* x = r->first;
+            do {
                 edge_list.push_back(Edge_Ref{x, r});
                 x = x->edge_end;
             } while (x != r->first);
         }
-        all_pairs = edge_list.size() <= size_t(contour_all_pairs_limit);
-        if (all_pairs) return;
         wandered.assign(edge_list.size(), 0);
         std::vector<px_geometry::Search_Edge> geometry;
         geometry.reserve(edge_list.size());
@@ -232,11 +240,16 @@ public:
             geometry.push_back(px_geometry::Search_Edge{double(u(x)), double(v(x)), double(u(y)), double(v(y)),
                                                         double(T(u(y) - u(x))), double(T(v(y) - v(x)))});
         }
-        candidates.build<T>(geometry);
+        size_t const budget = size_t(std::max(0, contour_candidate_pairs_per_edge)) * (edge_list.size() + 64);
+        if (!candidates.build<T>(geometry, budget)) {
+            all_pairs = true;
+            std::vector<Edge_Ref>().swap(edge_list);
+        }
     }
 
     // Small graphs (most calls in a drawing) walk every pair (contour_all_pairs_limit):
-    // finding the candidates would cost more than the tests it saves.
+    // finding the candidates would cost more than the tests it saves. So do
+    // graphs whose candidates outgrow their budget.
     static constexpr size_t small_pieces = 64;
     bool all_pairs = false;
 
@@ -552,6 +565,7 @@ public:
     // the input edges that are candidates of A's edge (or wild) are walked, in
     // the same order; every other pair leaves the graph as it is.
     void find_overlaps() {
+        if (all_pairs) return find_overlaps_all_pairs();
         for (C* p = main; p && split_budget > 0; p = p->next) {
             S* a = p->first->outgoing;
             do {
@@ -567,11 +581,28 @@ public:
                         if (b->start == e.record->first) break;
                     }
                 };
-                if (all_pairs) {
-                    for (int j = 0; j <= ia; ++j) walk_edge(j);
-                } else {
-                    Candidate_Walk walk(*this, ia, true);
-                    for (int j; (j = walk.next()) >= 0;) walk_edge(j);
+                Candidate_Walk walk(*this, ia, true);
+                for (int j; (j = walk.next()) >= 0;) walk_edge(j);
+                a = a->end->outgoing;
+            } while (a->start != p->first);
+        }
+    }
+
+    // The same walk over every pair, record by record, for small graphs.
+    void find_overlaps_all_pairs() {
+        for (C* p = main; p; p = p->next) {
+            S* a = p->first->outgoing;
+            do {
+                for (C* q = main;; q = q->next) {
+                    if (!skip_pair(p->operand, q->operand)) {
+                        S* b = q->first->outgoing;
+                        while (b != a) {
+                            S* resume = overlap_pair(a, b);
+                            b = resume->end->outgoing;
+                            if (b->start == q->first) break;
+                        }
+                    }
+                    if (q == p) break;
                 }
                 a = a->end->outgoing;
             } while (a->start != p->first);
@@ -620,15 +651,36 @@ public:
                 Edge_Ref const& b = edge_list[j];
                 if (!skip_pair(a.record->operand, b.record->operand)) cross_edges(a.start, b.start, par);
             };
-            if (all_pairs) {
-                for (size_t j = 0; j < ia; ++j) test(j);
-            } else {
-                Candidate_Walk walk(*this, int(ia), false);
-                for (int j; (j = walk.next()) >= 0;) test(size_t(j));
-            }
+            Candidate_Walk walk(*this, int(ia), false);
+            for (int j; (j = walk.next()) >= 0;) test(size_t(j));
         }
+        if (all_pairs) find_crossings_all_pairs(par);
         for (int k = 0; k < 2; ++k)
             if (state[k] && state[k]->self_crossing == -1) state[k]->self_crossing = 0;
+    }
+
+    // The same walk over every pair of input edges, record by record, for
+    // small graphs (which list no edges).
+    void find_crossings_all_pairs(T par) {
+        for (C* p = main; p; p = p->next) {
+            V* a0 = p->first;
+            do {
+                V* const a_edge = a0;
+                for (C* q = main;; q = q->next) {
+                    if (!skip_pair(p->operand, q->operand)) {
+                        V* b0 = q->first;
+                        do {
+                            V* const b_edge = b0;
+                            if (q == p && b_edge == a_edge) break;
+                            cross_edges(a_edge, b_edge, par);
+                            b0 = b_edge->edge_end;
+                        } while (b0 != q->first);
+                    }
+                    if (q == p) break;
+                }
+                a0 = a_edge->edge_end;
+            } while (a0 != p->first);
+        }
     }
 
     void cross_edges(V* a0, V* b0, T par) {
@@ -995,6 +1047,7 @@ PX_Contour_Set_Data* process_impl(PX_Contour_Set_Data const& a, PX_Contour_Set_D
 }  // namespace
 
 int contour_all_pairs_limit = 32;
+int contour_candidate_pairs_per_edge = 64;
 
 PX_Contour_Set_Data* PX_Contour_Set_Data::process(PX_Contour_Operation const& operation,
                                                   PX_Contour_Set_Data const* other) const {

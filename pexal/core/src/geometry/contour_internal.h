@@ -331,6 +331,10 @@ bool side_to_left(Edge_T<P> const& edge, Plateau_Side_T<P> const& side, bool tie
 // the search on small inputs).
 extern int contour_all_pairs_limit;
 
+// Graphs whose candidate pairs outgrow this many per input edge walk every
+// pair instead (tests set it to 0).
+extern int contour_candidate_pairs_per_edge;
+
 // Sweeps over fewer plateaus than this find the edge with a given top by walking
 // the active list instead of keeping the top index (tests set it to 0).
 extern int contour_top_index_min_plateaus;

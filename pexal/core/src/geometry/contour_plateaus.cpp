@@ -1,5 +1,6 @@
 // Plateau decomposition of contour sets, the plateau sort, crossing detection of
 // neighbouring active edges and the left-of test shared by the sweeps.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -22,13 +23,51 @@ bool plateau_less(Plateau_T<P> const* a, Plateau_T<P> const* b, int axis) {
 
 }  // namespace
 
-int contour_top_index_min_plateaus = 48;
+int contour_top_index_min_plateaus = 64;
 int contour_order_index_min_plateaus = 64;
 
+// Long lists are sorted as keys copied next to their plateaus. Without ties
+// (and NaN levels) the order is unique, so any sort gives it: then a sort
+// without the pivot sort's quadratic cases on rising runs. With ties the pivot
+// sort runs on the keys: the same comparisons and swaps, so the same order of
+// tied plateaus, without a trip to the point for every comparison.
 template <class P>
 void sort_plateaus(Plateau_T<P>** first, Plateau_T<P>** last, int axis) {
-    px_geometry::pivot_sort(first, last,
-                            [axis](Plateau_T<P> const* a, Plateau_T<P> const* b) { return plateau_less(a, b, axis); });
+    if (last - first < 64) {
+        px_geometry::pivot_sort(first, last, [axis](Plateau_T<P> const* a, Plateau_T<P> const* b) {
+            return plateau_less(a, b, axis);
+        });
+        return;
+    }
+    struct Key {
+        double level;
+        int32_t type;
+        Plateau_T<P>* plateau;
+    };
+    auto less = [](Key const& a, Key const& b) {
+        if (a.level < b.level) return true;
+        if (a.level > b.level) return false;
+        return a.type < b.type;
+    };
+    std::vector<Key> keys;
+    keys.reserve(size_t(last - first) + 1);
+    bool nan = false;
+    for (Plateau_T<P>** p = first; p <= last; ++p) {
+        keys.push_back(Key{coord(*(*p)->first.end.point, axis), (*p)->type, *p});
+        nan = nan || std::isnan(keys.back().level);
+    }
+    bool ties = nan;
+    if (!nan) {
+        std::sort(keys.begin(), keys.end(), less);
+        for (size_t k = 1; k < keys.size() && !ties; ++k) ties = !less(keys[k - 1], keys[k]);
+        if (ties) {
+            size_t k = 0;
+            for (Plateau_T<P>** p = first; p <= last; ++p, ++k)
+                keys[k] = Key{coord(*(*p)->first.end.point, axis), (*p)->type, *p};
+        }
+    }
+    if (ties) px_geometry::pivot_sort(keys.data(), keys.data() + keys.size() - 1, less);
+    for (Key const& k : keys) *first++ = k.plateau;
 }
 
 template void sort_plateaus<PX_Point>(Plateau_T<PX_Point>**, Plateau_T<PX_Point>**, int);

@@ -796,11 +796,12 @@ void polygonize_impl(PX_Contour_Set_Data& s, void (*cb)(int, P const*, PX_Contou
             off += c;
         }
         double slab_area = 0;
-        slab_triangulate<P>(s.contour_count, s.contour_lengths, pts, au, av, [&](P const& a, P const& b, P const& c) {
-            P tri[3] = {a, b, c};
-            slab_area += polygon_area(tri, 3, au, av);
-        });
-        use_triangles = std::fabs(area - slab_area) > 1e-5 * std::max(1.0, slab_area);
+        bool const checked = slab_triangulate<P>(s.contour_count, s.contour_lengths, pts, au, av,
+                                                 [&](P const& a, P const& b, P const& c) {
+                                                     P tri[3] = {a, b, c};
+                                                     slab_area += polygon_area(tri, 3, au, av);
+                                                 });
+        use_triangles = checked && std::fabs(area - slab_area) > 1e-5 * std::max(1.0, slab_area);
     }
     if (use_triangles) {
         // the sweep could not split this set into simple polygons: hand out its triangles

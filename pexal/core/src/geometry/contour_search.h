@@ -49,8 +49,11 @@ struct Search_Edge {
 // "wild" and pair with everything.
 class Edge_Candidates {
 public:
+    // False (and nothing kept) when the pairs outgrow a budget proportional
+    // to the edges (many long edges side by side, or many of one direction):
+    // the caller then walks every pair, with the same results in bounded memory.
     template <class T>
-    void build(std::vector<Search_Edge> const& edges) {
+    bool build(std::vector<Search_Edge> const& edges, size_t budget) {
         typedef Search_Limits<T> L;
         size_t const n = edges.size();
         outer.assign(4 * n, 0);
@@ -93,8 +96,13 @@ public:
             if (e.du != 0 && e.dv != 0) oblique.push_back(int32_t(i));
         }
         std::vector<uint64_t> pairs;
-        box_pairs(regular, pairs);
-        direction_pairs(edges, oblique, 320 * L::unit, pairs);
+        if (!box_pairs(regular, pairs, budget) ||
+            !direction_pairs(edges, oblique, 320 * L::unit, pairs, budget)) {
+            std::vector<uint64_t>().swap(pairs);
+            first.assign(n + 1, 0);
+            list.clear();
+            return false;
+        }
         // Bucketed by the larger index, then each short bucket sorted and made unique.
         std::vector<int32_t> start(n + 1, 0);
         for (uint64_t p : pairs) ++start[size_t(p >> 32) + 1];
@@ -115,6 +123,7 @@ public:
             first[i + 1] = kept;
         }
         list.resize(size_t(kept));
+        return true;
     }
 
     // Candidates of edge i with a smaller index, ascending.
@@ -142,8 +151,8 @@ private:
     }
 
     // Sweep over the axis along which the grown boxes overlap less.
-    void box_pairs(std::vector<int32_t> const& order, std::vector<uint64_t>& pairs) const {
-        if (order.size() < 2) return;
+    bool box_pairs(std::vector<int32_t> const& order, std::vector<uint64_t>& pairs, size_t budget) const {
+        if (order.size() < 2) return true;
         double span[2] = {0, 0}, lo[2] = {HUGE_VAL, HUGE_VAL}, hi[2] = {-HUGE_VAL, -HUGE_VAL};
         for (int32_t i : order)
             for (int a = 0; a < 2; ++a) {
@@ -173,12 +182,14 @@ private:
                 if (bm.lo > bk.hi) break;
                 if (bm.other_lo <= bk.other_hi && bk.other_lo <= bm.other_hi) pairs.push_back(key(bk.index, bm.index));
             }
+            if (pairs.size() > budget) return false;
         }
+        return true;
     }
 
     // Oblique edges whose directions (modulo a half turn) lie within window.
-    static void direction_pairs(std::vector<Search_Edge> const& edges, std::vector<int32_t> const& oblique,
-                                double window, std::vector<uint64_t>& pairs) {
+    static bool direction_pairs(std::vector<Search_Edge> const& edges, std::vector<int32_t> const& oblique,
+                                double window, std::vector<uint64_t>& pairs, size_t budget) {
         double const half_turn = 3.14159265358979323846;
         std::vector<std::pair<double, int32_t>> dir;
         dir.reserve(oblique.size());
@@ -190,7 +201,7 @@ private:
         }
         std::sort(dir.begin(), dir.end());
         size_t const n = dir.size();
-        for (size_t k = 0; k < n; ++k)
+        for (size_t k = 0; k < n; ++k) {
             for (size_t m = 1; m < n; ++m) {
                 size_t const j = (k + m) % n;
                 double d = dir[j].first - dir[k].first;
@@ -198,6 +209,9 @@ private:
                 if (d > window) break;
                 pairs.push_back(key(dir[k].second, dir[j].second));
             }
+            if (pairs.size() > budget) return false;
+        }
+        return true;
     }
 };
 
@@ -221,27 +235,25 @@ public:
         while (leaves < n) leaves *= 2;
         scale = (high > low) ? double(leaves) / (high - low) : 0;
         if (!std::isfinite(scale)) scale = 0;
-        // The nodes of each interval listed once, then placed by counting.
-        std::vector<std::pair<uint32_t, int32_t>> adds;
-        adds.reserve(2 * n);
+        // The nodes of each interval counted in one pass and filled in a
+        // second, so that each node lists its intervals in ascending order
+        // without a list of every (node, interval) pair in between.
+        first.assign(2 * leaves + 1, 0);
         for (size_t i = 0; i < n; ++i) {
             if (std::isnan(lo[i]) || std::isnan(hi[i])) continue;
             if (!std::isfinite(lo[i]) || !std::isfinite(hi[i])) {
                 always.push_back(int32_t(i));
                 continue;
             }
-            size_t l = leaf(lo[i]) + leaves, r = leaf(hi[i]) + leaves + 1;
-            for (; l < r; l >>= 1, r >>= 1) {
-                if (l & 1) adds.emplace_back(uint32_t(l++), int32_t(i));
-                if (r & 1) adds.emplace_back(uint32_t(--r), int32_t(i));
-            }
+            nodes(lo[i], hi[i], [&](size_t node) { ++first[node + 1]; });
         }
-        first.assign(2 * leaves + 1, 0);
-        for (auto const& a : adds) ++first[a.first + 1];
         for (size_t k = 0; k < 2 * leaves; ++k) first[k + 1] += first[k];
-        items.resize(adds.size());
+        items.resize(size_t(first[2 * leaves]));
         std::vector<int32_t> fill(first.begin(), first.end() - 1);
-        for (auto const& a : adds) items[size_t(fill[a.first]++)] = a.second;
+        for (size_t i = 0; i < n; ++i) {
+            if (!std::isfinite(lo[i]) || !std::isfinite(hi[i])) continue;
+            nodes(lo[i], hi[i], [&](size_t node) { items[size_t(fill[node]++)] = int32_t(i); });
+        }
     }
 
     template <class F>
@@ -256,6 +268,16 @@ private:
     size_t leaves = 0;
     double low = 0, scale = 0;
     std::vector<int32_t> first, items, always;
+
+    // The nodes that together cover the leaves of [lo, hi].
+    template <class F>
+    void nodes(double lo, double hi, F&& f) const {
+        size_t l = leaf(lo) + leaves, r = leaf(hi) + leaves + 1;
+        for (; l < r; l >>= 1, r >>= 1) {
+            if (l & 1) f(l++);
+            if (r & 1) f(--r);
+        }
+    }
 
     // Monotone in x, so an interval's leaves include the leaf of every level in it.
     size_t leaf(double x) const {

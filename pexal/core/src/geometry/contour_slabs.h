@@ -29,8 +29,10 @@ struct Slab_Edge {
     }
 };
 
+// False when the set has more edges than the quadratic crossing search takes
+// on: then nothing is emitted and the area says nothing about the sweep's.
 template <class P, class Emit>
-void slab_triangulate(int count, int32_t const* lengths, P const* pts, int axis_u, int axis_v, Emit&& emit) {
+bool slab_triangulate(int count, int32_t const* lengths, P const* pts, int axis_u, int axis_v, Emit&& emit) {
     std::vector<Slab_Edge<P>> edges;
     std::vector<double> levels;
     int base = 0;
@@ -43,7 +45,8 @@ void slab_triangulate(int count, int32_t const* lengths, P const* pts, int axis_
             P const& p = cp[i];
             P const& q = cp[(i + 1) % n];
             double const pu = coord(p, axis_u), pv = coord(p, axis_v), qu = coord(q, axis_u), qv = coord(q, axis_v);
-            if (!std::isfinite(pu) || !std::isfinite(pv) || !std::isfinite(qu) || !std::isfinite(qv)) return;
+            if (!std::isfinite(pu) || !std::isfinite(pv) || !std::isfinite(qu) || !std::isfinite(qv))
+                return true;
             levels.push_back(pv);
             if (pv == qv) continue;  // horizontal edges bound no slab
             if (pv < qv)
@@ -52,7 +55,7 @@ void slab_triangulate(int count, int32_t const* lengths, P const* pts, int axis_
                 edges.push_back(Slab_Edge<P>{q, p, qu, qv, pu, pv});
         }
     }
-    if (edges.size() > 20000) return;  // beyond what the quadratic crossing search may take
+    if (edges.size() > 20000) return false;  // beyond what the quadratic crossing search may take
     for (size_t i = 0; i < edges.size(); ++i)
         for (size_t j = i + 1; j < edges.size(); ++j) {
             auto const& e = edges[i];
@@ -82,6 +85,7 @@ void slab_triangulate(int count, int32_t const* lengths, P const* pts, int axis_
             if (top) emit(l0, r1, l1);
         }
     }
+    return true;
 }
 
 template <class P>

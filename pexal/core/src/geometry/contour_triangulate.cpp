@@ -628,8 +628,8 @@ void triangulate_impl(PX_Contour_Set_Data& s,
     // Small sets are always checked; larger ones when the run created points
     // (crossings, cuts), where degenerate input shows up.
     if (sweep.aborted || sweep.saw_crossing || info->created_count != 0 || s.point_count <= 256) {
-        slab_triangulate<P>(s.contour_count, s.contour_lengths, pts, au, av, slab_emit);
-        if (!use_slabs) {
+        bool const checked = slab_triangulate<P>(s.contour_count, s.contour_lengths, pts, au, av, slab_emit);
+        if (!use_slabs && checked) {
             double sweep_area = 0, slab_area = 0;
             for (auto const& t : sweep.out) sweep_area += projected_area(t.a, t.b, t.c, au, av);
             for (auto const& t : slabs) slab_area += projected_area(t.a, t.b, t.c, au, av);
