@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "RecordingDeviceStart.h"
 #include "testing/vrx/RecordingVirtualDevice.h"
 #include "vrx/devices/draw/DrawContext.h"
 #include "vrx/devices/draw/DrawManager.h"
@@ -44,15 +45,12 @@ int PrintDraws(const cgtest::RecordingVirtualDevice& device) {
 }  // namespace
 
 int main() {
-    if (!Sys::Initialize() || !cgtest::RecordingVirtualDevice::Register(L"RecordingDevice")) {
-        std::printf("the device system did not start\n");
-        return 1;
-    }
-    ACreationParameters parameters(nullptr, Intern(L"RecordingDevice"));
-    auto* device = static_cast<cgtest::RecordingVirtualDevice*>(Sys::CreateVirtualDevice(&parameters));
-    if (!device || !Sys::mDrawManager) {
-        std::printf("no device\n");
-        Sys::Shutdown();
+    cgtest::RecordingVirtualDevice* device = example::StartRecordingDevice();
+    if (!device) return 1;
+    if (!Sys::mDrawManager) {
+        std::printf("no draw manager\n");
+        while (Sys::Shutdown() > 0) {
+        }
         return 1;
     }
     _Box2 viewport{{0, 0, 640, 480}};

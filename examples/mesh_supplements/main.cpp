@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "RecordingDeviceStart.h"
 #include "testing/vrx/RecordingVirtualDevice.h"
 #include "vrx/devices/Resources/Mesh/MeshClipping.h"
 #include "vrx/devices/Resources/Mesh/MeshData.h"
@@ -190,22 +191,9 @@ void EnhancedMesh(AVirtualDevice& device) {
 }  // namespace
 
 int main() {
-    const std::filesystem::path folder = std::filesystem::absolute("mesh_supplements_plugins");
-    std::filesystem::create_directories(folder);
-    std::filesystem::copy_file(FILE_HANDLER_MODULE, folder / "libvrxfileio.so",
-                               std::filesystem::copy_options::overwrite_existing);
-    Sys::PluginDirectory(KString((folder.wstring() + L"/").c_str()));
-    if (!Sys::Initialize() || !cgtest::RecordingVirtualDevice::Register(L"RecordingDevice")) {
-        std::printf("the device system did not start\n");
-        return 1;
-    }
-    ACreationParameters parameters(nullptr, Intern(L"RecordingDevice"));
-    AVirtualDevice* device = Sys::CreateVirtualDevice(&parameters);
-    if (!device) {
-        std::printf("no device\n");
-        Sys::Shutdown();
-        return 1;
-    }
+    example::UsePluginFolder("mesh_supplements_plugins", {FILE_HANDLER_MODULE});
+    AVirtualDevice* device = example::StartRecordingDevice();
+    if (!device) return 1;
     const std::string dumpFile = (std::filesystem::absolute("mesh_supplements_dump.txt")).string();
     std::filesystem::remove(dumpFile);
     {

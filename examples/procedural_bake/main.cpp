@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "RecordingDeviceStart.h"
 #include "testing/vrx/PngImageHandler.h"
 #include "testing/vrx/RecordingVirtualDevice.h"
 #include "vrx/devices/Resources/Bitmaps/Atlas.h"
@@ -123,15 +124,8 @@ void PackCharts(AVirtualDevice& device) {
 }  // namespace
 
 int main() {
-    if (!Sys::Initialize()) return 1;
-    if (!cgtest::RecordingVirtualDevice::Register(L"RecordingDevice")) return 1;
-    ACreationParameters parameters(nullptr, Intern(L"RecordingDevice"));
-    AVirtualDevice* device = Sys::CreateVirtualDevice(&parameters);
-    if (!device) {
-        std::puts("the recording device could not be created");
-        Sys::Shutdown();
-        return 1;
-    }
+    AVirtualDevice* device = example::StartRecordingDevice();
+    if (!device) return 1;
     const int result = Bake(*device);
     PackCharts(*device);
     while (Sys::Shutdown() > 0) {

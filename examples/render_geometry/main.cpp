@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "RecordingDeviceStart.h"
 #include "testing/vrx/RecordingVirtualDevice.h"
 #include "vrx/devices/caches/BufferCache.h"
 #include "vrx/devices/draw/DrawContext.h"
@@ -27,22 +28,9 @@ using VRX::mat4;
 using VRX::vec3;
 
 int main() {
-    const std::filesystem::path folder = std::filesystem::absolute("render_geometry_plugins");
-    std::filesystem::create_directories(folder);
-    std::filesystem::copy_file(FILE_HANDLER_MODULE, folder / "libvrxfileio.so",
-                               std::filesystem::copy_options::overwrite_existing);
-    Sys::PluginDirectory(KString((folder.wstring() + L"/").c_str()));
-    if (!Sys::Initialize() || !cgtest::RecordingVirtualDevice::Register(L"RecordingDevice")) {
-        std::printf("the device system did not start\n");
-        return 1;
-    }
-    ACreationParameters parameters(nullptr, Intern(L"RecordingDevice"));
-    auto* device = static_cast<cgtest::RecordingVirtualDevice*>(Sys::CreateVirtualDevice(&parameters));
-    if (!device) {
-        std::printf("no device\n");
-        Sys::Shutdown();
-        return 1;
-    }
+    example::UsePluginFolder("render_geometry_plugins", {FILE_HANDLER_MODULE});
+    cgtest::RecordingVirtualDevice* device = example::StartRecordingDevice();
+    if (!device) return 1;
     _Box2 viewport{{0, 0, 640, 480}};
     device->Viewport(&viewport);
 

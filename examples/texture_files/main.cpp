@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "RecordingDeviceStart.h"
 #include "testing/vrx/PngImageHandler.h"
 #include "testing/vrx/RecordingVirtualDevice.h"
 #include "vrx/devices/Resources/Procedural/CellularTexture.h"
@@ -50,17 +51,8 @@ unsigned char Byte(float v) { return static_cast<unsigned char>(std::clamp(v, 0.
 }  // namespace
 
 int main() {
-    if (!Sys::Initialize() || !cgtest::RecordingVirtualDevice::Register(L"RecordingDevice")) {
-        std::printf("the device system did not start\n");
-        return 1;
-    }
-    ACreationParameters parameters(nullptr, Intern(L"RecordingDevice"));
-    AVirtualDevice* device = Sys::CreateVirtualDevice(&parameters);
-    if (!device) {
-        std::printf("no recording device\n");
-        Sys::Shutdown();
-        return 1;
-    }
+    AVirtualDevice* device = example::StartRecordingDevice();
+    if (!device) return 1;
 
     // One tile per function kind, evaluated over [0, 2) x [0, 2) at z = 0.5.
     std::vector<std::unique_ptr<ATextureFunction>> functions;
