@@ -569,7 +569,10 @@ bool RecordingVirtualDevice::Draw(VRX::Devices::EPrimitiveType type, int start, 
         const long long needed = static_cast<long long>(count) * kDiv[t] + kSub[t];
         if (AIndexBuffer* ib = mSettings.mIndexBuffer) {
             if (start < 0 || start + needed > ib->ElementCount()) ++mOverreads;
-        } else if (mStream0) {
+        } else if (mRecording && mStream0) {
+            // The stream is not held: only recording runs, which draw from one
+            // thread that keeps its buffers while it draws, measure it. Stress
+            // runs (recording off) may release it from another thread.
             const int stride = mStream0->Stride(0);
             const long long floats = static_cast<long long>(mStream0->StartOffset(0)) +
                                      (start + needed) * (stride > 0 ? stride : 1);
