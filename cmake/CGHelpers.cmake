@@ -3,16 +3,27 @@
 # cg_add_gtest(<name> SOURCES <files...> [LIBS <targets...>])
 # One GoogleTest executable, discovered by CTest before each run.
 function(cg_add_gtest name)
+  _cg_gtest(${name} "" "" ${ARGN})
+endfunction()
+
+# One GoogleTest executable with the extra environment `env` (a list of
+# NAME=value) and the CTest label `label` (empty for none).
+function(_cg_gtest name env label)
   if(NOT CG_BUILD_TESTS)
     return()
   endif()
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} cg_testing GTest::gtest GTest::gtest_main Threads::Threads)
-  _cg_test_environment(${name})
+  _cg_test_environment(${name} ${env})
+  set(labels)
+  if(label)
+    set(labels PROPERTIES LABELS ${label})
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
-    WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+    ${labels})
 endfunction()
 
 # The environment every discovered test runs in. gtest_discover_tests flattens
@@ -50,15 +61,5 @@ endfunction()
 # A GoogleTest executable of OpenGL tests, kept apart from the others under
 # the label "gl". Its cases run on Mesa's software renderer, headless.
 function(cg_add_gl_gtest name)
-  if(NOT CG_BUILD_TESTS)
-    return()
-  endif()
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} cg_testing GTest::gtest GTest::gtest_main Threads::Threads)
-  _cg_test_environment(${name} LIBGL_ALWAYS_SOFTWARE=1 EGL_PLATFORM=surfaceless LP_NUM_THREADS=2)
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-    PROPERTIES LABELS gl)
+  _cg_gtest(${name} "LIBGL_ALWAYS_SOFTWARE=1;EGL_PLATFORM=surfaceless;LP_NUM_THREADS=2" gl ${ARGN})
 endfunction()
